@@ -28,10 +28,7 @@ namespace {
 const double kSearchInterval = 0.5;
 enum { IDLE_SLICE_MS = 50, ANIMATION_SLICE_MS = 16 };
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 }  // namespace
 
@@ -55,19 +52,13 @@ LX_EXIT_CODE CAppDelegate::Run(const LX_OPTIONS& options)
     return LX_EXIT_OK;
 }
 
-CAppDelegate::CAppDelegate(const LX_OPTIONS& options) : m_Options(options)
-{
-}
+CAppDelegate::CAppDelegate(const LX_OPTIONS& options) : m_Options(options) {}
 
-CAppDelegate::~CAppDelegate()
-{
-    ApplicationWillTerminate();
-}
+CAppDelegate::~CAppDelegate() { ApplicationWillTerminate(); }
 
 LX_EXIT_CODE CAppDelegate::ApplicationDidFinishLaunching(std::string* pError)
 {
-    if (!LxPrepareCacheDir(m_Options.sCacheDir.empty() ? nullptr : m_Options.sCacheDir.c_str(), &m_sCacheDir,
-                           pError))
+    if (!LxPrepareCacheDir(m_Options.sCacheDir.empty() ? nullptr : m_Options.sCacheDir.c_str(), &m_sCacheDir, pError))
         return LX_EXIT_FAILURE;
     if (!CRVComm::InitInstance(m_sCacheDir)) {
         *pError = "cannot create the client session";
@@ -110,7 +101,7 @@ void CAppDelegate::ApplicationWillTerminate()
     if (m_pConnectPage && m_pConnectPage->ConnectionState() == CConnectPage::STATE_CONNECTING)
         RVLog(RV_LOG_INFO, "abandoning the connection attempt");
     CRVComm::AbortConnect();
-    m_pConnectPage.reset();     // saves the settings, ends its connect thread
+    m_pConnectPage.reset();  // saves the settings, ends its connect thread
     m_pWindow.reset();
     m_MainThread.SetWakeup(nullptr);
     CRVComm::ReleaseInstance();
@@ -219,13 +210,13 @@ int CAppDelegate::HandleEvent(const SDL_Event& ev, bool* pbDrawNow)
     }
     // Events of other windows reach ImGui too, but only this window's
     // focus, mouse and keys matter to it.
-    const uint32_t uEventWindow = ev.type == SDL_WINDOWEVENT ? ev.window.windowID
-                                  : ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP ? ev.key.windowID
-                                  : ev.type == SDL_TEXTINPUT ? ev.text.windowID
-                                  : ev.type == SDL_MOUSEMOTION ? ev.motion.windowID
-                                  : ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ? ev.button.windowID
-                                  : ev.type == SDL_MOUSEWHEEL ? ev.wheel.windowID
-                                                              : uConnectID;
+    const uint32_t uEventWindow = ev.type == SDL_WINDOWEVENT             ? ev.window.windowID
+        : ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP                 ? ev.key.windowID
+        : ev.type == SDL_TEXTINPUT                                       ? ev.text.windowID
+        : ev.type == SDL_MOUSEMOTION                                     ? ev.motion.windowID
+        : ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ? ev.button.windowID
+        : ev.type == SDL_MOUSEWHEEL                                      ? ev.wheel.windowID
+                                                                         : uConnectID;
     if (uEventWindow == uConnectID) {
         m_pWindow->ProcessEvent(ev);
         m_bRedraw = true;
@@ -266,7 +257,7 @@ int CAppDelegate::OpenViewer(const std::string& sSystemName, int iSessionID)
         return 0;
     }
     m_uViewerWindowID = pWindow->WindowID();
-    m_MainThread.Open();    // a closed view closed the queue
+    m_MainThread.Open();  // a closed view closed the queue
     m_pView = new CLxGLView(pWindow, &m_MainThread, iSessionID);
     m_pView->MainWnd()->SetSavePrompt(LxRunSavePrompt);
     m_pView->Render();
@@ -277,7 +268,7 @@ void CAppDelegate::CloseViewer()
 {
     if (m_pView == nullptr)
         return;
-    delete m_pView;     // shuts the main window down and closes the link
+    delete m_pView;  // shuts the main window down and closes the link
     m_pView = nullptr;
     m_uViewerWindowID = 0;
 }
@@ -288,10 +279,7 @@ void CAppDelegate::BringToFront()
     m_bRedraw = true;
 }
 
-void CAppDelegate::HideWindow()
-{
-    m_pWindow->Hide();
-}
+void CAppDelegate::HideWindow() { m_pWindow->Hide(); }
 
 void CAppDelegate::Wake()
 {

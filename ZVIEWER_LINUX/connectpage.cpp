@@ -23,7 +23,7 @@ namespace {
 void LogSystem(const char* pszWhat, const CLocalSystem& system)
 {
     RVLog(RV_LOG_INFO, "%s \"%s\" at %s:%u", pszWhat, RVToUtf8(system.Name()).c_str(),
-          CRVComm::DottedIP(system.IP()).c_str(), (unsigned)system.Port());
+        CRVComm::DottedIP(system.IP()).c_str(), (unsigned)system.Port());
 }
 
 const char kVersionAtStart[] = "2.0 Build 51.1";
@@ -51,8 +51,8 @@ void WriteLine(const std::string& s)
 
 }  // namespace
 
-CConnectPage::CConnectPage(CConnectPageHost* pHost, const std::string& sSettingsPath, uint32_t dwLocatorIP,
-                           uint16_t wLocatorPort)
+CConnectPage::CConnectPage(
+    CConnectPageHost* pHost, const std::string& sSettingsPath, uint32_t dwLocatorIP, uint16_t wLocatorPort)
     : m_pHost(pHost),
       m_sSettingsPath(sSettingsPath),
       m_Clock(SteadySeconds),
@@ -399,10 +399,7 @@ void CConnectPage::CheckViewerSession()
     SetState(STATE_IDLE);
 }
 
-bool CConnectPage::SearchTimerRunning() const
-{
-    return Locked(m_bSearchTimer);
-}
+bool CConnectPage::SearchTimerRunning() const { return Locked(m_bSearchTimer); }
 
 void CConnectPage::StartSearchTimer()
 {
@@ -520,60 +517,27 @@ double CConnectPage::ControlsOpacity(double dNow) const
     return OpacityLocked(dNow);
 }
 
-bool CConnectPage::ControlsEnabled() const
-{
-    return Locked(m_bEnabled);
-}
+bool CConnectPage::ControlsEnabled() const { return Locked(m_bEnabled); }
 
-int CConnectPage::ConnectionState() const
-{
-    return Locked(m_iConnectionState);
-}
+int CConnectPage::ConnectionState() const { return Locked(m_iConnectionState); }
 
-int CConnectPage::SelectedRow() const
-{
-    return Locked(m_iSelected);
-}
+int CConnectPage::SelectedRow() const { return Locked(m_iSelected); }
 
-std::string CConnectPage::Name() const
-{
-    return Locked(m_sName);
-}
+std::string CConnectPage::Name() const { return Locked(m_sName); }
 
-std::string CConnectPage::Password() const
-{
-    return Locked(m_sPassword);
-}
+std::string CConnectPage::Password() const { return Locked(m_sPassword); }
 
-std::string CConnectPage::Status() const
-{
-    return Locked(m_sStatus);
-}
+std::string CConnectPage::Status() const { return Locked(m_sStatus); }
 
-bool CConnectPage::StatusVisible() const
-{
-    return Locked(m_bStatusVisible);
-}
+bool CConnectPage::StatusVisible() const { return Locked(m_bStatusVisible); }
 
-bool CConnectPage::Busy() const
-{
-    return Locked(m_bBusy);
-}
+bool CConnectPage::Busy() const { return Locked(m_bBusy); }
 
-bool CConnectPage::ViewerOpen() const
-{
-    return Locked(m_bViewerOpen);
-}
+bool CConnectPage::ViewerOpen() const { return Locked(m_bViewerOpen); }
 
-double CConnectPage::Now() const
-{
-    return m_Clock();
-}
+double CConnectPage::Now() const { return m_Clock(); }
 
-void CConnectPage::SetClock(std::function<double()> clock)
-{
-    m_Clock = std::move(clock);
-}
+void CConnectPage::SetClock(std::function<double()> clock) { m_Clock = std::move(clock); }
 
 bool CConnectPage::ParseHostPort(const std::string& sText, std::string* pHost, uint16_t* pPort)
 {
@@ -582,8 +546,8 @@ bool CConnectPage::ParseHostPort(const std::string& sText, std::string* pHost, u
         return false;
     for (size_t i = 0; i < colon; ++i) {
         const char c = sText[i];
-        const bool bOk = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                         c == '-';
+        const bool bOk =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
         if (!bOk)
             return false;
     }

@@ -50,23 +50,23 @@ public:
 // What the connect window draws, taken once per frame (UTF-8 texts).
 struct CONNECT_PAGE_VIEW
 {
-    std::vector<std::string> rows;      // names of the controllers found, in list order
-    int iSelected = -1;                 // selected row, -1 for none
+    std::vector<std::string> rows;  // names of the controllers found, in list order
+    int iSelected = -1;             // selected row, -1 for none
     std::string sName;
     std::string sPassword;
     std::string sStatus;
     bool bStatusVisible = false;
-    bool bBusy = false;                 // the busy indicator turns
-    bool bEnabled = true;               // the list, fields and button take input
-    double dOpacity = 1.0;              // of the list, fields and button, while they fade
+    bool bBusy = false;     // the busy indicator turns
+    bool bEnabled = true;   // the list, fields and button take input
+    double dOpacity = 1.0;  // of the list, fields and button, while they fade
     std::string sVersion;
-    int iState = 0;                     // CConnectPage::CONNECTION_STATE
+    int iState = 0;  // CConnectPage::CONNECTION_STATE
 
     bool operator==(const CONNECT_PAGE_VIEW& o) const
     {
         return rows == o.rows && iSelected == o.iSelected && sName == o.sName && sPassword == o.sPassword &&
-               sStatus == o.sStatus && bStatusVisible == o.bStatusVisible && bBusy == o.bBusy &&
-               bEnabled == o.bEnabled && dOpacity == o.dOpacity && sVersion == o.sVersion && iState == o.iState;
+            sStatus == o.sStatus && bStatusVisible == o.bStatusVisible && bBusy == o.bBusy && bEnabled == o.bEnabled &&
+            dOpacity == o.dOpacity && sVersion == o.sVersion && iState == o.iState;
     }
     bool operator!=(const CONNECT_PAGE_VIEW& o) const { return !(*this == o); }
 };
@@ -74,25 +74,23 @@ struct CONNECT_PAGE_VIEW
 class CConnectPage
 {
 public:
-    enum CONNECTION_STATE
-    {
-        STATE_IDLE = 0,         // searching the local network, controls enabled
-        STATE_CONNECTING = 1,   // the connect thread runs, controls disabled
-        STATE_FAILED = 2,       // the connect thread failed
-        STATE_CONNECTED = 3,    // the connect thread succeeded: the viewer is to be launched
-        STATE_VIEWING = 4,      // the viewer window is open
+    enum CONNECTION_STATE {
+        STATE_IDLE = 0,        // searching the local network, controls enabled
+        STATE_CONNECTING = 1,  // the connect thread runs, controls disabled
+        STATE_FAILED = 2,      // the connect thread failed
+        STATE_CONNECTED = 3,   // the connect thread succeeded: the viewer is to be launched
+        STATE_VIEWING = 4,     // the viewer window is open
     };
-    enum
-    {
+    enum {
         SEARCH_INTERVAL_MS = 500,
-        FADE_MS = 500,              // controls fade out and back in this long
-        EXPIRY_MS = 2500,           // a controller silent this long leaves the list
+        FADE_MS = 500,     // controls fade out and back in this long
+        EXPIRY_MS = 2500,  // a controller silent this long leaves the list
         VIEWER_WIDTH = 1024,
         VIEWER_HEIGHT = 576,
     };
-    static const char DEMO_NAME[];          // "Corvin Demo"
+    static const char DEMO_NAME[];  // "Corvin Demo"
     static const char DEMO_PASSWORD[];
-    static const char SETTINGS_KEY[];       // "RVUserName"
+    static const char SETTINGS_KEY[];  // "RVUserName"
     static constexpr double DISABLED_OPACITY = 0.5;
 
     // Builds the page: empty list, a locator for the target (the local
@@ -100,7 +98,7 @@ public:
     // loaded, the status hidden; brings the window to the front and sets
     // g_pInstance. sSettingsPath: the preferences file (empty: the user's).
     CConnectPage(CConnectPageHost* pHost, const std::string& sSettingsPath,
-                 uint32_t dwLocatorIP = SYSLOCATOR_BROADCAST_IP, uint16_t wLocatorPort = SYSLOCATOR_PORT);
+        uint32_t dwLocatorIP = SYSLOCATOR_BROADCAST_IP, uint16_t wLocatorPort = SYSLOCATOR_PORT);
     // Waits for the connect thread, stops the timer, saves the name, drops the
     // list and the locator and clears g_pInstance. The host is not called.
     ~CConnectPage();
@@ -194,8 +192,8 @@ private:
     struct CONNECT_TARGET
     {
         TARGET_KIND eKind = TARGET_REMOTE;
-        std::string sName;          // remote name, or direct host
-        uint32_t dwIP = 0;          // local row's address (memory order)
+        std::string sName;  // remote name, or direct host
+        uint32_t dwIP = 0;  // local row's address (memory order)
         uint16_t wPort = 0;
         std::string sPassword;
     };
@@ -224,7 +222,7 @@ private:
     std::string m_sSettingsPath;
     std::function<double()> m_Clock;
 
-    mutable std::mutex m_Lock;          // every field below
+    mutable std::mutex m_Lock;  // every field below
     std::vector<std::unique_ptr<CLocalSystem>> m_pLocalSystems;
     std::unique_ptr<CLxSysLocator> m_pSysLocator;
     bool m_bSearchTimer;
@@ -238,9 +236,9 @@ private:
     bool m_bBusy;
     std::string m_sVersion;
     bool m_bEnabled;
-    double m_dFadeStart;                // when the last fade began
-    double m_dFadeFrom;                 // the opacity it began at
+    double m_dFadeStart;  // when the last fade began
+    double m_dFadeFrom;   // the opacity it began at
     bool m_bViewerOpen;
 
-    std::thread m_ConnectThread;        // joined before the next connect and at teardown
+    std::thread m_ConnectThread;  // joined before the next connect and at teardown
 };

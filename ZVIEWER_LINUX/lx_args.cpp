@@ -7,32 +7,31 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: zviewer [OPTION]...\n"
-    "Thin-client viewer for a home-automation controller.\n"
-    "Without --connect or --demo it opens the connect window, which lists the\n"
-    "controllers on the local network and connects to one by name or HOST:PORT.\n"
-    "\n"
-    "  --demo                run the built-in demo controller and view it\n"
-    "  --connect HOST:PORT   connect directly to the controller at HOST:PORT\n"
-    "  --password P          password for the login (default: empty)\n"
-    "  --headless            draw offscreen instead of in a window\n"
-    "  --screenshot FILE     write the screen to FILE (PNG) and exit\n"
-    "  --frames N            ... after N frames have been drawn\n"
-    "  --wait-ms T           ... or after T milliseconds, whichever comes first\n"
-    "                        (default 2000 ms; at most 10000 ms with --frames alone)\n"
-    "  --cache-dir DIR       cache directory (default $XDG_CACHE_HOME/zviewer)\n"
-    "  --locator IP:PORT     connect window: send discovery queries there instead\n"
-    "                        of the local broadcast on port 444\n"
-    "  --log-level LEVEL     debug, info, warn (default), error or off\n"
-    "  --version             print the version and exit\n"
-    "  --help                print this help and exit\n"
-    "\n"
-    "In the viewer window, Ctrl+Q closes the viewer.\n"
-    "\n"
-    "Exit status: 0 done, 2 bad command line, 3 cannot connect, 4 login failed,\n"
-    "5 session start failed, 6 connection lost, 7 no display or OpenGL,\n"
-    "8 screenshot failed, 1 other errors.\n";
+const char kUsage[] = "Usage: zviewer [OPTION]...\n"
+                      "Thin-client viewer for a home-automation controller.\n"
+                      "Without --connect or --demo it opens the connect window, which lists the\n"
+                      "controllers on the local network and connects to one by name or HOST:PORT.\n"
+                      "\n"
+                      "  --demo                run the built-in demo controller and view it\n"
+                      "  --connect HOST:PORT   connect directly to the controller at HOST:PORT\n"
+                      "  --password P          password for the login (default: empty)\n"
+                      "  --headless            draw offscreen instead of in a window\n"
+                      "  --screenshot FILE     write the screen to FILE (PNG) and exit\n"
+                      "  --frames N            ... after N frames have been drawn\n"
+                      "  --wait-ms T           ... or after T milliseconds, whichever comes first\n"
+                      "                        (default 2000 ms; at most 10000 ms with --frames alone)\n"
+                      "  --cache-dir DIR       cache directory (default $XDG_CACHE_HOME/zviewer)\n"
+                      "  --locator IP:PORT     connect window: send discovery queries there instead\n"
+                      "                        of the local broadcast on port 444\n"
+                      "  --log-level LEVEL     debug, info, warn (default), error or off\n"
+                      "  --version             print the version and exit\n"
+                      "  --help                print this help and exit\n"
+                      "\n"
+                      "In the viewer window, Ctrl+Q closes the viewer.\n"
+                      "\n"
+                      "Exit status: 0 done, 2 bad command line, 3 cannot connect, 4 login failed,\n"
+                      "5 session start failed, 6 connection lost, 7 no display or OpenGL,\n"
+                      "8 screenshot failed, 1 other errors.\n";
 
 int ParseNumber(const char* psz, long lMin, long lMax, long* pOut)
 {
@@ -75,10 +74,7 @@ int Fail(std::string* pError, const std::string& why)
 
 }  // namespace
 
-const char* LxUsageText()
-{
-    return kUsage;
-}
+const char* LxUsageText() { return kUsage; }
 
 int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::string* pError)
 {
@@ -112,8 +108,8 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             (opt == "--demo" ? bDemo : o.bHeadless) = true;
             continue;
         }
-        static const char* const kValued[] = {"--connect", "--password", "--screenshot", "--frames",
-                                              "--wait-ms", "--cache-dir", "--log-level", "--locator"};
+        static const char* const kValued[] = {"--connect", "--password", "--screenshot", "--frames", "--wait-ms",
+            "--cache-dir", "--log-level", "--locator"};
         bool bKnown = false;
         for (const char* k : kValued)
             bKnown = bKnown || opt == k;
@@ -158,7 +154,7 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             if (value.empty())
                 return Fail(pError, "option '--cache-dir' needs a directory");
             o.sCacheDir = value;
-        } else {   // --log-level
+        } else {  // --log-level
             if (!RVParseLogLevel(value.c_str(), &o.eLogLevel))
                 return Fail(pError, "bad log level '" + value + "' (debug, info, warn, error or off)");
             o.bLogLevel = true;

@@ -41,10 +41,7 @@ std::string FindUIFont()
     return sPath;
 }
 
-void CopyField(char* pDst, size_t n, const std::string& s)
-{
-    snprintf(pDst, n, "%s", s.c_str());
-}
+void CopyField(char* pDst, size_t n, const std::string& s) { snprintf(pDst, n, "%s", s.c_str()); }
 
 // A ring of dots with one bright dot going round: the busy indicator.
 void DrawSpinner(double dNow, float fRadius)
@@ -58,9 +55,9 @@ void DrawSpinner(double dNow, float fRadius)
         const double a = 2.0 * M_PI * i / kDots;
         const int iAge = (iLead - i + kDots) % kDots;
         const int iAlpha = 255 - iAge * 28;
-        pList->AddCircleFilled(ImVec2(centre.x + (float)cos(a) * fRadius * 0.75f,
-                                      centre.y + (float)sin(a) * fRadius * 0.75f),
-                               fRadius * 0.18f, IM_COL32(60, 110, 200, iAlpha));
+        pList->AddCircleFilled(
+            ImVec2(centre.x + (float)cos(a) * fRadius * 0.75f, centre.y + (float)sin(a) * fRadius * 0.75f),
+            fRadius * 0.18f, IM_COL32(60, 110, 200, iAlpha));
     }
     ImGui::Dummy(ImVec2(fRadius * 2.0f, ImGui::GetTextLineHeight()));
 }
@@ -113,10 +110,7 @@ CLxConnectWindow::~CLxConnectWindow()
     }
 }
 
-uint32_t CLxConnectWindow::WindowID() const
-{
-    return m_pWindow->WindowID();
-}
+uint32_t CLxConnectWindow::WindowID() const { return m_pWindow->WindowID(); }
 
 void CLxConnectWindow::Show()
 {
@@ -169,8 +163,8 @@ void CLxConnectWindow::DrawControls(const CONNECT_PAGE_VIEW& view, double dNow, 
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("connect", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+            ImGuiWindowFlags_NoBringToFrontOnFocus);
 
     ImGui::TextUnformatted("Controllers on this network");
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, (float)view.dOpacity);
@@ -213,7 +207,7 @@ void CLxConnectWindow::DrawControls(const CONNECT_PAGE_VIEW& view, double dNow, 
     ImGui::SameLine(fLabel);
     ImGui::SetNextItemWidth(-1);
     const bool bPassEnter = ImGui::InputText("##password", m_szPassword, sizeof m_szPassword,
-                                             ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+        ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
     if (strcmp(m_szPassword, view.sPassword.c_str()) != 0) {
         pInput->bPasswordEdited = true;
         pInput->sPassword = m_szPassword;
@@ -245,7 +239,7 @@ void CLxConnectWindow::DrawControls(const CONNECT_PAGE_VIEW& view, double dNow, 
 
     const char* pszVersion = view.sVersion.c_str();
     ImGui::SetCursorPos(ImVec2(ImGui::GetWindowWidth() - ImGui::CalcTextSize(pszVersion).x - 18.0f,
-                               ImGui::GetWindowHeight() - ImGui::GetTextLineHeight() - 14.0f));
+        ImGui::GetWindowHeight() - ImGui::GetTextLineHeight() - 14.0f));
     ImGui::TextDisabled("%s", pszVersion);
     ImGui::End();
 }

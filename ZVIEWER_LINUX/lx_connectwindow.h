@@ -18,13 +18,13 @@ union SDL_Event;
 // What the user did during one frame.
 struct LX_CONNECT_INPUT
 {
-    int iRowChosen = -1;                // a row was clicked
+    int iRowChosen = -1;  // a row was clicked
     bool bNameEdited = false;
     std::string sName;
     bool bPasswordEdited = false;
     std::string sPassword;
-    bool bConnect = false;              // Connect, or Return in a field
-    bool bDemo = false;                 // the demo button
+    bool bConnect = false;  // Connect, or Return in a field
+    bool bDemo = false;     // the demo button
 };
 
 class CLxConnectWindow

@@ -56,8 +56,7 @@ LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
     const std::string sName = RVToUtf8(CLxMainWnd::GetSystemName());
     const int iSession = CLxMainWnd::InitSession(0, LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT);
     if (iSession == -1)
-        return Fail(LX_EXIT_SESSION, "session start failed: no answer from %s:%u", o.sHost.c_str(),
-                    (unsigned)o.wPort);
+        return Fail(LX_EXIT_SESSION, "session start failed: no answer from %s:%u", o.sHost.c_str(), (unsigned)o.wPort);
     RVLog(RV_LOG_INFO, "session %d with \"%s\"", iSession, sName.c_str());
 
     const std::string sTitle = "Marlo : " + sName;
@@ -82,7 +81,7 @@ LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
     config.iWaitMs = o.iWaitMs;
     config.pbInterrupt = CLxInterruptScope::Flag();
     const LX_RUN_END end = LxRunViewer(pView, &mainThread, config, &why);
-    delete pView;   // shuts the main window down in order and closes the link
+    delete pView;  // shuts the main window down in order and closes the link
 
     switch (end) {
     case LX_RUN_CLOSED:

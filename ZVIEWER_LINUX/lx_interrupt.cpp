@@ -6,10 +6,7 @@ namespace {
 
 volatile sig_atomic_t g_bInterrupted = 0;
 
-void OnInterrupt(int)
-{
-    g_bInterrupted = 1;
-}
+void OnInterrupt(int) { g_bInterrupted = 1; }
 
 }  // namespace
 
@@ -30,7 +27,4 @@ CLxInterruptScope::~CLxInterruptScope()
     sigaction(SIGTERM, &m_OldTerm, nullptr);
 }
 
-volatile sig_atomic_t* CLxInterruptScope::Flag()
-{
-    return &g_bInterrupted;
-}
+volatile sig_atomic_t* CLxInterruptScope::Flag() { return &g_bInterrupted; }

@@ -47,7 +47,7 @@ int LxIsCloseRequest(const SDL_Event& ev, unsigned int uWindowID)
     // Ctrl+Q closes the viewer too: kiosk panels run without a window manager
     // to offer a close button. It types no text, so the engine loses nothing.
     return ev.type == SDL_KEYDOWN && ev.key.windowID == uWindowID && ev.key.keysym.scancode == SDL_SCANCODE_Q &&
-           (ev.key.keysym.mod & KMOD_CTRL);
+        (ev.key.keysym.mod & KMOD_CTRL);
 }
 
 namespace {
@@ -80,8 +80,7 @@ int PumpWindowEvents(CLxGLView* pView, unsigned int uWindowID, unsigned int uWai
 
 }  // namespace
 
-LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RUN_CONFIG& config,
-                       std::string* pError)
+LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RUN_CONFIG& config, std::string* pError)
 {
     const bool bWindow = config.uWindowID != 0;
     if (bWindow) {

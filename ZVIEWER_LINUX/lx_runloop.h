@@ -11,30 +11,28 @@ class CLxGLView;
 class CLxMainThread;
 union SDL_Event;
 
-enum LX_RUN_END
-{
-    LX_RUN_CLOSED = 0,          // the user closed the window
-    LX_RUN_INTERRUPTED,         // SIGINT or SIGTERM
-    LX_RUN_CONNECTION_LOST,     // the link dropped
-    LX_RUN_SESSION_ENDED,       // the controller ended the session
-    LX_RUN_CAPTURED,            // the screenshot was written
-    LX_RUN_CAPTURE_FAILED,      // ... or could not be
+enum LX_RUN_END {
+    LX_RUN_CLOSED = 0,       // the user closed the window
+    LX_RUN_INTERRUPTED,      // SIGINT or SIGTERM
+    LX_RUN_CONNECTION_LOST,  // the link dropped
+    LX_RUN_SESSION_ENDED,    // the controller ended the session
+    LX_RUN_CAPTURED,         // the screenshot was written
+    LX_RUN_CAPTURE_FAILED,   // ... or could not be
 };
 
 struct LX_RUN_CONFIG
 {
-    unsigned int uWindowID = 0;             // the SDL window; 0 when headless
-    std::string sScreenshot;                // empty: no screenshot
-    int iFrames = 0;                        // capture once this many frames were drawn (0: not asked)
-    int iWaitMs = 0;                        // ... or this long after the start
-    volatile sig_atomic_t* pbInterrupt = nullptr;   // set by a signal handler
+    unsigned int uWindowID = 0;                    // the SDL window; 0 when headless
+    std::string sScreenshot;                       // empty: no screenshot
+    int iFrames = 0;                               // capture once this many frames were drawn (0: not asked)
+    int iWaitMs = 0;                               // ... or this long after the start
+    volatile sig_atomic_t* pbInterrupt = nullptr;  // set by a signal handler
 };
 
 // Runs until one of the ends above; draws the first frame itself. With a
 // screenshot the frame is drawn once more, read back and written as PNG.
 // *pError gets a one-line reason for LX_RUN_CAPTURE_FAILED.
-LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RUN_CONFIG& config,
-                       std::string* pError);
+LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RUN_CONFIG& config, std::string* pError);
 
 // 1 when the viewer's session is over: the socket loop ended because the link
 // dropped or the controller ended the session, or (with bCheckLink) the

@@ -81,7 +81,7 @@ void LxReleaseSession()
 }
 
 LX_EXIT_CODE LxConnectDirect(const std::string& sHost, unsigned short wPort, const std::string& sPassword,
-                             unsigned int uTimeoutMs, std::string* pError)
+    unsigned int uTimeoutMs, std::string* pError)
 {
     const std::string where = sHost + ":" + std::to_string(wPort);
     if (g_pRVServer == nullptr) {

@@ -19,4 +19,4 @@ void LxReleaseSession();
 // status text alone (such as "Password Rejected"), which callers put in their
 // own words.
 LX_EXIT_CODE LxConnectDirect(const std::string& sHost, unsigned short wPort, const std::string& sPassword,
-                             unsigned int uTimeoutMs, std::string* pError);
+    unsigned int uTimeoutMs, std::string* pError);

@@ -68,7 +68,7 @@ int LxPrepareCacheDir(const char* pszOverride, std::string* pDir, std::string* p
     const char* pszHome = getenv("HOME");
     if (pszOverride && *pszOverride)
         dir = pszOverride;
-    else if (pszXdg && *pszXdg == '/')   // relative values are invalid by the XDG rules
+    else if (pszXdg && *pszXdg == '/')  // relative values are invalid by the XDG rules
         dir = std::string(pszXdg) + "/zviewer";
     else if (pszHome && *pszHome)
         dir = std::string(pszHome) + "/.cache/zviewer";

@@ -13,7 +13,7 @@ double NowSeconds()
     return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
-} // namespace
+}  // namespace
 
 CLocalSystem::CLocalSystem(const CRVString& name, uint32_t dwIP, uint16_t wPort, int iType, int iSubType)
     : m_Name(name),
@@ -23,18 +23,11 @@ CLocalSystem::CLocalSystem(const CRVString& name, uint32_t dwIP, uint16_t wPort,
       m_iSubType(iSubType),
       m_dLastSeen(NowSeconds()),
       m_bKnownSystem(0)
-{
-}
+{}
 
-double CLocalSystem::LastPingTime() const
-{
-    return NowSeconds() - m_dLastSeen;
-}
+double CLocalSystem::LastPingTime() const { return NowSeconds() - m_dLastSeen; }
 
-void CLocalSystem::ResetPingTime()
-{
-    m_dLastSeen = NowSeconds();
-}
+void CLocalSystem::ResetPingTime() { m_dLastSeen = NowSeconds(); }
 
 int CLocalSystem::IsSameSystem(const CLocalSystem* pOther) const
 {
@@ -52,8 +45,7 @@ int CLocalSystem::IsCompatibleSystem() const
 
 CLxSysLocator::CLxSysLocator(uint32_t dwTargetIP, uint16_t wTargetPort)
     : m_Locator(INTERVAL_MS, dwTargetIP, wTargetPort)
-{
-}
+{}
 
 CLocalSystem* CLxSysLocator::FindNextLocalSystem()
 {
@@ -61,6 +53,5 @@ CLocalSystem* CLxSysLocator::FindNextLocalSystem()
     if (!m_Locator.CollectNextSystem(&answer, POLL_MS))
         return nullptr;
     // The parsed record's name is always terminated within its 28 bytes.
-    return new CLocalSystem(CRVString(answer.szName), answer.dwIP, answer.wPort, answer.byType,
-                            answer.bySubType);
+    return new CLocalSystem(CRVString(answer.szName), answer.dwIP, answer.wPort, answer.byType, answer.bySubType);
 }

@@ -14,7 +14,7 @@ public:
     CLocalSystem(const CRVString& name, uint32_t dwIP, uint16_t wPort, int iType, int iSubType);
 
     const CRVString& Name() const { return m_Name; }
-    uint32_t IP() const { return m_dwIP; }        // memory order, first octet first
+    uint32_t IP() const { return m_dwIP; }  // memory order, first octet first
     uint16_t Port() const { return m_wPort; }
     int Type() const { return m_iType; }
     int SubType() const { return m_iSubType; }
@@ -40,7 +40,7 @@ private:
     uint16_t m_wPort;
     int m_iType;
     int m_iSubType;
-    double m_dLastSeen;     // seconds on the monotonic clock
+    double m_dLastSeen;  // seconds on the monotonic clock
     int m_bKnownSystem;
 };
 
@@ -50,8 +50,7 @@ public:
     enum { INTERVAL_MS = 300, POLL_MS = 50 };
 
     // The target defaults to the local broadcast at the locator port.
-    explicit CLxSysLocator(uint32_t dwTargetIP = SYSLOCATOR_BROADCAST_IP,
-                           uint16_t wTargetPort = SYSLOCATOR_PORT);
+    explicit CLxSysLocator(uint32_t dwTargetIP = SYSLOCATOR_BROADCAST_IP, uint16_t wTargetPort = SYSLOCATOR_PORT);
 
     // 1 while the last query could be sent.
     int IsNetworkOK() const { return m_Locator.NetworkState() == 0 ? 1 : 0; }

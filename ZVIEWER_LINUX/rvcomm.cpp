@@ -43,7 +43,7 @@ struct COMM_STATE
     std::mutex lock;
     uint32_t dwLocatorIP = SYSLOCATOR_BROADCAST_IP;
     uint16_t wLocatorPort = SYSLOCATOR_PORT;
-    std::string sLastName;      // set by a connection made by name
+    std::string sLastName;  // set by a connection made by name
 };
 
 COMM_STATE& State()
@@ -79,10 +79,7 @@ int CRVComm::InitInstance(const std::string& sCacheDir)
     return 1;
 }
 
-void CRVComm::ReleaseInstance()
-{
-    LxReleaseSession();
-}
+void CRVComm::ReleaseInstance() { LxReleaseSession(); }
 
 void CRVComm::Disconnect()
 {
@@ -96,10 +93,7 @@ void CRVComm::AbortConnect()
         g_pRVServer->AbortConnect();
 }
 
-int CRVComm::Connected()
-{
-    return g_pRVServer ? g_pRVServer->IsConnected() : 0;
-}
+int CRVComm::Connected() { return g_pRVServer ? g_pRVServer->IsConnected() : 0; }
 
 void CRVComm::SetLocatorTarget(uint32_t dwIP, uint16_t wPort)
 {
@@ -110,14 +104,13 @@ void CRVComm::SetLocatorTarget(uint32_t dwIP, uint16_t wPort)
         g_pRVServer->SetLocatorTarget(dwIP, wPort);
 }
 
-int CRVComm::CreateLocalConnectionToIP(uint32_t dwIP, uint16_t wPort, const std::string& sPassword,
-                                       std::string* pError)
+int CRVComm::CreateLocalConnectionToIP(uint32_t dwIP, uint16_t wPort, const std::string& sPassword, std::string* pError)
 {
     return CreateDirectConnection(DottedIP(dwIP), wPort, sPassword, pError);
 }
 
-int CRVComm::CreateDirectConnection(const std::string& sHost, uint16_t wPort, const std::string& sPassword,
-                                    std::string* pError)
+int CRVComm::CreateDirectConnection(
+    const std::string& sHost, uint16_t wPort, const std::string& sPassword, std::string* pError)
 {
     std::string why;
     SetLastName(std::string());

@@ -51,16 +51,15 @@ public:
     // for one too. 1 on success; on failure *pError (if given) gets a
     // one-line reason ("cannot connect to A.B.C.D:P", or the login's own text
     // such as "Password Rejected").
-    static int CreateLocalConnectionToIP(uint32_t dwIP, uint16_t wPort, const std::string& sPassword,
-                                         std::string* pError = nullptr);
+    static int CreateLocalConnectionToIP(
+        uint32_t dwIP, uint16_t wPort, const std::string& sPassword, std::string* pError = nullptr);
     // The same for a host name or dotted address and a port.
-    static int CreateDirectConnection(const std::string& sHost, uint16_t wPort, const std::string& sPassword,
-                                      std::string* pError = nullptr);
+    static int CreateDirectConnection(
+        const std::string& sHost, uint16_t wPort, const std::string& sPassword, std::string* pError = nullptr);
     // Reaches the named system from anywhere, then logs in (context 0) with
     // the password. Every progress text goes to pStatus->SetStatusString (when
     // pStatus is given). 1 on success.
-    static int CreateRemoteConnection(const std::string& sName, const std::string& sPassword,
-                                      CConnectPage* pStatus);
+    static int CreateRemoteConnection(const std::string& sName, const std::string& sPassword, CConnectPage* pStatus);
     // Hands an already connected link to the session (which owns it from now
     // on, also when this fails) and logs in (context 0) with the password.
     // 1 on success; without a session the link is deleted and 0 returned.

@@ -13,8 +13,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 const int kWidth = 1024;
 const int kHeight = 576;
 const size_t kBytes = static_cast<size_t>(kWidth) * kHeight * 4;
@@ -75,9 +74,9 @@ void BM_PadStrokeSegments(benchmark::State& state)
     CAlphaMAP map(kWidth, kHeight);
     map.Clear();
     for (auto _ : state) {
-        POINT prev{10, 10};
+        POINT prev {10, 10};
         for (int i = 1; i <= 1000; i++) {
-            POINT pt{10 + i % 1000, 10 + (i * 7) % 550};
+            POINT pt {10 + i % 1000, 10 + (i * 7) % 550};
             map.DrawSegment(prev, pt, 3);
             prev = pt;
         }

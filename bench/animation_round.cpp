@@ -21,10 +21,10 @@
 namespace {
 
 const int kRoundMs = 20;
-const unsigned int kTravelMs = 2000;      // 10 px and 2.5 alpha steps per round
+const unsigned int kTravelMs = 2000;  // 10 px and 2.5 alpha steps per round
 const int kRoundsPerLeg = 80;
 
-std::atomic<long long> g_llNow{ 0 };
+std::atomic<long long> g_llNow {0};
 timespec TestNow()
 {
     const long long ms = g_llNow;
@@ -62,8 +62,8 @@ public:
         for (CSurf* s : m_surfs) {
             CRVRect to = s->Position(ORIENT_0);
             to.x = bOut ? to.x % 20 + 1000 : to.x % 20;
-            s->Animate(ORIENT_0, AK_POSITION, s->Position(ORIENT_0), to, 0, kTravelMs, 0, ACCEL_LINEAR,
-                       ANIMATION_TERM_WAIT);
+            s->Animate(
+                ORIENT_0, AK_POSITION, s->Position(ORIENT_0), to, 0, kTravelMs, 0, ACCEL_LINEAR, ANIMATION_TERM_WAIT);
             s->Animate(AK_ALPHA, s->Alpha(), bOut ? 0 : 255, kTravelMs, 0, ACCEL_LINEAR, 0);
         }
     }

@@ -11,8 +11,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 const int kWidth = 1024;
 const int kHeight = 576;
 const size_t kBytes = static_cast<size_t>(kWidth) * kHeight * 4;

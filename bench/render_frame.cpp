@@ -34,7 +34,7 @@
 namespace {
 
 const int kWidth = 1024, kHeight = 576;
-const int kCols = 20, kRows = 10;   // 200 cells
+const int kCols = 20, kRows = 10;  // 200 cells
 
 CRVRect Cell(int i)
 {
@@ -42,10 +42,7 @@ CRVRect Cell(int i)
     return CRVRect((i % kCols) * w + 2, (i / kCols) * h + 2, w - 4, h - 4);
 }
 
-unsigned int CellColor(int i)
-{
-    return 0x203040u + (unsigned int)(i * 0x010305);
-}
+unsigned int CellColor(int i) { return 0x203040u + (unsigned int)(i * 0x010305); }
 
 // The context, the drawing scope and the shared picture, for the process.
 struct SCENE
@@ -115,10 +112,10 @@ void BM_Renderer(benchmark::State& state)
     for (auto _ : state) {
         BeginFrame();
         for (size_t i = 0; i < quads.size(); i++) {
-            g_pShaderTexture->Render(nullptr, s.fMatrix, 255, quads[i]->BufferID(), (int)s.uTexture,
-                                     quads[i]->Mode(), quads[i]->Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            g_pShaderTexture->Render(nullptr, s.fMatrix, 255, quads[i]->BufferID(), (int)s.uTexture, quads[i]->Mode(),
+                quads[i]->Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             g_pShaderFill->Render1(nullptr, s.fMatrix, 255, CellColor((int)i), fills[i]->BufferID(), 12, GL_SRC_ALPHA,
-                                   GL_ONE_MINUS_SRC_ALPHA);
+                GL_ONE_MINUS_SRC_ALPHA);
         }
         glFinish();
     }
@@ -137,14 +134,13 @@ class CQuadSurf : public CSurf
 {
 public:
     CQuadSurf(CSurf* pParent, int iID, CRVRect rc, GLuint uTexture) : CSurf(pParent, iID, rc, rc), m_uTexture(uTexture)
-    {
-    }
+    {}
     int RenderThis(int iAlpha, CClipStack*, float* pMatrix, RVT_MATRIX_CONFIG* pConfig) override
     {
         const CRVRect pos = Position(pConfig);
         m_VBO.Init(pConfig->iOffsetX, pConfig->iOffsetY, pos.width, pos.height, 1.0f, 1.0f, 0);
         g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, m_VBO.BufferID(), (int)m_uTexture, m_VBO.Mode(),
-                                 m_VBO.Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            m_VBO.Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         return 1;
     }
 
@@ -183,14 +179,12 @@ BENCHMARK(BM_MainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 
 // ---- the reference: bare GL, one program ----
 
-const char* const kVertex =
-    "#version 120\n"
-    "uniform mat4 m;attribute vec4 p;attribute vec2 t;varying vec2 uv;"
-    "void main(){ gl_Position = m * p; uv = t;}";
-const char* const kFragment =
-    "#version 120\n"
-    "uniform sampler2D tex;uniform vec4 tint;varying vec2 uv;"
-    "void main(){ gl_FragColor = texture2D(tex, uv) * tint;}";
+const char* const kVertex = "#version 120\n"
+                            "uniform mat4 m;attribute vec4 p;attribute vec2 t;varying vec2 uv;"
+                            "void main(){ gl_Position = m * p; uv = t;}";
+const char* const kFragment = "#version 120\n"
+                              "uniform sampler2D tex;uniform vec4 tint;varying vec2 uv;"
+                              "void main(){ gl_FragColor = texture2D(tex, uv) * tint;}";
 
 GLuint Compile(GLenum eType, const char* pszSource)
 {

@@ -29,7 +29,7 @@ std::vector<unsigned char> Frames(size_t nDataBytes, int nFrames)
 {
     std::vector<unsigned char> out;
     for (int i = 0; i < nFrames; i++) {
-        RVT_HEADER h = { kSinkID, 300, (unsigned int)nDataBytes };
+        RVT_HEADER h = {kSinkID, 300, (unsigned int)nDataBytes};
         unsigned char hb[8];
         memcpy(hb, &h, 8);
         out.insert(out.end(), hb, hb + 8);
@@ -137,7 +137,7 @@ void PumpFrames(benchmark::State& state, size_t nDataBytes, uint64_t nBatch)
                 }
         }
         benchmark::DoNotOptimize(sink.m_uSum);
-        session.CloseConnection();   // ends the sender
+        session.CloseConnection();  // ends the sender
     }
     state.SetItemsProcessed((int64_t)sink.m_uFrames);
     state.SetBytesProcessed((int64_t)(sink.m_uFrames * (nDataBytes + 8)));

@@ -52,10 +52,7 @@ CRVRect PageRect(int p, LAYOUT eLayout)
 }
 
 // Cells of 160 x 120 with a 5-pixel margin; the 20th cell stays empty.
-CRVRect CellRect(int c)
-{
-    return CRVRect((c % 5) * 160 + 5, (c / 5) * 120 + 5, 150, 110);
-}
+CRVRect CellRect(int c) { return CRVRect((c % 5) * 160 + 5, (c / 5) * 120 + 5, 150, 110); }
 
 // ID, flags, both positions as shorts, attributes: the record without its
 // properties and children.
@@ -83,7 +80,7 @@ std::vector<unsigned char> AddSurfacesFrame(LAYOUT eLayout, bool bFlat)
 {
     CRVMSG m((short)((bFlat ? kSurfaces : kPages) - 1), MSG_ADD_SURFACES, 0, 1);
     for (int p = 0; p < kPages; ++p) {
-        m.PutInt(0);   // the root
+        m.PutInt(0);  // the root
         PutRecordHead(m, PageID(p), 0, bFlat ? 0 : kPerPage, PageRect(p, eLayout), 0);
         for (int c = 0; !bFlat && c < kPerPage; ++c)
             PutRect(m, p, c);
@@ -272,7 +269,7 @@ std::vector<POINT> Points()
     std::uniform_int_distribution<int> x(0, kScreenW - 1), y(0, kScreenH - 1);
     std::vector<POINT> pts(1024);
     for (POINT& pt : pts)
-        pt = POINT{ x(rng), y(rng) };
+        pt = POINT {x(rng), y(rng)};
     return pts;
 }
 
@@ -288,7 +285,7 @@ std::vector<FLAT_PAGE> FlatPages(LAYOUT eLayout)
 {
     std::vector<FLAT_PAGE> pages;
     for (int p = kPages - 1; p >= 0; --p) {
-        FLAT_PAGE page{ PageRect(p, eLayout), {} };
+        FLAT_PAGE page {PageRect(p, eLayout), {}};
         for (int c = kPerPage - 1; c >= 0; --c) {
             CRVRect cell = CellRect(c);
             page.cells.push_back(CRVRect(page.rc.x + cell.x, page.rc.y + cell.y, cell.width, cell.height));
@@ -325,8 +322,8 @@ int TreeHitTest(Window& wnd, POINT pt)
 }
 
 // The tree and the reference must agree on every point before either is timed.
-bool SameAnswers(benchmark::State& state, Window& wnd, const std::vector<FLAT_PAGE>& pages,
-                 const std::vector<POINT>& pts)
+bool SameAnswers(
+    benchmark::State& state, Window& wnd, const std::vector<FLAT_PAGE>& pages, const std::vector<POINT>& pts)
 {
     int nHits = 0;
     for (POINT pt : pts) {

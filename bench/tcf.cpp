@@ -16,8 +16,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 const int kWidth = 1024;
 const int kHeight = 576;
 const size_t kPixels = static_cast<size_t>(kWidth) * kHeight;
@@ -57,7 +56,7 @@ const std::vector<uint8_t>& Png()
             abort();
         png_set_write_fn(png, &out, PngWrite, PngFlush);
         png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < kHeight; y++)
             png_write_row(png, reinterpret_cast<png_const_bytep>(Picture().data() + static_cast<size_t>(y) * kWidth));
@@ -89,7 +88,7 @@ bool DecodePng(const std::vector<uint8_t>& bytes, uint32_t* pOut)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    PngSource src{bytes.data(), bytes.size()};
+    PngSource src {bytes.data(), bytes.size()};
     std::vector<png_bytep> rows(kHeight);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -126,10 +125,9 @@ void TimeDecode(benchmark::State& state, const std::vector<uint8_t>& bytes, DECO
 void BM_DecodeOwnFormat(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = OwnFormat();
-    RVT_COMPRESSED_IMAGE image{bytes.data(), static_cast<uint32_t>(bytes.size())};
-    TimeDecode(state, bytes, [&image](uint32_t* pOut) {
-        return CTAVOImageFormat::DecompressImage(pOut, kWidth, &image) != 0;
-    });
+    RVT_COMPRESSED_IMAGE image {bytes.data(), static_cast<uint32_t>(bytes.size())};
+    TimeDecode(state, bytes,
+        [&image](uint32_t* pOut) { return CTAVOImageFormat::DecompressImage(pOut, kWidth, &image) != 0; });
 }
 BENCHMARK(BM_DecodeOwnFormat);
 

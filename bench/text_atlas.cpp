@@ -24,8 +24,8 @@ enum { LABELS = 1000, PER_ATLAS = 50, SIZE_PX = 20, MAX_WIDTH = 400 };
 // Distinct labels of 8 to 20 characters: a device and a room with a number.
 std::vector<CRVString> Labels()
 {
-    const char* const devices[] = { "Lamp", "Shade", "Fan", "Heat", "Lock", "Cam", "Zone", "Pump", "Vent", "TV" };
-    const char* const rooms[] = { "den", "hall", "porch", "loft", "yard", "study", "bath", "deck", "shed", "gym" };
+    const char* const devices[] = {"Lamp", "Shade", "Fan", "Heat", "Lock", "Cam", "Zone", "Pump", "Vent", "TV"};
+    const char* const rooms[] = {"den", "hall", "porch", "loft", "yard", "study", "bath", "deck", "shed", "gym"};
     std::vector<CRVString> v;
     for (int i = 0; i < LABELS; i++) {
         std::string s = std::string(devices[i % 10]) + " " + rooms[(i / 10) % 10] + " #" + std::to_string(i);

@@ -25,14 +25,14 @@ enum { LABELS = 1000, SIZE_PX = 20, MAX_WIDTH = 400 };
 const std::vector<std::wstring>& Labels()
 {
     static std::vector<std::wstring> labels = [] {
-        const wchar_t* const rooms[] = { L"Kitchen", L"Hall", L"Garage", L"Bedroom", L"Patio", L"Office",
-                                         L"Lounge", L"Cellar", L"Attic", L"Bath" };
-        const wchar_t* const things[] = { L"Light", L"Blind", L"Fan", L"Heater", L"Door", L"Lamp", L"Camera",
-                                          L"Scene", L"Speaker", L"Shade" };
+        const wchar_t* const rooms[] = {
+            L"Kitchen", L"Hall", L"Garage", L"Bedroom", L"Patio", L"Office", L"Lounge", L"Cellar", L"Attic", L"Bath"};
+        const wchar_t* const things[] = {
+            L"Light", L"Blind", L"Fan", L"Heater", L"Door", L"Lamp", L"Camera", L"Scene", L"Speaker", L"Shade"};
         std::vector<std::wstring> v;
         for (int i = 0; (int)v.size() < LABELS; i++) {
-            std::wstring s = std::wstring(rooms[i % 10]) + L" " + things[(i / 10) % 10] + L" " +
-                             std::to_wstring(i / 100 + 1);
+            std::wstring s =
+                std::wstring(rooms[i % 10]) + L" " + things[(i / 10) % 10] + L" " + std::to_wstring(i / 100 + 1);
             if (s.size() < 8)
                 s += L" on";
             if (s.size() > 20)
@@ -117,8 +117,7 @@ void BM_BarePangoCairo(benchmark::State& state)
             int w = (int)(logical.width / PANGO_SCALE + 2.5), h = (int)(logical.height / PANGO_SCALE + 2.5);
             int pw = (w + 3) & ~3, ph = (h + 3) & ~3;
             std::vector<unsigned char> bits((size_t)pw * ph);
-            cairo_surface_t* pSurface =
-                cairo_image_surface_create_for_data(bits.data(), CAIRO_FORMAT_A8, pw, ph, pw);
+            cairo_surface_t* pSurface = cairo_image_surface_create_for_data(bits.data(), CAIRO_FORMAT_A8, pw, ph, pw);
             cairo_t* cr = cairo_create(pSurface);
             cairo_move_to(cr, 1, 0);
             pango_cairo_show_layout(cr, pLayout);
@@ -135,4 +134,4 @@ void BM_BarePangoCairo(benchmark::State& state)
 }
 BENCHMARK(BM_BarePangoCairo)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

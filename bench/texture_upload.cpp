@@ -102,7 +102,8 @@ BENCHMARK(BM_CanvasUpload_BareTexSubImage)->Unit(benchmark::kMicrosecond)->UseRe
 struct Video
 {
     Video()
-        : y((size_t)VIDEO_STRIDE * VIDEO_H, 100), cb((size_t)VIDEO_STRIDE / 2 * VIDEO_H / 2, 90),
+        : y((size_t)VIDEO_STRIDE * VIDEO_H, 100),
+          cb((size_t)VIDEO_STRIDE / 2 * VIDEO_H / 2, 90),
           cr((size_t)VIDEO_STRIDE / 2 * VIDEO_H / 2, 160)
     {
         data = RVT_YUV_DATA();

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Reader : FuzzReader {
+struct Reader : FuzzReader
+{
     using FuzzReader::FuzzReader;
 
     // Sizes of new canvases and maps stay small so the run stays fast.
@@ -108,7 +109,7 @@ void Map(Reader& in)
         return;
     map.Clear();
     for (int step = 0; step < 16 && in.size; step++) {
-        POINT a{in.Param(), in.Param()}, b{in.Param(), in.Param()};
+        POINT a {in.Param(), in.Param()}, b {in.Param(), in.Param()};
         map.DrawSegment(a, b, in.Param());
     }
 }
@@ -117,7 +118,7 @@ void Map(Reader& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Reader in{data, size};
+    Reader in {data, size};
     if (in.Byte() & 1)
         Canvas(in);
     else

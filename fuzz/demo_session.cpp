@@ -14,10 +14,22 @@ namespace {
 
 // Surface IDs worth touching: every control and its parent, and a few others.
 const int kIDs[] = {
-    DEMO_ID_NAV,           DEMO_ID_TAB,           DEMO_ID_TAB + 1,        DEMO_ID_TAB + 2,
-    DEMO_ID_TAB + 3,       DEMO_ID_LIGHT_TILE,    DEMO_ID_LIGHT_TILE + 10, DEMO_ID_LIGHT_TILE + 50,
-    2000,                  DEMO_ID_SETPOINT_CARD, DEMO_ID_SETPOINT_MINUS, DEMO_ID_SETPOINT_PLUS,
-    DEMO_ID_TAB_LABEL + 1, 0,                     -1,                     DEMO_ID_LIGHT_TILE + 60,
+    DEMO_ID_NAV,
+    DEMO_ID_TAB,
+    DEMO_ID_TAB + 1,
+    DEMO_ID_TAB + 2,
+    DEMO_ID_TAB + 3,
+    DEMO_ID_LIGHT_TILE,
+    DEMO_ID_LIGHT_TILE + 10,
+    DEMO_ID_LIGHT_TILE + 50,
+    2000,
+    DEMO_ID_SETPOINT_CARD,
+    DEMO_ID_SETPOINT_MINUS,
+    DEMO_ID_SETPOINT_PLUS,
+    DEMO_ID_TAB_LABEL + 1,
+    0,
+    -1,
+    DEMO_ID_LIGHT_TILE + 60,
 };
 
 int PickID(FuzzReader& in)
@@ -52,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         short sID = 20204;
         if (kind < 0xE0) {
             // A touch: five ints, possibly cut short.
-            const int v[5] = {PickID(in), PickID(in), (int)(in.Byte() & 1), (int)(int8_t)in.Byte() * 4,
-                              (int)(int8_t)in.Byte() * 4};
+            const int v[5] = {
+                PickID(in), PickID(in), (int)(in.Byte() & 1), (int)(int8_t)in.Byte() * 4, (int)(int8_t)in.Byte() * 4};
             body.resize(sizeof v);
             memcpy(body.data(), v, sizeof v);
             if (kind >= 0xC0)

@@ -78,7 +78,7 @@ void CheckFiles(bool bClear)
     closedir(d);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -102,77 +102,77 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzReader in(data, size);
     {
-    CFontServer server;
-    CFontDownload download;
-    while (in.Left() > 0) {
-        switch (in.Byte() % 5) {
-        case 0: {
-            size_t n;
-            const uint8_t* q = in.Take(in.Byte(), &n);
-            CRVString sName;
-            sName.CopyFrom(reinterpret_cast<const char*>(q), reinterpret_cast<const char*>(q) + n);
-            server.BeginDownloadFontFile(sName);
-            if (server.IsDownloading())
-                CheckPath(server.DownloadPath());
-            Drain();
-            break;
-        }
-        case 1: {
-            size_t n;
-            const uint8_t* q = in.Take(in.Word(), &n);
-            // A frame in a block of exactly its size: a read past it is seen.
-            unsigned char* pFrame = static_cast<unsigned char*>(malloc(RV_HEADER_SIZE + n));
-            RVT_HEADER h = { CFontServer::DOWNLOAD_SENDER, 8301, (unsigned int)n };
-            RVStoreHeader(pFrame, h);
-            if (n)
-                memcpy(pFrame + RV_HEADER_SIZE, q, n);
-            CRVMSG msg(reinterpret_cast<RVT_HEADER*>(pFrame));
-            server.EndDownloadFontFile(&msg);
-            if (msg.ReadIndex() > (unsigned int)msg.DataSize() + 3)
-                abort();
-            free(pFrame);
-            break;
-        }
-        case 2: {
-            int iTotal = in.Int();
-            int iOffset = in.Int();
-            int iLength = in.Int();
-            size_t n = 0;
-            const uint8_t* q = in.Take(iLength > 0 ? (size_t)iLength : 0, &n);
-            if (!download.IsOpen())
-                download.Begin(CRVString((g_sDir + "/raw.ttf").c_str()));
-            int iReceived = download.Received();
-            CFontDownload::RESULT r = download.Add(iTotal, iOffset, q, iLength < 0 ? iLength : (int)n);
-            if (r != CFontDownload::CHUNK_REFUSED && download.Received() != iReceived + (int)n)
-                abort();
-            break;
-        }
-        case 3: {
-            size_t n;
-            const uint8_t* q = in.Take(in.Byte(), &n);
-            FILE* f = fopen((g_sDir + "/font.config").c_str(), "wb");
-            if (f) {
-                fwrite(q, 1, n, f);
-                fclose(f);
+        CFontServer server;
+        CFontDownload download;
+        while (in.Left() > 0) {
+            switch (in.Byte() % 5) {
+            case 0: {
+                size_t n;
+                const uint8_t* q = in.Take(in.Byte(), &n);
+                CRVString sName;
+                sName.CopyFrom(reinterpret_cast<const char*>(q), reinterpret_cast<const char*>(q) + n);
+                server.BeginDownloadFontFile(sName);
+                if (server.IsDownloading())
+                    CheckPath(server.DownloadPath());
+                Drain();
+                break;
             }
-            int iType;
-            CRVString sName;
-            if (CFontServer::LoadFontServerConfig(&iType, &sName))
-                CheckPath(CFontServer::GetFontFilePath(sName));
-            break;
+            case 1: {
+                size_t n;
+                const uint8_t* q = in.Take(in.Word(), &n);
+                // A frame in a block of exactly its size: a read past it is seen.
+                unsigned char* pFrame = static_cast<unsigned char*>(malloc(RV_HEADER_SIZE + n));
+                RVT_HEADER h = {CFontServer::DOWNLOAD_SENDER, 8301, (unsigned int)n};
+                RVStoreHeader(pFrame, h);
+                if (n)
+                    memcpy(pFrame + RV_HEADER_SIZE, q, n);
+                CRVMSG msg(reinterpret_cast<RVT_HEADER*>(pFrame));
+                server.EndDownloadFontFile(&msg);
+                if (msg.ReadIndex() > (unsigned int)msg.DataSize() + 3)
+                    abort();
+                free(pFrame);
+                break;
+            }
+            case 2: {
+                int iTotal = in.Int();
+                int iOffset = in.Int();
+                int iLength = in.Int();
+                size_t n = 0;
+                const uint8_t* q = in.Take(iLength > 0 ? (size_t)iLength : 0, &n);
+                if (!download.IsOpen())
+                    download.Begin(CRVString((g_sDir + "/raw.ttf").c_str()));
+                int iReceived = download.Received();
+                CFontDownload::RESULT r = download.Add(iTotal, iOffset, q, iLength < 0 ? iLength : (int)n);
+                if (r != CFontDownload::CHUNK_REFUSED && download.Received() != iReceived + (int)n)
+                    abort();
+                break;
+            }
+            case 3: {
+                size_t n;
+                const uint8_t* q = in.Take(in.Byte(), &n);
+                FILE* f = fopen((g_sDir + "/font.config").c_str(), "wb");
+                if (f) {
+                    fwrite(q, 1, n, f);
+                    fclose(f);
+                }
+                int iType;
+                CRVString sName;
+                if (CFontServer::LoadFontServerConfig(&iType, &sName))
+                    CheckPath(CFontServer::GetFontFilePath(sName));
+                break;
+            }
+            default: {
+                size_t n;
+                const uint8_t* q = in.Take((size_t)in.Byte() * 2, &n);
+                std::wstring s;
+                for (size_t i = 0; i + 1 < n; i += 2)
+                    s.push_back((wchar_t)(q[i] | (q[i + 1] << 8)));
+                CheckPath(CFontServer::GetFontFilePath(CRVString(s.c_str())));
+                break;
+            }
+            }
+            CheckFiles(false);
         }
-        default: {
-            size_t n;
-            const uint8_t* q = in.Take((size_t)in.Byte() * 2, &n);
-            std::wstring s;
-            for (size_t i = 0; i + 1 < n; i += 2)
-                s.push_back((wchar_t)(q[i] | (q[i + 1] << 8)));
-            CheckPath(CFontServer::GetFontFilePath(CRVString(s.c_str())));
-            break;
-        }
-        }
-        CheckFiles(false);
-    }
     }
     CheckFiles(true);
     return 0;

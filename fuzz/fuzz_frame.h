@@ -13,7 +13,7 @@
 inline unsigned char* NewExactFrame(short sSender, short sID, const uint8_t* pData, size_t n)
 {
     unsigned char* pFrame = static_cast<unsigned char*>(malloc(RV_HEADER_SIZE + n));
-    RVT_HEADER h = { sSender, sID, (unsigned int)n };
+    RVT_HEADER h = {sSender, sID, (unsigned int)n};
     RVStoreHeader(pFrame, h);
     if (n)
         memcpy(pFrame + RV_HEADER_SIZE, pData, n);

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-struct FuzzReader {
+struct FuzzReader
+{
     FuzzReader(const uint8_t* d, size_t n) : data(d), size(n) {}
 
     const uint8_t* data;

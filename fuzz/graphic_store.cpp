@@ -35,8 +35,16 @@
 namespace {
 
 const short g_Catalogue[] = {
-    MSG_GRAPHIC_ADD,  MSG_GRAPHIC_DELETE,   MSG_GRAPHIC_CLEAR,    MSG_GRAPHIC_ADD_CACHED, MSG_GRAPHIC_ADD_STORE,
-    MSG_PRIMITIVE_ADD, MSG_PRIMITIVE_DELETE, MSG_PRIMITIVE_CLEAR, MSG_UPDATE_IMAGE,       MSG_UPDATE_IMAGE_SUB,
+    MSG_GRAPHIC_ADD,
+    MSG_GRAPHIC_DELETE,
+    MSG_GRAPHIC_CLEAR,
+    MSG_GRAPHIC_ADD_CACHED,
+    MSG_GRAPHIC_ADD_STORE,
+    MSG_PRIMITIVE_ADD,
+    MSG_PRIMITIVE_DELETE,
+    MSG_PRIMITIVE_CLEAR,
+    MSG_UPDATE_IMAGE,
+    MSG_UPDATE_IMAGE_SUB,
 };
 const size_t g_nCatalogue = sizeof g_Catalogue / sizeof g_Catalogue[0];
 
@@ -58,7 +66,7 @@ void Check(bool ok)
         __builtin_trap();
 }
 
-} // namespace
+}  // namespace
 
 void GLDelegateValidateScreen(void*) {}
 int GLDelegateFileSavePrompt(void*, wchar_t*, int, const wchar_t*) { return 0; }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RVT_LEGACY_REPLY reply;
     if (ParseLegacyReply(buffer, (unsigned int)size, &reply) == LEGACY_REPLY_OK) {
         if (strnlen(reply.szAddress, sizeof reply.szAddress) >= sizeof reply.szAddress)
-            __builtin_trap();   // the address text must stay terminated
+            __builtin_trap();  // the address text must stay terminated
         sockaddr_in addr;
         LegacyReplyAddress(&reply, &addr);
     }

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Reader : FuzzReader {
+struct Reader : FuzzReader
+{
     using FuzzReader::FuzzReader;
 
     // Sizes of new canvases stay small so the run stays fast.
@@ -42,7 +43,7 @@ void CheckOutside(CRVDibDC& dc, const CRVRect& clip)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Reader in{data, size};
+    Reader in {data, size};
     std::unique_ptr<CRVDibDC> dc(new CRVDibDC(in.Small(), in.Small(), in.Int(), in.Int(), 0, in.Int()));
     if (!dc->IsValid())
         return 0;

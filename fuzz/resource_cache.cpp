@@ -32,7 +32,7 @@ int LE32(const uint8_t* p)
     return (int)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CResourceData res;
     const int bLoaded = cache.LoadResource(kKey, &res);
     const int iLength = size >= 8 ? LE32(data + 4) : -1;
-    const bool bWhole = size >= 8 && iLength >= 0 && iLength <= CResourceData::MAX_LENGTH && size - 8 >= (size_t)iLength;
+    const bool bWhole =
+        size >= 8 && iLength >= 0 && iLength <= CResourceData::MAX_LENGTH && size - 8 >= (size_t)iLength;
     Check(bLoaded == (bWhole ? 1 : 0));
     if (bLoaded) {
         Check(res.m_iType == LE32(data) && res.m_iLength == iLength);

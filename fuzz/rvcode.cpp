@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Base64Coder coder;
     coder.Decode(text, (unsigned int)size);
     unsigned int decoded = coder.DecodedMessageSize();
-    if (decoded > size)     // four characters never give more than three bytes
+    if (decoded > size)  // four characters never give more than three bytes
         __builtin_trap();
     if (coder.DecodedMessage()[decoded] != 0)
         __builtin_trap();

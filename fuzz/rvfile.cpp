@@ -33,13 +33,20 @@ int ReadOne(CRVFile& f, int which)
     CRVString str;
     uint8_t block[64];
     switch (which) {
-    case 0: return f.ReadByte(b);
-    case 1: return f.ReadWORD(w);
-    case 2: return f.ReadShort(s);
-    case 3: return f.ReadDWORD(d);
-    case 4: return f.ReadInt(i);
-    case 5: return f.ReadUINT(u);
-    case 6: return f.ReadIP(d);
+    case 0:
+        return f.ReadByte(b);
+    case 1:
+        return f.ReadWORD(w);
+    case 2:
+        return f.ReadShort(s);
+    case 3:
+        return f.ReadDWORD(d);
+    case 4:
+        return f.ReadInt(i);
+    case 5:
+        return f.ReadUINT(u);
+    case 6:
+        return f.ReadIP(d);
     case 7: {
         int ok = f.ReadString(str);
         // The result must be a well-formed string of either width.
@@ -47,8 +54,10 @@ int ReadOne(CRVFile& f, int which)
             std::abort();
         return ok;
     }
-    case 8: return f.ReadBytes(block, 1 + (int)(f.GetFilePointer() & 63));
-    default: return f.ReadBytesBuffered(block, 1 + (int)(f.GetFilePointer() % 61));
+    case 8:
+        return f.ReadBytes(block, 1 + (int)(f.GetFilePointer() & 63));
+    default:
+        return f.ReadBytesBuffered(block, 1 + (int)(f.GetFilePointer() % 61));
     }
 }
 

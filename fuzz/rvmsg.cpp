@@ -19,7 +19,8 @@
 
 namespace {
 
-struct Script {
+struct Script
+{
     const uint8_t* p;
     size_t size;
     size_t pos = 0;
@@ -71,18 +72,54 @@ void RunScript(CRVMSG& m, Script script)
     while (script.More()) {
         unsigned int before = m.ReadIndex();
         switch (script.Byte() % 26) {
-        case 0: g_sink += m.GetBYTE(); break;
-        case 1: { unsigned char b; CheckFailure(m, before, m.GetBYTE(&b)); break; }
-        case 2: { char c; CheckFailure(m, before, m.GetChar(&c)); break; }
-        case 3: g_sink += m.GetShort(); break;
-        case 4: { short s; CheckFailure(m, before, m.GetShort(&s)); break; }
-        case 5: g_sink += m.GetWORD(); break;
-        case 6: { unsigned short w; CheckFailure(m, before, m.GetWORD(&w)); break; }
-        case 7: g_sink += m.GetInt(); break;
-        case 8: { int i; CheckFailure(m, before, m.GetInt(&i)); break; }
-        case 9: g_sink += (unsigned)m.GetInt64(); break;
-        case 10: { long long v; CheckFailure(m, before, m.GetInt64(&v)); break; }
-        case 11: Check(m.GetColorBYTE() <= 0xFFFFFF); break;
+        case 0:
+            g_sink += m.GetBYTE();
+            break;
+        case 1: {
+            unsigned char b;
+            CheckFailure(m, before, m.GetBYTE(&b));
+            break;
+        }
+        case 2: {
+            char c;
+            CheckFailure(m, before, m.GetChar(&c));
+            break;
+        }
+        case 3:
+            g_sink += m.GetShort();
+            break;
+        case 4: {
+            short s;
+            CheckFailure(m, before, m.GetShort(&s));
+            break;
+        }
+        case 5:
+            g_sink += m.GetWORD();
+            break;
+        case 6: {
+            unsigned short w;
+            CheckFailure(m, before, m.GetWORD(&w));
+            break;
+        }
+        case 7:
+            g_sink += m.GetInt();
+            break;
+        case 8: {
+            int i;
+            CheckFailure(m, before, m.GetInt(&i));
+            break;
+        }
+        case 9:
+            g_sink += (unsigned)m.GetInt64();
+            break;
+        case 10: {
+            long long v;
+            CheckFailure(m, before, m.GetInt64(&v));
+            break;
+        }
+        case 11:
+            Check(m.GetColorBYTE() <= 0xFFFFFF);
+            break;
         case 12: {
             unsigned c = 0;
             int wasError = m.Error();
@@ -92,8 +129,12 @@ void RunScript(CRVMSG& m, Script script)
             Check(c <= 0xFFFFFF);
             break;
         }
-        case 13: g_sink += m.GetRECT().width; break;
-        case 14: g_sink += m.GetShortRECT().height; break;
+        case 13:
+            g_sink += m.GetRECT().width;
+            break;
+        case 14:
+            g_sink += m.GetShortRECT().height;
+            break;
         case 15: {
             RECT r;
             int wasError = m.Error();
@@ -102,7 +143,9 @@ void RunScript(CRVMSG& m, Script script)
             Check(!wasError || !ok);
             break;
         }
-        case 16: CheckString(m.GetString()); break;
+        case 16:
+            CheckString(m.GetString());
+            break;
         case 17: {
             int wasError = m.Error();
             int ok = m.GetString(&kept);
@@ -111,7 +154,9 @@ void RunScript(CRVMSG& m, Script script)
             Check(ok || m.Error());
             break;
         }
-        case 18: m.GetString(nullptr); break;
+        case 18:
+            m.GetString(nullptr);
+            break;
         case 19: {
             // An exact-size destination: a copy past n would be caught.
             size_t n = (size_t)script.Byte() * 17;
@@ -119,13 +164,19 @@ void RunScript(CRVMSG& m, Script script)
             CheckFailure(m, before, m.GetData(dst.get(), (int)n));
             break;
         }
-        case 20: m.GetData(nullptr, script.Byte() << (script.Byte() % 24)); break;
+        case 20:
+            m.GetData(nullptr, script.Byte() << (script.Byte() % 24));
+            break;
         case 21: {
-            int n = (int)((unsigned)script.Byte() << 24 | (unsigned)script.Byte() << 16 | script.Byte() << 8 | script.Byte());
+            int n = (int)((unsigned)script.Byte() << 24 | (unsigned)script.Byte() << 16 | script.Byte() << 8 |
+                script.Byte());
             m.AdvanceReadIndex(n);
             break;
         }
-        case 22: m.ResetRead(); Check(!m.Error() && m.ReadIndex() == 0); break;
+        case 22:
+            m.ResetRead();
+            Check(!m.Error() && m.ReadIndex() == 0);
+            break;
         case 23: {
             // Touch every byte the read pointer claims is there.
             const unsigned char* p = m.GetReadPointer();
@@ -162,16 +213,30 @@ void RunUnpack(const uint8_t* data, size_t size, Script script)
         unsigned int before = index;
         int ok = 0;
         switch (script.Byte() % 5) {
-        case 0: { unsigned char b; ok = UnpackByte(frame.get(), (unsigned)size, &index, &b); break; }
-        case 1: { unsigned short w; ok = UnpackWORD(frame.get(), (unsigned)size, &index, &w); break; }
-        case 2: { int i; ok = UnpackInt(frame.get(), (unsigned)size, &index, &i); break; }
+        case 0: {
+            unsigned char b;
+            ok = UnpackByte(frame.get(), (unsigned)size, &index, &b);
+            break;
+        }
+        case 1: {
+            unsigned short w;
+            ok = UnpackWORD(frame.get(), (unsigned)size, &index, &w);
+            break;
+        }
+        case 2: {
+            int i;
+            ok = UnpackInt(frame.get(), (unsigned)size, &index, &i);
+            break;
+        }
         case 3: {
             int capacity = 1 + script.Byte() % (int)sizeof text;
             ok = UnpackString(frame.get(), (unsigned)size, &index, text, capacity);
             Check(strlen(text) < (size_t)capacity);
             break;
         }
-        case 4: ok = UnpackTime(frame.get(), (unsigned)size, &index); break;
+        case 4:
+            ok = UnpackTime(frame.get(), (unsigned)size, &index);
+            break;
         }
         Check(ok ? index > before : index == before);
         Check(index <= size + 3);
@@ -185,14 +250,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || size > 2 * RV_MAX_MSG_DATA)
         return 0;
     size_t scriptSize = data[0] < size - 1 ? data[0] : size - 1;
-    Script script{data + 1, scriptSize};
+    Script script {data + 1, scriptSize};
     const uint8_t* payload = data + 1 + scriptSize;
     size_t payloadSize = size - 1 - scriptSize;
     if (payloadSize > RV_MAX_MSG_DATA)
         return 0;
 
     std::unique_ptr<unsigned char[]> frame(new unsigned char[RV_HEADER_SIZE + payloadSize]);
-    RVT_HEADER h{3, 20114, (unsigned int)payloadSize};
+    RVT_HEADER h {3, 20114, (unsigned int)payloadSize};
     memcpy(frame.get(), &h, sizeof h);
     if (payloadSize)
         memcpy(frame.get() + RV_HEADER_SIZE, payload, payloadSize);

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct Reader {
+struct Reader
+{
     const uint8_t* data;
     size_t size;
 
@@ -87,7 +88,7 @@ void RectOps(Reader& in, CRVRect r)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Reader in{data, size};
+    Reader in {data, size};
     CRectList list;
     CClipStack clips(CRVRect(0, 0, 1920, 1080));
     while (in.size > 0) {
@@ -95,21 +96,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++in.data;
         --in.size;
         switch (op % 12) {
-        case 0: list.AddRectRef(in.Rect()); break;
-        case 1: list.Subtract(in.Rect()); break;
-        case 2: list.AddRectDirectRef(in.Rect()); break;
-        case 3: list.Consolidate(); break;
+        case 0:
+            list.AddRectRef(in.Rect());
+            break;
+        case 1:
+            list.Subtract(in.Rect());
+            break;
+        case 2:
+            list.AddRectDirectRef(in.Rect());
+            break;
+        case 3:
+            list.Consolidate();
+            break;
         case 4: {
             int i = in.Int(), n = in.Int();
             switch ((op >> 4) & 3) {
-            case 0: list.SplitBreakOffTop(i, n); break;
-            case 1: list.SplitBreakOffBottom(i, n); break;
-            case 2: list.SplitBreakOffLeft(i, n); break;
-            default: list.SplitBreakOffRight(i, n); break;
+            case 0:
+                list.SplitBreakOffTop(i, n);
+                break;
+            case 1:
+                list.SplitBreakOffBottom(i, n);
+                break;
+            case 2:
+                list.SplitBreakOffLeft(i, n);
+                break;
+            default:
+                list.SplitBreakOffRight(i, n);
+                break;
             }
             break;
         }
-        case 5: list.DeleteRect(in.Int() & 0x1FF); break;
+        case 5:
+            list.DeleteRect(in.Int() & 0x1FF);
+            break;
         case 6: {
             int dx = in.Int();
             list.Translate(dx, in.Int());
@@ -126,8 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             clips.PushClip(in.Rect());
             Check(clips.Clip().IsEmpty() || clips.Clip().IsInside(CRVRect(0, 0, 1920, 1080)));
             break;
-        case 9: clips.PopClip(); break;
-        case 10: RectOps(in, in.Rect()); break;
+        case 9:
+            clips.PopClip();
+            break;
+        case 10:
+            RectOps(in, in.Rect());
+            break;
         default: {
             CRVRect r = list.RectAtIndex(in.Int() & 0x1FF);
             (void)list.RectIntersects(op, r);

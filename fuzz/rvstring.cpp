@@ -27,7 +27,8 @@ void CheckWellFormed(const CRVString& s)
     }
 }
 
-struct Reader {
+struct Reader
+{
     const uint8_t* data;
     size_t size;
     size_t pos;
@@ -36,17 +37,17 @@ struct Reader {
         int v = 0;
         for (int k = 0; k < 2; k++)
             v = (v << 8) | (pos < size ? data[pos++] : 0);
-        return v - 0x8000 / 4;      // mostly small, sometimes negative
+        return v - 0x8000 / 4;  // mostly small, sometimes negative
     }
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    Reader r { data, size, 0 };
+    Reader r {data, size, 0};
     int a = r.Int(), b = r.Int();
     uint8_t sel = size ? data[0] : 0;
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HexToInt(exactWide.data(), wideLimit);
     DecToInt(exactWide.data(), wideLimit);
 
-    for (CRVString* s : { &n, &w }) {
+    for (CRVString* s : {&n, &w}) {
         CRVString t(*s);
         t.Find(static_cast<wchar_t>(b), a);
         t.ReverseFind(static_cast<wchar_t>(a));

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* p = reinterpret_cast<const char*>(data);
     const std::wstring replaced = RVUtf8ToWide(p, size);
-    if (replaced.size() > size)   // at most one code point per byte
+    if (replaced.size() > size)  // at most one code point per byte
         __builtin_trap();
     std::string encoded;
     for (wchar_t c : replaced) {

@@ -29,8 +29,12 @@ void Check(bool ok)
 // instead of overflowing the stack; collects every surface below the root.
 void CheckTree(CSurf* pRoot, std::vector<CSurf*>* pAll)
 {
-    struct Item { CSurf* p; int depth; };
-    std::vector<Item> todo{{pRoot, 0}};
+    struct Item
+    {
+        CSurf* p;
+        int depth;
+    };
+    std::vector<Item> todo {{pRoot, 0}};
     while (!todo.empty()) {
         Item it = todo.back();
         todo.pop_back();
@@ -50,14 +54,14 @@ void CheckTree(CSurf* pRoot, std::vector<CSurf*>* pAll)
 std::vector<uint8_t> Frame(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> frame(RV_HEADER_SIZE + size);
-    RVT_HEADER h{0, 20114, (unsigned int)size};
+    RVT_HEADER h {0, 20114, (unsigned int)size};
     memcpy(frame.data(), &h, sizeof h);
     if (size)
         memcpy(frame.data() + RV_HEADER_SIZE, data, size);
     return frame;
 }
 
-}   // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

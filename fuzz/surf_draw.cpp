@@ -13,7 +13,8 @@
 
 namespace {
 
-struct Reader : FuzzReader {
+struct Reader : FuzzReader
+{
     using FuzzReader::FuzzReader;
 
     // Positions and touch points: what a screen and a sane layout give (the
@@ -27,16 +28,16 @@ struct Reader : FuzzReader {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Reader in{data, size};
+    Reader in {data, size};
     CSurf::g_bRenderGL = 0;
     CSurf root(nullptr, 0, CRVRect(0, 0, 800, 600), CRVRect(0, 0, 600, 800));
     CSurfDraw* pad = new CSurfDraw(&root, 1, CRVRect(in.Coord(), in.Coord(), in.Byte(), in.Byte()),
-                                   CRVRect(in.Coord(), in.Coord(), in.Byte(), in.Byte()));
+        CRVRect(in.Coord(), in.Coord(), in.Byte(), in.Byte()));
     root.AddChildTail(pad);
     pad->Attribs(in.Byte() & 1 ? CSurf::SA_TOUCHABLE : 0);
     for (int step = 0; step < 64 && in.size; step++) {
         const ORIENT o = in.Byte() & 1 ? ORIENT_1 : ORIENT_0;
-        const POINT pt{in.Coord(), in.Coord()};
+        const POINT pt {in.Coord(), in.Coord()};
         switch (in.Byte() % 7) {
         case 0: {
             CClipStack clip(root.ClientRect(o));

@@ -140,7 +140,7 @@ void Mirror(CReader& in)
     Check(config.iOffsetX == 0 && config.iOffsetY == 0 && config.iDepth == 0);
 }
 
-}   // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -149,9 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CSurf::g_bRenderGL = 0;
     CReader in(data, size);
     switch ((unsigned int)in.Int() % 3) {
-    case 0: Row(in); break;
-    case 1: Boxes(in); break;
-    default: Mirror(in); break;
+    case 0:
+        Row(in);
+        break;
+    case 1:
+        Boxes(in);
+        break;
+    default:
+        Mirror(in);
+        break;
     }
     return 0;
 }

@@ -15,10 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int length = size > 100000 ? 100000 : (int)size;
 
     RVT_PINGA shortAnswer;
-    if (CSysLocator::ParseAnswer(data, length, &shortAnswer))
-    {
+    if (CSysLocator::ParseAnswer(data, length, &shortAnswer)) {
         if (strnlen(shortAnswer.szName, sizeof(shortAnswer.szName)) >= sizeof(shortAnswer.szName))
-            __builtin_trap();   // an accepted name must end inside the record
+            __builtin_trap();  // an accepted name must end inside the record
     }
     RVT_PING51A longAnswer;
     CSysLocator::ParseAnswer(data, length, &longAnswer);
@@ -31,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         keyLength = size - 1;
     std::string key((const char*)data + 1, keyLength);
     std::string text((const char*)data + 1 + keyLength, size - 1 - keyLength);
-    key = key.c_str();      // cut at an embedded zero, as C callers see it
+    key = key.c_str();  // cut at an embedded zero, as C callers see it
     text = text.c_str();
 
     IsAddress(text.c_str());

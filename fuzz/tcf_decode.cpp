@@ -9,8 +9,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 const uint32_t kUntouched = 0x5A5A5A5A;
 // Larger destinations only slow the run down; the code paths are the same.
 const long kMaxPixels = 1 << 20;
@@ -74,17 +73,46 @@ int ReferenceDecode(const uint8_t* d, size_t size, uint32_t* px, int pitch)
             continue;
         }
         switch (op) {
-        case 5: n = 1, bits = 4; break;
-        case 6: n = 2, bits = 4; break;
-        case 7: n = 1, bits = 8; break;
-        case 8: n = 2, bits = 8; break;
-        case 9: if (!r.Take(1, &n)) return 0; bits = 4; break;
-        case 10: if (!r.Take(1, &n)) return 0; bits = 8; break;
-        case 11: if (!r.Take(2, &n)) return 0; bits = 8; break;
-        case 12: base = 0; continue;
-        case 13: if (!r.Take(2, &base)) return 0; continue;
-        case 14: if (!r.Take(3, &base)) return 0; continue;
-        default: return 1;
+        case 5:
+            n = 1, bits = 4;
+            break;
+        case 6:
+            n = 2, bits = 4;
+            break;
+        case 7:
+            n = 1, bits = 8;
+            break;
+        case 8:
+            n = 2, bits = 8;
+            break;
+        case 9:
+            if (!r.Take(1, &n))
+                return 0;
+            bits = 4;
+            break;
+        case 10:
+            if (!r.Take(1, &n))
+                return 0;
+            bits = 8;
+            break;
+        case 11:
+            if (!r.Take(2, &n))
+                return 0;
+            bits = 8;
+            break;
+        case 12:
+            base = 0;
+            continue;
+        case 13:
+            if (!r.Take(2, &base))
+                return 0;
+            continue;
+        case 14:
+            if (!r.Take(3, &base))
+                return 0;
+            continue;
+        default:
+            return 1;
         }
         if (r.pos + n * (bits / 4) > r.nib.size() || written + n > total)
             return 0;
@@ -102,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    RVT_COMPRESSED_IMAGE image{data, static_cast<uint32_t>(size)};
+    RVT_COMPRESSED_IMAGE image {data, static_cast<uint32_t>(size)};
     SIZE s = CTAVOImageFormat::ExtractImageSize(&image);
     if (s.cx == 0) {
         // A refused header is refused by the decoder too, before any write.

@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace
-{
+namespace {
 const uint32_t kUntouched = 0x5A5A5A5A;
 
 void Check(bool ok)
@@ -34,7 +33,7 @@ uint32_t Hash(uint32_t x)
 
 std::vector<uint32_t> Decode(const std::vector<uint8_t>& bytes, int w, int h)
 {
-    RVT_COMPRESSED_IMAGE image{bytes.data(), static_cast<uint32_t>(bytes.size())};
+    RVT_COMPRESSED_IMAGE image {bytes.data(), static_cast<uint32_t>(bytes.size())};
     SIZE s = CTAVOImageFormat::ExtractImageSize(&image);
     Check(s.cx == w && s.cy == h);
     const int pitch = (w + 3) / 4 * 4;
@@ -71,8 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     for (size_t i = 0; i < px.size(); i++) {
         switch (kind) {
-        case 2: px[i] = Hash(seed + static_cast<uint32_t>(i)) & mask; break;
-        case 3: px[i] = in.Done() ? px[i / 2] : in.U32(); break;
+        case 2:
+            px[i] = Hash(seed + static_cast<uint32_t>(i)) & mask;
+            break;
+        case 3:
+            px[i] = in.Done() ? px[i / 2] : in.U32();
+            break;
         default: {
             // Runs of random length from the palette, some of them long.
             uint8_t b = in.Byte();

@@ -55,7 +55,7 @@ public:
     {
         int w = 0, h = 0;
         std::wstring s(pText, (size_t)(iCount > 0 ? iCount : 0));
-        return swscanf(s.c_str(), L"%d %d", &w, &h) == 2 ? SIZE{w, h} : SIZE{0, 0};
+        return swscanf(s.c_str(), L"%d %d", &w, &h) == 2 ? SIZE {w, h} : SIZE {0, 0};
     }
     CGLDIB* CreateGLDIB(const CRVString& sText, RVT_TEXT_RENDER_PARAMS* pParams) override
     {
@@ -78,7 +78,7 @@ void CheckAtlas(CTextAtlas& atlas, const std::vector<CTextAtlasEntry*>& held)
     for (int i = 0; i < atlas.EntryCount(); i++) {
         const CTextAtlasEntry* a = atlas.Entry(i);
         Check(a->SlotX() >= 0 && a->SlotY() >= 0 && a->SlotX() + a->ImageWidth() <= 512 &&
-              a->SlotY() + a->ImageHeight() <= 512);
+            a->SlotY() + a->ImageHeight() <= 512);
         for (int j = i + 1; j < atlas.EntryCount(); j++) {
             const CTextAtlasEntry* b = atlas.Entry(j);
             Check(!a->TestIntersect(b->SlotX(), b->SlotY(), b->ImageWidth(), b->ImageHeight()));
@@ -101,7 +101,7 @@ void CheckAtlas(CTextAtlas& atlas, const std::vector<CTextAtlasEntry*>& held)
     }
 }
 
-}   // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const int w = (a & 0x7F) + 1 + ((a & 0x80) ? 400 : 0);
                 const int h = (b & 0x3F) + 1 + ((b & 0xC0) == 0xC0 ? 460 : 0);
                 snprintf(text, sizeof text, "%d %d %d%s", w, h, c,
-                         (c & 0x80) ? " ...................................................." : "");
+                    (c & 0x80) ? " ...................................................." : "");
                 RVT_TEXT_RENDER_PARAMS p;
                 p.iSize = 10;
                 p.iMaxWidth = 512;

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pic.iStrideY = v[2];
         pic.iStrideCb = v[3];
         pic.iStrideCr = v[4];
-        pic.crop = RVT_INSETS{v[5], v[6], v[7], v[8]};
+        pic.crop = RVT_INSETS {v[5], v[6], v[7], v[8]};
         pic.pY = y.data();
         pic.pCb = cb.data();
         pic.pCr = cr.data();

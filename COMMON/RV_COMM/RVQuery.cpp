@@ -17,8 +17,7 @@ void PutValue(CRVMSG& msg, const CRVString& s) { msg.PutString(s); }
 
 CQACache::CQACache(CRVMSG* pQuestion, CRVMSG* pAnswer)
     : m_pQuestion(pQuestion), m_pAnswer(pAnswer), m_dwTime(RVGetTickCount())
-{
-}
+{}
 
 CQACache::~CQACache()
 {
@@ -26,10 +25,7 @@ CQACache::~CQACache()
     delete m_pAnswer;
 }
 
-CRVQuery::CRVQuery(int)
-    : CRVQuery(g_pRVServer)
-{
-}
+CRVQuery::CRVQuery(int) : CRVQuery(g_pRVServer) {}
 
 CRVQuery::CRVQuery(CRVServer* pSession)
     : CSocketSink((short)0),
@@ -85,12 +81,10 @@ int CRVQuery::PostQuestion(CRVMSG* pQuestion)
     RV_ASSERT(pQuestion != nullptr);
     if (pQuestion == nullptr || m_pSession == nullptr || !m_pSession->IsConnected())
         return 0;
-    if (m_bCache)
-    {
-        if (CQACache* pHit = FindQA(pQuestion))
-        {
+    if (m_bCache) {
+        if (CQACache* pHit = FindQA(pQuestion)) {
             DropAnswer();
-            m_pAnswer = pHit->m_pAnswer;   // the cache's
+            m_pAnswer = pHit->m_pAnswer;  // the cache's
             m_bWaiting = 0;
             m_bPosted = 1;
             return 1;
@@ -103,8 +97,7 @@ int CRVQuery::PostQuestion(CRVMSG* pQuestion)
     m_pSession->AddSocketSink(this);
     m_bWaiting = 1;
     pQuestion->SenderID(m_sSenderID);
-    if (!m_pSession->SendMSG(pQuestion))
-    {
+    if (!m_pSession->SendMSG(pQuestion)) {
         m_bWaiting = 0;
         Unregister();
         return 0;
@@ -120,8 +113,7 @@ void CRVQuery::HandOut(CRVMSG** ppAnswer)
     if (ppAnswer)
         *ppAnswer = m_pAnswer;
     // The cache owns the pair from now on; the query still points at the answer.
-    if (m_bCache && m_pQuestion && m_bAnswerOwned && AddQACache(m_pQuestion, m_pAnswer))
-    {
+    if (m_bCache && m_pQuestion && m_bAnswerOwned && AddQACache(m_pQuestion, m_pAnswer)) {
         m_pQuestion = nullptr;
         m_bAnswerOwned = 0;
     }
@@ -134,8 +126,7 @@ int CRVQuery::WaitResponse(CRVMSG** ppAnswer)
     uint32_t dwStart = RVGetTickCount();
 
     // Answered already: from the cache, or before the wait began.
-    if (m_pAnswer != nullptr && !m_bWaiting)
-    {
+    if (m_pAnswer != nullptr && !m_bWaiting) {
         // An answer of another kind is no answer, however early it came.
         if (m_bAnswerOwned && m_pAnswer->MessageID() != m_sExpectedID)
             return 0;
@@ -144,10 +135,8 @@ int CRVQuery::WaitResponse(CRVMSG** ppAnswer)
     }
 
     m_bWaiting = 1;
-    for (;;)
-    {
-        if (!m_bWaiting)
-        {
+    for (;;) {
+        if (!m_bWaiting) {
             Unregister();
             if (m_pAnswer == nullptr || m_pAnswer->MessageID() != m_sExpectedID)
                 return 0;
@@ -264,8 +253,7 @@ CQACache* CRVQuery::FindQA(CRVMSG* pQuestion)
 {
     if (m_pCache == nullptr || pQuestion == nullptr)
         return nullptr;
-    for (CRVPos* pos = m_pCache->GetHeadPosition(); pos != nullptr;)
-    {
+    for (CRVPos* pos = m_pCache->GetHeadPosition(); pos != nullptr;) {
         CRVPos* here = pos;
         CQACache* pEntry = static_cast<CQACache*>(m_pCache->GetNext(pos));
         if (!pEntry->m_pQuestion->IsSameMSG(pQuestion))

@@ -37,17 +37,16 @@ public:
 
     CRVMSG* m_pQuestion;
     CRVMSG* m_pAnswer;
-    uint32_t m_dwTime;      // tick when stored
+    uint32_t m_dwTime;  // tick when stored
 };
 
 class CRVQuery : public CSocketSink
 {
 public:
-    enum
-    {
+    enum {
         DEFAULT_TIMEOUT_MS = 30000,
-        WAIT_SLICE_MS = 50,             // a drop or the time-out is noticed this fast
-        CACHE_LIFETIME_MS = 3600000,    // an entry older than this is asked again
+        WAIT_SLICE_MS = 50,           // a drop or the time-out is noticed this fast
+        CACHE_LIFETIME_MS = 3600000,  // an entry older than this is asked again
         CACHE_MAX_ENTRIES = 101,
     };
 
@@ -135,8 +134,8 @@ private:
     CRVServer* m_pSession;
     unsigned int m_uTimeout;
     int m_bAnswerOwned;
-    int m_bWaiting;         // the question is out and unanswered
-    CRVMSG* m_pQuestion;    // copy kept in cache mode, owned
+    int m_bWaiting;       // the question is out and unanswered
+    CRVMSG* m_pQuestion;  // copy kept in cache mode, owned
     CRVMSG* m_pAnswer;
     short m_sExpectedID;
     int m_bPosted;

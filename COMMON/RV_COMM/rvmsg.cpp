@@ -192,10 +192,7 @@ RVT_HEADER* CRVMSG::MSG()
     return reinterpret_cast<RVT_HEADER*>(m_pBuffer);
 }
 
-CRVMSG* CRVMSG::CreateCopy() const
-{
-    return CreateCopyWithPadding(0);
-}
+CRVMSG* CRVMSG::CreateCopy() const { return CreateCopyWithPadding(0); }
 
 CRVMSG* CRVMSG::CreateCopyWithPadding(int nPad) const
 {
@@ -240,8 +237,7 @@ unsigned char* CRVMSG::GetReadPointer()
 
 int CRVMSG::IsSameMSG(const CRVMSG* pOther) const
 {
-    if (!pOther || pOther->m_Header.sMessageID != m_Header.sMessageID ||
-        pOther->m_Header.uLength != m_Header.uLength)
+    if (!pOther || pOther->m_Header.sMessageID != m_Header.sMessageID || pOther->m_Header.uLength != m_Header.uLength)
         return 0;
     if (m_Header.uLength == 0)
         return 1;
@@ -259,7 +255,7 @@ void CRVMSG::Reset(int iMessageID, int iReserve, int bCritical)
     if (iReserve < 0 || (unsigned int)iReserve > RV_MAX_MSG_DATA)
         return;
     if ((size_t)iReserve + RV_HEADER_SIZE > m_uCapacity)
-        Grow((size_t)iReserve);   // asserts on a wrapping record, which cannot grow
+        Grow((size_t)iReserve);  // asserts on a wrapping record, which cannot grow
 }
 
 int CRVMSG::LoadHeader(const RVT_HEADER* pFrame)
@@ -274,7 +270,7 @@ int CRVMSG::LoadHeader(const RVT_HEADER* pFrame)
     }
     m_uIndex = 0;
     m_bError = 0;
-    RVT_HEADER h = pFrame ? RVLoadHeader(pFrame) : RVT_HEADER{-1, -1, 0};
+    RVT_HEADER h = pFrame ? RVLoadHeader(pFrame) : RVT_HEADER {-1, -1, 0};
     if (!pFrame || h.uLength > RV_MAX_MSG_DATA) {
         Empty();
         return 0;
@@ -310,8 +306,7 @@ unsigned char* CRVMSG::PrepareWrite(size_t n)
     }
     size_t end = (size_t)m_uIndex + n;
     if (end > RV_MAX_MSG_DATA) {
-        RVLog(RV_LOG_WARN, "message %d: data would pass %u bytes, write refused", m_Header.sMessageID,
-              RV_MAX_MSG_DATA);
+        RVLog(RV_LOG_WARN, "message %d: data would pass %u bytes, write refused", m_Header.sMessageID, RV_MAX_MSG_DATA);
         return nullptr;
     }
     if (end + RV_HEADER_SIZE > m_uCapacity && !Grow(end))
@@ -510,7 +505,7 @@ void CRVMSG::FillString(CRVString* pString, const unsigned char* chars, size_t b
     if (pString->GetType() != type)
         *pString = CRVString(type);
     int n = bytes > RV_MAX_MSG_STRING ? 0 : (int)(wide ? bytes / 2 : bytes);
-    void* dst = pString->GetBufferSetLength(n);   // null (string empty) for 0 or too long
+    void* dst = pString->GetBufferSetLength(n);  // null (string empty) for 0 or too long
     if (wide)
         Widen(dst, chars, n);
     else if (dst)

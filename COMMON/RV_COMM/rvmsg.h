@@ -62,8 +62,8 @@ public:
     // New owning records on the heap, index 0, critical 1; the caller deletes
     // them. A copy that would pass RV_MAX_MSG_DATA comes back empty.
     CRVMSG* CreateCopy() const;
-    CRVMSG* CreateCopyWithPadding(int nPad) const;     // nPad zero bytes appended
-    CRVMSG* CreateCopyFromReadIndex() const;           // only the unread rest
+    CRVMSG* CreateCopyWithPadding(int nPad) const;  // nPad zero bytes appended
+    CRVMSG* CreateCopyFromReadIndex() const;        // only the unread rest
 
     // Rewinds for a fresh read from the start, which also clears the error flag.
     void ResetRead();
@@ -97,25 +97,45 @@ public:
     int PutShort(short s);
     int PutWORD(unsigned short w);
     int PutInt(int i);
-    int PutIP(unsigned int uAddress);   // each address byte, lowest first, as a 16-bit value
-    int PutData(const unsigned char* pSrc, int n);          // then zero bytes to a multiple of 4
+    int PutIP(unsigned int uAddress);               // each address byte, lowest first, as a 16-bit value
+    int PutData(const unsigned char* pSrc, int n);  // then zero bytes to a multiple of 4
     int PutDataNoAlign(const unsigned char* pSrc, int n);
     int PutString(const CRVString& s);
-    int PutColor(unsigned int uColor);        // 0x00RRGGBB as three ints
-    int PutColorBYTE(unsigned int uColor);    // 0x00RRGGBB as three bytes
-    int PutRECT(RECT r);                      // inclusive edges to x, y, width, height
+    int PutColor(unsigned int uColor);      // 0x00RRGGBB as three ints
+    int PutColorBYTE(unsigned int uColor);  // 0x00RRGGBB as three bytes
+    int PutRECT(RECT r);                    // inclusive edges to x, y, width, height
     int PutRECT(const CRVRect& r);
-    int PutShortRECT(const CRVRect& r);       // four signed 16-bit values
+    int PutShortRECT(const CRVRect& r);  // four signed 16-bit values
 
     // Value readers: the value, or 0 (empty string, zero rectangle) when the
     // data is exhausted. The fixed-width ones are inline: they are the inner
     // loop of every handler.
-    unsigned char GetBYTE() { const unsigned char* p = Take(1); return p ? *p : 0; }
-    short GetShort() { const unsigned char* p = Take(2); return p ? (short)RVLoad16(p) : 0; }
-    unsigned short GetWORD() { const unsigned char* p = Take(2); return p ? RVLoad16(p) : 0; }
-    int GetInt() { const unsigned char* p = Take(4); return p ? (int)RVLoad32(p) : 0; }
-    long long GetInt64() { const unsigned char* p = Take(8); return p ? (long long)RVLoad64(p) : 0; }
-    unsigned int GetColorBYTE();    // refuses while the error flag is set
+    unsigned char GetBYTE()
+    {
+        const unsigned char* p = Take(1);
+        return p ? *p : 0;
+    }
+    short GetShort()
+    {
+        const unsigned char* p = Take(2);
+        return p ? (short)RVLoad16(p) : 0;
+    }
+    unsigned short GetWORD()
+    {
+        const unsigned char* p = Take(2);
+        return p ? RVLoad16(p) : 0;
+    }
+    int GetInt()
+    {
+        const unsigned char* p = Take(4);
+        return p ? (int)RVLoad32(p) : 0;
+    }
+    long long GetInt64()
+    {
+        const unsigned char* p = Take(8);
+        return p ? (long long)RVLoad64(p) : 0;
+    }
+    unsigned int GetColorBYTE();  // refuses while the error flag is set
     // Each missing value reads as 0 (and sets the flag); the flag is not tested.
     CRVRect GetRECT()
     {
@@ -124,24 +144,39 @@ public:
         return GetPartialRECT();
     }
     CRVRect GetShortRECT();
-    CRVString GetString();          // refuses while the error flag is set
+    CRVString GetString();  // refuses while the error flag is set
 
     // Out-parameter readers: 1 on success, 0 on failure (out-parameter
     // untouched). A null out-pointer skips the value.
-    int GetChar(char* pc) { return GetFixed(pc, 1, [](const unsigned char* p) { return (char)*p; }); }
-    int GetBYTE(unsigned char* pb) { return GetFixed(pb, 1, [](const unsigned char* p) { return *p; }); }
-    int GetShort(short* ps) { return GetFixed(ps, 2, [](const unsigned char* p) { return (short)RVLoad16(p); }); }
+    int GetChar(char* pc)
+    {
+        return GetFixed(pc, 1, [](const unsigned char* p) { return (char)*p; });
+    }
+    int GetBYTE(unsigned char* pb)
+    {
+        return GetFixed(pb, 1, [](const unsigned char* p) { return *p; });
+    }
+    int GetShort(short* ps)
+    {
+        return GetFixed(ps, 2, [](const unsigned char* p) { return (short)RVLoad16(p); });
+    }
     int GetWORD(unsigned short* pw) { return GetFixed(pw, 2, RVLoad16); }
-    int GetInt(int* pi) { return GetFixed(pi, 4, [](const unsigned char* p) { return (int)RVLoad32(p); }); }
-    int GetInt64(long long* pll) { return GetFixed(pll, 8, [](const unsigned char* p) { return (long long)RVLoad64(p); }); }
-    int GetData(unsigned char* pDst, int n);     // then skips the pad to a multiple of 4
+    int GetInt(int* pi)
+    {
+        return GetFixed(pi, 4, [](const unsigned char* p) { return (int)RVLoad32(p); });
+    }
+    int GetInt64(long long* pll)
+    {
+        return GetFixed(pll, 8, [](const unsigned char* p) { return (long long)RVLoad64(p); });
+    }
+    int GetData(unsigned char* pDst, int n);  // then skips the pad to a multiple of 4
     // Refuses while the error flag is set. Inline with the count checks: a
     // handler reads a string in nearly every record.
     int GetString(CRVString* pString)
     {
         if (m_bError)
             return 0;
-        const unsigned char* p = Take(4);   // sets the flag when it fails
+        const unsigned char* p = Take(4);  // sets the flag when it fails
         if (!p)
             return 0;
         unsigned int count = RVLoad32(p);
@@ -157,8 +192,8 @@ public:
         m_uIndex += (unsigned int)RVAlign4(bytes);
         return 1;
     }
-    int GetColor(unsigned int* puColor);        // refuses while the error flag is set
-    int GetRECT(RECT* pRect);                   // refuses while the error flag is set
+    int GetColor(unsigned int* puColor);  // refuses while the error flag is set
+    int GetRECT(RECT* pRect);             // refuses while the error flag is set
 
 private:
     void Clear();
@@ -201,13 +236,13 @@ private:
     // case, filled inline; false (nothing done) for any other string.
     static bool FillShort(CRVString* pString, const unsigned char* chars, unsigned int count)
     {
-        if (count - 1u < 16u) {     // narrow, 1 to 16 bytes
+        if (count - 1u < 16u) {  // narrow, 1 to 16 bytes
             if (pString->GetType() != TYPE_CHAR)
                 return false;
             CopyShort(pString->GetBufferSetLength((int)count), chars, count);
             return true;
         }
-        if (count - (RV_STRING_WIDE | 2u) < 31u) {     // wide, 2 to 32 bytes
+        if (count - (RV_STRING_WIDE | 2u) < 31u) {  // wide, 2 to 32 bytes
             if (pString->GetType() != TYPE_WCHAR)
                 return false;
             int n = (int)((count & ~RV_STRING_WIDE) / 2);
@@ -273,11 +308,11 @@ private:
             pDst[k] = u[k];
     }
 
-    RVT_HEADER m_Header;        // sender ID, message ID, data size, as on the wire
+    RVT_HEADER m_Header;  // sender ID, message ID, data size, as on the wire
     int m_bCritical;
-    unsigned char* m_pBuffer;   // header copy, then the data; null when there is no block
-    unsigned int m_uCapacity;   // block size, header included
-    unsigned int m_uIndex;      // read and write position in the data
+    unsigned char* m_pBuffer;  // header copy, then the data; null when there is no block
+    unsigned int m_uCapacity;  // block size, header included
+    unsigned int m_uIndex;     // read and write position in the data
     int m_bOwnsBuffer;
     int m_bError;
 };

@@ -26,8 +26,8 @@ void AdvanceLength(unsigned char* pFrame, size_t nBytes)
 
 // The data byte at *pIndex if nBytes of them are present, else null. The data
 // ends at the header's length or at the end of what the caller holds.
-const unsigned char* Readable(const unsigned char* pFrame, unsigned int nFrameSize,
-                              const unsigned int* pIndex, size_t nBytes)
+const unsigned char* Readable(
+    const unsigned char* pFrame, unsigned int nFrameSize, const unsigned int* pIndex, size_t nBytes)
 {
     if (!pFrame || !pIndex || nFrameSize < RV_HEADER_SIZE)
         return nullptr;
@@ -71,8 +71,7 @@ int PackString(unsigned char* pFrame, unsigned int nFrameSize, const char* pszTe
     return 1;
 }
 
-int UnpackByte(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex,
-               unsigned char* pValue)
+int UnpackByte(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex, unsigned char* pValue)
 {
     const unsigned char* p = Readable(pFrame, nFrameSize, pIndex, 1);
     if (!p)
@@ -83,8 +82,7 @@ int UnpackByte(const unsigned char* pFrame, unsigned int nFrameSize, unsigned in
     return 1;
 }
 
-int UnpackWORD(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex,
-               unsigned short* pValue)
+int UnpackWORD(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex, unsigned short* pValue)
 {
     const unsigned char* p = Readable(pFrame, nFrameSize, pIndex, 2);
     if (!p)
@@ -95,8 +93,7 @@ int UnpackWORD(const unsigned char* pFrame, unsigned int nFrameSize, unsigned in
     return 1;
 }
 
-int UnpackInt(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex,
-              int* pValue)
+int UnpackInt(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex, int* pValue)
 {
     const unsigned char* p = Readable(pFrame, nFrameSize, pIndex, 4);
     if (!p)
@@ -107,8 +104,8 @@ int UnpackInt(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int
     return 1;
 }
 
-int UnpackString(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex,
-                 char* pszDest, int nDestSize)
+int UnpackString(
+    const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex, char* pszDest, int nDestSize)
 {
     RV_ASSERT(pszDest && nDestSize > 0);
     if (!pszDest || nDestSize <= 0)
@@ -117,7 +114,7 @@ int UnpackString(const unsigned char* pFrame, unsigned int nFrameSize, unsigned 
     const unsigned char* p = Readable(pFrame, nFrameSize, pIndex, 4);
     if (!p)
         return 0;
-    int count = (int)RVLoad32(p);   // a wide count is negative and refused here
+    int count = (int)RVLoad32(p);  // a wide count is negative and refused here
     if (count < 0 || count >= nDestSize)
         return 0;
     unsigned int afterCount = *pIndex + 4;

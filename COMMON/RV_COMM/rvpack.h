@@ -19,17 +19,14 @@ int PackString(unsigned char* pFrame, unsigned int nFrameSize, const char* pszTe
 // Readers: *pIndex is the read position in the data and advances on success;
 // on failure (the value is not all there) it stays and 0 is returned. A null
 // value pointer skips the value.
-int UnpackByte(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex,
-               unsigned char* pValue);
-int UnpackWORD(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex,
-               unsigned short* pValue);
-int UnpackInt(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex,
-              int* pValue);
+int UnpackByte(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex, unsigned char* pValue);
+int UnpackWORD(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex, unsigned short* pValue);
+int UnpackInt(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex, int* pValue);
 // An 8-bit string into pszDest, which holds nDestSize bytes. The destination is
 // cleared first and always left zero-terminated; fails unless the count is
 // below nDestSize (a wide count never is) and all its bytes are present.
-int UnpackString(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex,
-                 char* pszDest, int nDestSize);
+int UnpackString(
+    const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex, char* pszDest, int nDestSize);
 // Skips a 7-byte time field (16-bit year, then month, day, hour, minute,
 // second); 1 only when all 7 bytes are present.
 int UnpackTime(const unsigned char* pFrame, unsigned int nFrameSize, unsigned int* pIndex);

@@ -105,13 +105,10 @@ int CRVServer::IsSinkRegistered(const CSocketSink* pSink) const
 short CRVServer::NextSinkID()
 {
     // With at most 32 sinks a free value is always found within 33 steps.
-    for (;;)
-    {
+    for (;;) {
         bool taken = false;
-        for (int i = 0; i < m_iSinkCount; i++)
-        {
-            if (m_pSinks[i]->SenderID() == m_sNextSinkID)
-            {
+        for (int i = 0; i < m_iSinkCount; i++) {
+            if (m_pSinks[i]->SenderID() == m_sNextSinkID) {
                 taken = true;
                 break;
             }

@@ -31,10 +31,9 @@ struct RVT_PINGA;
 
 // Who is logging in; decides the client type sent at login and whether the
 // pump finds the controller again by itself after a loss (5, 6 and 7).
-enum LOGIN_CONTEXT
-{
-    LOGIN_CONTEXT_VIEWER = 0,       // viewer with a password
-    LOGIN_CONTEXT_CONFIG = 1,       // configuration tool
+enum LOGIN_CONTEXT {
+    LOGIN_CONTEXT_VIEWER = 0,  // viewer with a password
+    LOGIN_CONTEXT_CONFIG = 1,  // configuration tool
     LOGIN_CONTEXT_SERVICE = 2,
     LOGIN_CONTEXT_PEER = 3,
     LOGIN_CONTEXT_CLIENT32 = 4,     // 32-bit client
@@ -50,10 +49,9 @@ enum LOGIN_CONTEXT
 extern int g_iProcType;
 
 // Message IDs of the login exchange.
-enum
-{
-    RV_MSG_GET_CHALLENGE = 14,   // answered by 15 with the challenge text
-    RV_MSG_LOGIN = 27,           // answered by 28 when the response is right
+enum {
+    RV_MSG_GET_CHALLENGE = 14,  // answered by 15 with the challenge text
+    RV_MSG_LOGIN = 27,          // answered by 28 when the response is right
 };
 
 // Sender ID that addresses every sink.
@@ -62,19 +60,17 @@ enum
 class CRVServer : public CSocketSink
 {
 public:
-    enum
-    {
+    enum {
         MAX_SINKS = 32,
         MAX_PENDING = 64,
-        RECEIVE_BUFFER_SIZE = 1000000,   // header + data of the largest frame
+        RECEIVE_BUFFER_SIZE = 1000000,  // header + data of the largest frame
     };
     // Production time-outs, in milliseconds.
-    enum
-    {
+    enum {
         CHALLENGE_TIMEOUT_MS = 30000,
         LOGIN_TIMEOUT_MS = 10000,
-        SILENT_MESSAGE_MS = 10000,       // no frame for this long ...
-        SILENT_RECEIVE_MS = 5000,        // ... and no byte for this long closes the link
+        SILENT_MESSAGE_MS = 10000,  // no frame for this long ...
+        SILENT_RECEIVE_MS = 5000,   // ... and no byte for this long closes the link
         LOCATOR_INTERVAL_MS = 300,
     };
 
@@ -196,12 +192,12 @@ private:
     int QualifiesForAutoConnect(const RVT_PINGA& reply) const;
     void NewLink();
 
-    uint32_t m_dwConnectionFlags;        // bit 0: "connected" was last reported
+    uint32_t m_dwConnectionFlags;  // bit 0: "connected" was last reported
     CZConnection* m_pConnection;
-    CSocketSink* m_pSinks[MAX_SINKS];    // registered sinks, not owned, in order
+    CSocketSink* m_pSinks[MAX_SINKS];  // registered sinks, not owned, in order
     int m_iSinkCount;
     short m_sNextSinkID;
-    CRVMSG* m_pPending[MAX_PENDING];     // owned copies, in arrival order
+    CRVMSG* m_pPending[MAX_PENDING];  // owned copies, in arrival order
     int m_iPendingCount;
     LOGIN_CONTEXT m_eLoginContext;
     CRVString m_sSystemName;
@@ -214,10 +210,10 @@ private:
     unsigned int m_uBytes;
     int m_iDispatchDepth;
     int m_iSinkMessageBusy;
-    uint32_t m_dwLastMessage;            // ticks
+    uint32_t m_dwLastMessage;  // ticks
     uint32_t m_dwLastReceive;
-    CSysLocator* m_pLocator;             // created by auto-connect
-    sockaddr_in m_LastDirectAddr;        // all zero unless the last link was direct
+    CSysLocator* m_pLocator;       // created by auto-connect
+    sockaddr_in m_LastDirectAddr;  // all zero unless the last link was direct
     CSocketSink* m_pMainSink;
     uint32_t m_dwLocatorIP;
     uint16_t m_wLocatorPort;

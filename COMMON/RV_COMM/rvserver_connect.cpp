@@ -31,7 +31,7 @@ const int kAutoConnectReplies = 100;
 const unsigned int kAutoConnectWaitMs = 50;
 
 // Client type sent at login, by LOGIN_CONTEXT.
-const int kClientType[] = { 0, 3, 4, 9, 0, 0, 13, 5, 18, 19 };
+const int kClientType[] = {0, 3, 4, 9, 0, 0, 13, 5, 18, 19};
 
 void Report(CConnectionListener* pListener, const char* pszStatus)
 {
@@ -81,12 +81,11 @@ int CRVServer::CreateConnection(const sockaddr_in* pAddr, CConnectionListener* p
     RV_ASSERT(pAddr != nullptr);
     if (pAddr == nullptr || m_bAborted)
         return 0;
-    sockaddr_in addr = *pAddr;   // pAddr may be m_LastDirectAddr itself
+    sockaddr_in addr = *pAddr;  // pAddr may be m_LastDirectAddr itself
     NewLink();
     if (m_pConnection->CreateDirectConnection(&addr, ms) != RUDP_RESULT_OK)
         return 0;
-    if (!ExecuteLogin(pListener))
-    {
+    if (!ExecuteLogin(pListener)) {
         m_pConnection->CloseConnection();
         return 0;
     }
@@ -100,8 +99,7 @@ int CRVServer::CreateConnection(CRVString sSystemName, CConnectionListener* pLis
     NewLink();
     if (!m_pConnection->CreateRemoteConnection(pListener, sSystemName))
         return 0;
-    if (!ExecuteLogin(pListener))
-    {
+    if (!ExecuteLogin(pListener)) {
         m_pConnection->CloseConnection();
         return 0;
     }
@@ -113,8 +111,7 @@ int CRVServer::CreateConnection(CZConnection* pConnection, CConnectionListener* 
     RV_ASSERT(pConnection != nullptr);
     if (pConnection == nullptr)
         return 0;
-    if (pConnection != m_pConnection)
-    {
+    if (pConnection != m_pConnection) {
         delete m_pConnection;
         m_pConnection = pConnection;
     }
@@ -141,8 +138,7 @@ int CRVServer::CreateLoopbackConnection(unsigned short wPort)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(wPort);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(hSocket, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
-    {
+    if (connect(hSocket, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         LOGE("CreateLoopbackConnection: port %u refused (errno %d)", wPort, errno);
         CloseSocket(hSocket);
         return 0;
@@ -159,10 +155,7 @@ int CRVServer::Reconnect(unsigned int ms)
     return CreateConnection(&m_LastDirectAddr, nullptr, ms);
 }
 
-int CRVServer::IsConnected()
-{
-    return m_pConnection != nullptr && m_pConnection->IsConnected();
-}
+int CRVServer::IsConnected() { return m_pConnection != nullptr && m_pConnection->IsConnected(); }
 
 void CRVServer::CloseConnection()
 {
@@ -180,8 +173,7 @@ int CRVServer::ExecuteLogin(CConnectionListener* pListener)
     challengeQuery.SetTimeout(m_uChallengeTimeout);
     CRVMSG challengeQuestion(0, RV_MSG_GET_CHALLENGE, 0, 1);
     CRVMSG* pAnswer = nullptr;
-    if (!challengeQuery.AskQuestion(&pAnswer, &challengeQuestion))
-    {
+    if (!challengeQuery.AskQuestion(&pAnswer, &challengeQuestion)) {
         Report(pListener, "No Response From Server");
         return 0;
     }
@@ -191,8 +183,7 @@ int CRVServer::ExecuteLogin(CConnectionListener* pListener)
     Report(pListener, "Challenge OK");
 
     unsigned char abyResponse[kResponseLength];
-    if (!MakeResponse(m_sPassword, sChallenge, abyResponse))
-    {
+    if (!MakeResponse(m_sPassword, sChallenge, abyResponse)) {
         LOGE("login: no response could be computed");
         return 0;
     }
@@ -215,8 +206,7 @@ int CRVServer::ExecuteLogin(CConnectionListener* pListener)
 
     CRVQuery loginQuery(this);
     loginQuery.SetTimeout(m_uLoginTimeout);
-    if (!loginQuery.AskQuestion(&pAnswer, &login))
-    {
+    if (!loginQuery.AskQuestion(&pAnswer, &login)) {
         Report(pListener, "Password Rejected");
         return 0;
     }
@@ -242,8 +232,7 @@ int CRVServer::ExecuteAutoConnect()
 {
     if (m_pLocator == nullptr)
         m_pLocator = new CSysLocator(LOCATOR_INTERVAL_MS, m_dwLocatorIP, m_wLocatorPort);
-    for (int i = 0; i < kAutoConnectReplies; i++)
-    {
+    for (int i = 0; i < kAutoConnectReplies; i++) {
         RVT_PINGA reply;
         if (!m_pLocator->CollectNextSystem(&reply, kAutoConnectWaitMs))
             break;
@@ -254,8 +243,7 @@ int CRVServer::ExecuteAutoConnect()
         addr.sin_family = AF_INET;
         addr.sin_port = htons(reply.wPort);
         SetIP(reply.dwIP, &addr);
-        if (CreateConnection(&addr, nullptr, 0))
-        {
+        if (CreateConnection(&addr, nullptr, 0)) {
             delete m_pLocator;
             m_pLocator = nullptr;
             return 1;

@@ -19,8 +19,7 @@
 namespace {
 
 // What one receive step saw.
-enum RECEIVE_RESULT
-{
+enum RECEIVE_RESULT {
     RECEIVE_NOTHING = 0,   // not readable within the wait
     RECEIVE_READABLE = 1,  // readable; whatever came was appended
     RECEIVE_DOWN = 2,      // the link is gone
@@ -86,11 +85,10 @@ int CRVServer::Receive(unsigned int uWaitMs)
     if (!m_pConnection->WaitReadState(uWaitMs))
         return RECEIVE_NOTHING;
     unsigned int uFree = RECEIVE_BUFFER_SIZE - m_uBytes;
-    if (uFree == 0)   // only while handlers up the stack pin the buffer
+    if (uFree == 0)  // only while handlers up the stack pin the buffer
         return RECEIVE_READABLE;
     int n = m_pConnection->Recv(m_pReceiveBuffer + m_uBytes, (int)uFree);
-    if (n > 0)
-    {
+    if (n > 0) {
         m_uBytes += (unsigned int)n;
         m_dwLastReceive = RVGetTickCount();
         return RECEIVE_READABLE;
@@ -115,10 +113,9 @@ void CRVServer::DispatchFrame(unsigned int uTotal)
 
 void CRVServer::Park(const CRVMSG* pMsg)
 {
-    if (m_iPendingCount >= MAX_PENDING)
-    {
-        RVLog(RV_LOG_INFO, "session: message %d for sender %d dropped, %d already waiting",
-              pMsg->MessageID(), pMsg->SenderID(), MAX_PENDING);
+    if (m_iPendingCount >= MAX_PENDING) {
+        RVLog(RV_LOG_INFO, "session: message %d for sender %d dropped, %d already waiting", pMsg->MessageID(),
+            pMsg->SenderID(), MAX_PENDING);
         return;
     }
     m_pPending[m_iPendingCount++] = pMsg->CreateCopy();
@@ -144,8 +141,7 @@ void CRVServer::DispatchPending()
 {
     // Only those parked now: a handler that waits may park more, which the
     // next round dispatches.
-    for (int n = m_iPendingCount; n > 0 && m_iPendingCount > 0; n--)
-    {
+    for (int n = m_iPendingCount; n > 0 && m_iPendingCount > 0; n--) {
         std::unique_ptr<CRVMSG> pMsg(RemovePendingAt(0));
         ProcessMessage(pMsg.get());
     }
@@ -154,14 +150,11 @@ void CRVServer::DispatchPending()
 int CRVServer::TakeFrameFrom(unsigned short sSenderID, CRVMSG** ppCopy)
 {
     unsigned int uTotal;
-    while (PeekFrame(&uTotal) == FRAME_COMPLETE)
-    {
+    while (PeekFrame(&uTotal) == FRAME_COMPLETE) {
         m_dwLastMessage = RVGetTickCount();
         RVT_HEADER* pFrame = reinterpret_cast<RVT_HEADER*>(m_pReceiveBuffer + m_uReadPos);
-        if ((unsigned short)RVLoadHeader(pFrame).sSenderID == sSenderID)
-        {
-            if (ppCopy == nullptr)
-            {
+        if ((unsigned short)RVLoadHeader(pFrame).sSenderID == sSenderID) {
+            if (ppCopy == nullptr) {
                 DispatchFrame(uTotal);
                 return 1;
             }
@@ -186,25 +179,21 @@ void CRVServer::ProcessMessage(CRVMSG* pMsg)
     if (pMsg == nullptr)
         return;
     short sSender = pMsg->SenderID();
-    if (sSender == RV_BROADCAST_SENDER_ID)
-    {
+    if (sSender == RV_BROADCAST_SENDER_ID) {
         SendSinkMessage(pMsg);
         return;
     }
     // Each receiver reads the message from its start.
-    if (m_pMainSink != nullptr)
-    {
+    if (m_pMainSink != nullptr) {
         pMsg->ResetRead();
         m_pMainSink->SinkMessage(pMsg);
     }
     if (sSender == 0)
         return;
-    for (int i = 0; i < m_iSinkCount; i++)
-    {
+    for (int i = 0; i < m_iSinkCount; i++) {
         if (m_pSinks[i]->SenderID() != sSender)
             continue;
-        if (m_pSinks[i] != m_pMainSink)
-        {
+        if (m_pSinks[i] != m_pMainSink) {
             pMsg->ResetRead();
             m_pSinks[i]->SinkMessage(pMsg);
         }
@@ -220,8 +209,7 @@ void CRVServer::SendSinkMessage(CRVMSG* pMsg)
     m_iSinkMessageBusy++;
     CSocketSink* sinks[MAX_SINKS];
     int n = SnapshotSinks(sinks);
-    for (int i = 0; i < n; i++)
-    {
+    for (int i = 0; i < n; i++) {
         if (!IsSinkRegistered(sinks[i]))
             continue;
         pMsg->ResetRead();
@@ -235,10 +223,8 @@ void CRVServer::SendSinkMessage(CRVMSG* pMsg)
 
 int CRVServer::RunMessagePump(unsigned int uWaitMs)
 {
-    if (!IsConnected())
-    {
-        if (m_dwConnectionFlags & 1)
-        {
+    if (!IsConnected()) {
+        if (m_dwConnectionFlags & 1) {
             m_dwConnectionFlags &= ~1u;
             SendConnectionChanged(0);
         }
@@ -246,21 +232,17 @@ int CRVServer::RunMessagePump(unsigned int uWaitMs)
             ExecuteAutoConnect();
         return 2;
     }
-    if (!(m_dwConnectionFlags & 1))
-    {
+    if (!(m_dwConnectionFlags & 1)) {
         m_dwConnectionFlags |= 1;
         SendConnectionChanged(1);
     }
     DispatchPending();
 
-    switch (Receive(uWaitMs))
-    {
+    switch (Receive(uWaitMs)) {
     case RECEIVE_DOWN:
         return 2;
     case RECEIVE_NOTHING:
-        if (RVTickSince(m_dwLastMessage) > m_uSilentMessageMs &&
-            RVTickSince(m_dwLastReceive) > m_uSilentReceiveMs)
-        {
+        if (RVTickSince(m_dwLastMessage) > m_uSilentMessageMs && RVTickSince(m_dwLastReceive) > m_uSilentReceiveMs) {
             RVLog(RV_LOG_WARN, "session: the controller has been silent too long, closing");
             m_pConnection->CloseConnection();
             return 2;
@@ -271,14 +253,12 @@ int CRVServer::RunMessagePump(unsigned int uWaitMs)
     }
 
     int bDispatched = 0;
-    for (;;)
-    {
+    for (;;) {
         unsigned int uTotal;
         FRAME_STATE eState = PeekFrame(&uTotal);
         if (eState == FRAME_PARTIAL)
             break;
-        if (eState == FRAME_OVERSIZE)
-        {
+        if (eState == FRAME_OVERSIZE) {
             RVLog(RV_LOG_WARN, "session: frame longer than %d bytes, closing", RECEIVE_BUFFER_SIZE);
             m_pConnection->CloseConnection();
             return 2;
@@ -294,8 +274,7 @@ int CRVServer::WaitMessage(unsigned short sSenderID, unsigned int uWaitMs)
 {
     if (!IsConnected())
         return 0;
-    if (CRVMSG* pParked = TakePending(sSenderID))
-    {
+    if (CRVMSG* pParked = TakePending(sSenderID)) {
         std::unique_ptr<CRVMSG> pMsg(pParked);
         ProcessMessage(pMsg.get());
         return 1;
@@ -313,8 +292,7 @@ CRVMSG* CRVServer::WaitMessageCopy(unsigned short sSenderID, unsigned int uWaitM
     if (CRVMSG* pParked = TakePending(sSenderID))
         return pParked;
     uint32_t dwStart = RVGetTickCount();
-    for (;;)
-    {
+    for (;;) {
         CRVMSG* pCopy = nullptr;
         if (TakeFrameFrom(sSenderID, &pCopy))
             return pCopy;

@@ -11,15 +11,15 @@
 #include <stdint.h>
 #include <string.h>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "the wire is little-endian and values are stored without swapping");
+static_assert(
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the wire is little-endian and values are stored without swapping");
 
 // The header as it lies on the wire (and at the start of every message block).
 struct RVT_HEADER
 {
-    short sSenderID;        // sink that asked; 0 nobody in particular; 0x7FFF every sink
-    short sMessageID;       // what the message is
-    unsigned int uLength;   // data bytes after the header, the header not counted
+    short sSenderID;       // sink that asked; 0 nobody in particular; 0x7FFF every sink
+    short sMessageID;      // what the message is
+    unsigned int uLength;  // data bytes after the header, the header not counted
 };
 static_assert(sizeof(RVT_HEADER) == 8, "RVT_HEADER is the 8-byte wire header");
 

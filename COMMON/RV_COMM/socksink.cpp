@@ -3,29 +3,19 @@
 #include "rvdebug.h"
 #include "rvserver.h"
 
-CSocketSink::CSocketSink()
-    : m_sSenderID(0), m_dwFlags(0)
+CSocketSink::CSocketSink() : m_sSenderID(0), m_dwFlags(0)
 {
     if (g_pRVServer != nullptr)
         m_sSenderID = g_pRVServer->NextSinkID();
 }
 
-CSocketSink::CSocketSink(short sSenderID)
-    : m_sSenderID(sSenderID), m_dwFlags(0)
-{
-}
+CSocketSink::CSocketSink(short sSenderID) : m_sSenderID(sSenderID), m_dwFlags(0) {}
 
-CSocketSink::~CSocketSink()
-{
-}
+CSocketSink::~CSocketSink() {}
 
-void CSocketSink::SinkMessage(CRVMSG*)
-{
-}
+void CSocketSink::SinkMessage(CRVMSG*) {}
 
-void CSocketSink::ConnectionChanged(int)
-{
-}
+void CSocketSink::ConnectionChanged(int) {}
 
 void CSocketSink::RegenSenderID()
 {

@@ -31,5 +31,5 @@ public:
 
 protected:
     short m_sSenderID;
-    uint32_t m_dwFlags;     // cleared at construction; for the derived sinks' use
+    uint32_t m_dwFlags;  // cleared at construction; for the derived sinks' use
 };

@@ -7,14 +7,11 @@
 
 namespace {
 
-std::atomic<STATUS_SINK_SET_STATUS> g_pfnSetStatus{ nullptr };
+std::atomic<STATUS_SINK_SET_STATUS> g_pfnSetStatus {nullptr};
 
 }  // namespace
 
-void CStatusSink::SetBridge(STATUS_SINK_SET_STATUS pfnSetStatus)
-{
-    g_pfnSetStatus.store(pfnSetStatus);
-}
+void CStatusSink::SetBridge(STATUS_SINK_SET_STATUS pfnSetStatus) { g_pfnSetStatus.store(pfnSetStatus); }
 
 void CStatusSink::SetStatus(CRVString sStatus)
 {
@@ -25,16 +22,8 @@ void CStatusSink::SetStatus(CRVString sStatus)
     pfn(m_pTarget, text.c_str());
 }
 
-int CStatusSink::DoWaitProc()
-{
-    return 1;
-}
+int CStatusSink::DoWaitProc() { return 1; }
 
-void CStatusSink::RegisterLocalGateway(CRVString, unsigned int, unsigned short)
-{
-}
+void CStatusSink::RegisterLocalGateway(CRVString, unsigned int, unsigned short) {}
 
-int CStatusSink::IsValidGateway(CRVString)
-{
-    return 1;
-}
+int CStatusSink::IsValidGateway(CRVString) { return 1; }

@@ -26,7 +26,7 @@ bool IsRecord(const void* pData, int iLength, size_t size, uint32_t dwCode)
     return code == dwCode;
 }
 
-} // namespace
+}  // namespace
 
 CSysLocator::CSysLocator(uint32_t dwInterval, uint32_t dwTargetIP, uint16_t wTargetPort)
     : m_iSocket(-1),
@@ -40,16 +40,12 @@ CSysLocator::CSysLocator(uint32_t dwInterval, uint32_t dwTargetIP, uint16_t wTar
     OpenSocket();
 }
 
-CSysLocator::~CSysLocator()
-{
-    CloseSocket(m_iSocket);
-}
+CSysLocator::~CSysLocator() { CloseSocket(m_iSocket); }
 
 void CSysLocator::OpenSocket()
 {
     m_iSocket = socket(AF_INET, SOCK_DGRAM, 0);
-    if (m_iSocket < 0)
-    {
+    if (m_iSocket < 0) {
         RVLog(RV_LOG_WARN, "locator: no UDP socket");
         return;
     }
@@ -60,7 +56,7 @@ void CSysLocator::OpenSocket()
 
 int CSysLocator::Broadcast(uint32_t dwQueryCode)
 {
-    uint32_t query[2] = { dwQueryCode, 0 };
+    uint32_t query[2] = {dwQueryCode, 0};
     sockaddr_in to;
     memset(&to, 0, sizeof(to));
     to.sin_family = AF_INET;
@@ -79,8 +75,7 @@ void CSysLocator::BroadcastIfDue(uint32_t dwQueryCode)
         return;
     m_bPending = 0;
     // A failed send may mean the socket went bad (interface gone): start afresh.
-    if (m_iNetworkState == 1)
-    {
+    if (m_iNetworkState == 1) {
         CloseSocket(m_iSocket);
         OpenSocket();
     }
@@ -108,15 +103,9 @@ int CSysLocator::Collect(ANSWER* pAnswer, uint32_t dwQueryCode, uint32_t ms)
     return ParseAnswer(buffer, n, pAnswer);
 }
 
-int CSysLocator::CollectNextSystem(RVT_PINGA* pAnswer, uint32_t ms)
-{
-    return Collect(pAnswer, RVT_PING_QUERY, ms);
-}
+int CSysLocator::CollectNextSystem(RVT_PINGA* pAnswer, uint32_t ms) { return Collect(pAnswer, RVT_PING_QUERY, ms); }
 
-int CSysLocator::CollectNextSystem(RVT_PING51A* pAnswer, uint32_t ms)
-{
-    return Collect(pAnswer, RVT_PING51_QUERY, ms);
-}
+int CSysLocator::CollectNextSystem(RVT_PING51A* pAnswer, uint32_t ms) { return Collect(pAnswer, RVT_PING51_QUERY, ms); }
 
 int CSysLocator::ParseAnswer(const void* pData, int iLength, RVT_PINGA* pAnswer)
 {

@@ -12,32 +12,31 @@
 // parsing; the address stays in memory order (first octet first).
 struct RVT_PINGA
 {
-    uint32_t dwCode;        // RVT_PINGA_CODE
-    uint32_t dwIP;          // the controller's IPv4 address, first octet first
-    uint16_t wPort;         // the controller's TCP port for viewers
-    uint8_t byType;         // kind of system
-    uint8_t bySubType;      // flags: 0x20 accepts this viewer, 0x10 does not
-    char szName[28];        // ASCII, always zero-terminated after parsing
+    uint32_t dwCode;    // RVT_PINGA_CODE
+    uint32_t dwIP;      // the controller's IPv4 address, first octet first
+    uint16_t wPort;     // the controller's TCP port for viewers
+    uint8_t byType;     // kind of system
+    uint8_t bySubType;  // flags: 0x20 accepts this viewer, 0x10 does not
+    char szName[28];    // ASCII, always zero-terminated after parsing
 };
 static_assert(sizeof(RVT_PINGA) == 40, "RVT_PINGA is 40 bytes on the wire");
 
 // Long answer, exactly 180 bytes; only its code is interpreted.
 struct RVT_PING51A
 {
-    uint32_t dwCode;        // RVT_PING51A_CODE
+    uint32_t dwCode;  // RVT_PING51A_CODE
     uint8_t abData[176];
 };
 static_assert(sizeof(RVT_PING51A) == 180, "RVT_PING51A is 180 bytes on the wire");
 
-enum
-{
-    RVT_PING_QUERY = 1,         // asks for RVT_PINGA
+enum {
+    RVT_PING_QUERY = 1,  // asks for RVT_PINGA
     RVT_PINGA_CODE = 2,
-    RVT_PING51_QUERY = 18503,   // asks for RVT_PING51A
+    RVT_PING51_QUERY = 18503,  // asks for RVT_PING51A
     RVT_PING51A_CODE = 18504,
 };
 
-#define SYSLOCATOR_BROADCAST_IP 0xFFFFFFFFu     // 255.255.255.255
+#define SYSLOCATOR_BROADCAST_IP 0xFFFFFFFFu  // 255.255.255.255
 #define SYSLOCATOR_PORT 444
 
 class CSysLocator
@@ -46,8 +45,8 @@ public:
     // dwInterval: milliseconds after which a poll sends the query again. The
     // query goes to dwTargetIP (memory order) at wTargetPort, the local
     // broadcast by default.
-    explicit CSysLocator(uint32_t dwInterval, uint32_t dwTargetIP = SYSLOCATOR_BROADCAST_IP,
-                         uint16_t wTargetPort = SYSLOCATOR_PORT);
+    explicit CSysLocator(
+        uint32_t dwInterval, uint32_t dwTargetIP = SYSLOCATOR_BROADCAST_IP, uint16_t wTargetPort = SYSLOCATOR_PORT);
     virtual ~CSysLocator();
     // Owns its socket.
     CSysLocator(const CSysLocator&) = delete;
@@ -79,7 +78,8 @@ private:
     void BroadcastIfDue(uint32_t dwQueryCode);
     // Waits for and reads one datagram into pBuffer; its length, or 0 for none.
     int ReceiveDatagram(uint8_t* pBuffer, int iSize, uint32_t ms);
-    template <class ANSWER> int Collect(ANSWER* pAnswer, uint32_t dwQueryCode, uint32_t ms);
+    template <class ANSWER>
+    int Collect(ANSWER* pAnswer, uint32_t dwQueryCode, uint32_t ms);
 
     int m_iSocket;
     uint32_t m_dwLastBroadcast;

@@ -9,43 +9,22 @@
 
 CFontServer* g_pFontServer = nullptr;
 
-CFontServer::CFontServer(int iType)
-    : m_iType(iType)
-{
-}
+CFontServer::CFontServer(int iType) : m_iType(iType) {}
 
 // A download that never finished goes with its server (CFontDownload).
 CFontServer::~CFontServer() = default;
 
-int CFontServer::HasInit(const CRVString&)
-{
-    return 0;
-}
+int CFontServer::HasInit(const CRVString&) { return 0; }
 
-int CFontServer::Init(const CRVString&)
-{
-    return 0;
-}
+int CFontServer::Init(const CRVString&) { return 0; }
 
-int CFontServer::SizeIndexOf(int iSize)
-{
-    return iSize;
-}
+int CFontServer::SizeIndexOf(int iSize) { return iSize; }
 
-int CFontServer::FontSizeAtIndex(int iIndex)
-{
-    return iIndex;
-}
+int CFontServer::FontSizeAtIndex(int iIndex) { return iIndex; }
 
-int CFontServer::ClosestHeight(int iSize)
-{
-    return iSize;
-}
+int CFontServer::ClosestHeight(int iSize) { return iSize; }
 
-int CFontServer::GetTextLines(int, int, int, const CRVString&)
-{
-    return 1;
-}
+int CFontServer::GetTextLines(int, int, int, const CRVString&) { return 1; }
 
 SIZE CFontServer::GetTextExtent(int iSize, const CRVString& sText, THREAD_CTX ctx)
 {
@@ -56,50 +35,33 @@ SIZE CFontServer::GetTextExtent(int iSize, const CRVString& sText, THREAD_CTX ct
 
 SIZE CFontServer::GetTextExtent(int, const wchar_t*, int, THREAD_CTX)
 {
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     return size;
 }
 
-int CFontServer::MaxCharsInLine(int, const wchar_t*, int, int, int, int)
-{
-    return 0;
-}
+int CFontServer::MaxCharsInLine(int, const wchar_t*, int, int, int, int) { return 0; }
 
-void CFontServer::ReleaseFonts()
-{
-}
+void CFontServer::ReleaseFonts() {}
 
-int CFontServer::LoadLocalFontFile(int)
-{
-    return 0;
-}
+int CFontServer::LoadLocalFontFile(int) { return 0; }
 
-CGLDIB* CFontServer::CreateGLDIB(const CRVString&, RVT_TEXT_RENDER_PARAMS*)
-{
-    return nullptr;
-}
+CGLDIB* CFontServer::CreateGLDIB(const CRVString&, RVT_TEXT_RENDER_PARAMS*) { return nullptr; }
 
-int CFontServer::IsFTType(const CRVString&)
-{
-    return 0;
-}
+int CFontServer::IsFTType(const CRVString&) { return 0; }
 
-CFontServer* CFontServer::CreateDefaultFontServer()
-{
-    return CreateSysFontServer();
-}
+CFontServer* CFontServer::CreateDefaultFontServer() { return CreateSysFontServer(); }
 
 CFontServer* CFontServer::CreateFTFontServer(const CRVString& sPath)
 {
     RVLog(RV_LOG_WARN, "font server: the FreeType font server for %s is not available yet; keeping the system fonts",
-          RVToUtf8(sPath).c_str());
+        RVToUtf8(sPath).c_str());
     return nullptr;
 }
 
 CFontServer* CFontServer::CreateBitmapFontServer()
 {
     RVLog(RV_LOG_WARN, "font server: the bitmap font server for %s is not available yet; using the system fonts",
-          RVToUtf8(GetFontFilePath()).c_str());
+        RVToUtf8(GetFontFilePath()).c_str());
     return nullptr;
 }
 

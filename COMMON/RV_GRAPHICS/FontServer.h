@@ -27,39 +27,37 @@ class CRVMSG;
 // Passed through to the measuring calls; no server uses it.
 typedef void* THREAD_CTX;
 
-enum FONTSERVER_TYPE
-{
-    FONTSERVER_TYPE_DEFAULT = 0,    // platform text engine or own bitmap fonts
-    FONTSERVER_TYPE_FT = 1,         // a downloaded TrueType/OpenType file
+enum FONTSERVER_TYPE {
+    FONTSERVER_TYPE_DEFAULT = 0,  // platform text engine or own bitmap fonts
+    FONTSERVER_TYPE_FT = 1,       // a downloaded TrueType/OpenType file
 };
 
 // How a text is to be rendered; filled by text surfaces and the text atlas.
 struct RVT_TEXT_RENDER_PARAMS
 {
-    enum
-    {
+    enum {
         // bFlags
-        TEXT_LEFT = 0x1,            // own bitmap fonts only: set left-aligns, clear centres
-        TEXT_CENTER = 0x2,          // centre each line horizontally
+        TEXT_LEFT = 0x1,    // own bitmap fonts only: set left-aligns, clear centres
+        TEXT_CENTER = 0x2,  // centre each line horizontally
         // iWrapMode
-        WRAP_TRUNCATE = 0,          // one line, cut with "..." when too wide
-        WRAP_LINES = 1,             // break into several lines
+        WRAP_TRUNCATE = 0,  // one line, cut with "..." when too wide
+        WRAP_LINES = 1,     // break into several lines
         // any other wrap mode: one line, never cut
         // bOutputFlags
-        OUTPUT_MEMORY = 0x1,        // an in-memory bitmap (CGLDIBMem) instead of a texture
+        OUTPUT_MEMORY = 0x1,  // an in-memory bitmap (CGLDIBMem) instead of a texture
     };
 
-    int iSize = 0;                  // font size in pixels
+    int iSize = 0;  // font size in pixels
     uint8_t bFlags = 0;
-    unsigned int uColor = 0;        // 0xRRGGBB, stroked text only
+    unsigned int uColor = 0;  // 0xRRGGBB, stroked text only
     int iWrapMode = WRAP_TRUNCATE;
-    int iMaxLines = 0;              // 0: the platform server allows 100
-    int iMaxWidth = 0;              // pixels; the FreeType server writes the natural width back
+    int iMaxLines = 0;  // 0: the platform server allows 100
+    int iMaxWidth = 0;  // pixels; the FreeType server writes the natural width back
     int iMaxHeight = 0;
-    int iStrokeWidth = 0;           // 0: no stroke
+    int iStrokeWidth = 0;  // 0: no stroke
     unsigned int uStrokeColor = 0;
-    int iStrokeAlpha = 0;           // 0: no stroke
-    int iTextureID = -1;            // a texture the FreeType server may draw into, -1 none
+    int iStrokeAlpha = 0;  // 0: no stroke
+    int iTextureID = -1;   // a texture the FreeType server may draw into, -1 none
     int iTextureWidth = 0;
     int iTextureHeight = 0;
     uint8_t bOutputFlags = 0;
@@ -68,8 +66,7 @@ struct RVT_TEXT_RENDER_PARAMS
 class CFontServer
 {
 public:
-    enum
-    {
+    enum {
         // Sender ID of the font download messages (8398 out, 8301 in).
         DOWNLOAD_SENDER = 3456,
         // No font file the viewer keeps may be larger: a bound on what the
@@ -89,8 +86,8 @@ public:
     virtual int HasInit(const CRVString& sPath);
     // Initialise from a font file [0].
     virtual int Init(const CRVString& sPath);
-    virtual int SizeIndexOf(int iSize);             // [iSize]
-    virtual int FontSizeAtIndex(int iIndex);        // [iIndex]
+    virtual int SizeIndexOf(int iSize);       // [iSize]
+    virtual int FontSizeAtIndex(int iIndex);  // [iIndex]
     // The font height actually used for a requested size [iSize].
     virtual int ClosestHeight(int iSize);
     // How many lines the text needs at that width [1].
@@ -101,16 +98,16 @@ public:
     virtual SIZE GetTextExtent(int iSize, const wchar_t* pText, int iCount, THREAD_CTX ctx = nullptr);
     // How many of the iCount characters fit in iWidth pixels [0]. iLookBack and
     // bStopAtNewline are for the bitmap fonts' own break search.
-    virtual int MaxCharsInLine(int iSize, const wchar_t* pText, int iCount, int iWidth, int iLookBack,
-                               int bStopAtNewline);
-    virtual void ReleaseFonts();                    // [nothing]
-    virtual int LoadLocalFontFile(int bCheck);      // [0]
+    virtual int MaxCharsInLine(
+        int iSize, const wchar_t* pText, int iCount, int iWidth, int iLookBack, int bStopAtNewline);
+    virtual void ReleaseFonts();                // [nothing]
+    virtual int LoadLocalFontFile(int bCheck);  // [0]
     // The text rendered as a coverage texture, or as a memory bitmap when the
     // params ask for one; null for an empty text or on failure [null].
     // Image size = the text's pixel size; texture size = that padded to
     // multiples of 4; text centre line = half the text height.
     virtual CGLDIB* CreateGLDIB(const CRVString& sText, RVT_TEXT_RENDER_PARAMS* pParams);
-    virtual int IsFTType(const CRVString& sPath);   // [0]
+    virtual int IsFTType(const CRVString& sPath);  // [0]
 
     int ServerType() const { return m_iType; }
 
@@ -174,7 +171,7 @@ protected:
     CRVString SplitText(const CRVString& sText, int iSize, int iMaxWidth, int iMaxLines, int iMaxHeight);
 
 private:
-    CFontDownload m_Download;       // path, open file and bytes received
+    CFontDownload m_Download;  // path, open file and bytes received
     int m_iType;
 };
 

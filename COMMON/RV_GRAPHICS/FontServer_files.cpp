@@ -23,10 +23,10 @@ const wchar_t kBitmapFontName[] = L"ZVIEWER.FONT";
 const wchar_t kConfigName[] = L"font.config";
 // Names of other files in the same directory that a downloaded font must
 // never replace.
-const wchar_t* const kReservedNames[] = { kBitmapFontName, kConfigName, L"servers.txt" };
+const wchar_t* const kReservedNames[] = {kBitmapFontName, kConfigName, L"servers.txt"};
 
 std::mutex g_DirLock;
-std::wstring g_sDirectory;      // empty: $TMPDIR or /tmp
+std::wstring g_sDirectory;  // empty: $TMPDIR or /tmp
 
 CRVString Directory()
 {
@@ -67,7 +67,7 @@ int IsPlainFileName(const CRVString& sName)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 void CFontServer::SetFontDirectory(const CRVString& sDirectory)
 {
@@ -81,15 +81,9 @@ void CFontServer::SetFontDirectory(const CRVString& sDirectory)
         g_sDirectory = L"/";
 }
 
-CRVString CFontServer::FontDirectory()
-{
-    return Directory();
-}
+CRVString CFontServer::FontDirectory() { return Directory(); }
 
-CRVString CFontServer::GetFontFilePath()
-{
-    return InDirectory(kBitmapFontName);
-}
+CRVString CFontServer::GetFontFilePath() { return InDirectory(kBitmapFontName); }
 
 CRVString CFontServer::GetFontFilePath(const CRVString& sName)
 {

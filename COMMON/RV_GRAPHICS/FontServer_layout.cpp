@@ -12,7 +12,7 @@ int Width(CFontServer* pServer, int iSize, const CRVString& s, int iStart, int i
     return pServer->GetTextExtent(iSize, p + iStart, iCount).cx;
 }
 
-} // namespace
+}  // namespace
 
 CRVString CFontServer::LayoutText(const CRVString& sText, const RVT_TEXT_RENDER_PARAMS& params)
 {
@@ -70,8 +70,8 @@ CRVString CFontServer::SplitText(const CRVString& sText, int iSize, int iMaxWidt
         int iEnd = i;
         while (iEnd < n && p[iEnd] != L'\n')
             iEnd++;
-        int iTake;      // characters of this line
-        int iNext;      // where the next line starts
+        int iTake;  // characters of this line
+        int iNext;  // where the next line starts
         if (Width(this, iSize, s, i, iEnd - i) < iMaxWidth) {
             iTake = iEnd - i;
             iNext = iEnd < n ? iEnd + 1 : iEnd;

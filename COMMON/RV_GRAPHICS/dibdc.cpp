@@ -22,10 +22,7 @@ CRVDibDC::CRVDibDC(int iWidth, int iHeight, int x, int y, int iMemoryType, int i
     SetGlobalClip(&clip);
 }
 
-CRVDibDC::CRVDibDC(int iWidth, int iHeight) : m_iX(0), m_iY(0), m_pUpdateList(nullptr)
-{
-    Init(iWidth, iHeight, 0, 0);
-}
+CRVDibDC::CRVDibDC(int iWidth, int iHeight) : m_iX(0), m_iY(0), m_pUpdateList(nullptr) { Init(iWidth, iHeight, 0, 0); }
 
 void CRVDibDC::Init(int iWidth, int iHeight, int iAttribs, int bGuard)
 {
@@ -77,12 +74,13 @@ CRVDibDC* CRVDibDC::CreateCanvas(int iWidth, int iHeight, int iAttribs) const
 
 POINT CRVDibDC::GetOriginAbs()
 {
-    return POINT{Clamp32(static_cast<long long>(m_ptOrigin.x) + m_iX), Clamp32(static_cast<long long>(m_ptOrigin.y) + m_iY)};
+    return POINT {
+        Clamp32(static_cast<long long>(m_ptOrigin.x) + m_iX), Clamp32(static_cast<long long>(m_ptOrigin.y) + m_iY)};
 }
 
 void CRVDibDC::SetOrigin(int x, int y)
 {
-    m_ptOrigin = POINT{Clamp32(static_cast<long long>(x) - m_iX), Clamp32(static_cast<long long>(y) - m_iY)};
+    m_ptOrigin = POINT {Clamp32(static_cast<long long>(x) - m_iX), Clamp32(static_cast<long long>(y) - m_iY)};
 }
 
 // ---- clips ----

@@ -26,8 +26,7 @@ class CRVDibDC : public CRVDC
 {
 public:
     // Attribute bits.
-    enum : uint32_t
-    {
+    enum : uint32_t {
         ATTR_ADDITIVE = 0x200,          // additive mode of the alpha shapes
         ATTR_MEMORY_MARK = 0x400,       // memory-type mark; cleared by memory type 2
         ATTR_RECORD_UPDATES = 0x20000,  // copied areas go to the update list
@@ -47,7 +46,7 @@ public:
     int Height() const { return m_iHeight; }
     int DX() const { return m_iDX; }
     int DY() const { return m_iDY; }
-    POINT Position() const { return POINT{m_iX, m_iY}; }
+    POINT Position() const { return POINT {m_iX, m_iY}; }
     uint32_t* Bits() { return m_pBits; }
     const uint32_t* Bits() const { return m_pBits; }
     // No bounds check and no origin: callers stay inside DX x DY.
@@ -183,7 +182,7 @@ public:
     // right). Rings and corners take colour2's colour channels as they are;
     // colour1 adds nothing. Clipped to the canvas.
     void CreateHalo(int iHaloWidth, int iCornerExtra, uint32_t uColor1, uint32_t uColor2, int iCornerFlags,
-                    int iInnerAlpha, int iOuterAlpha, int bFill);
+        int iInnerAlpha, int iOuterAlpha, int bFill);
 
     // Copies keep the alpha flags; a half-turn flip and the scaled copies
     // start unpremultiplied (flags 0), except the smooth scale, which keeps

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <new>
 
-namespace
-{
+namespace {
 using dibrows::V4U32;
 using dibrows::V8U16;
 
@@ -39,8 +38,8 @@ void PreMultRow(uint32_t* p, long n)
 // the same for every pixel; the two shares never add past 254.
 struct Blend256
 {
-    uint32_t uKeep;     // 255 - m
-    uint32_t uAdd;      // the colour's share, every channel in place
+    uint32_t uKeep;  // 255 - m
+    uint32_t uAdd;   // the colour's share, every channel in place
 
     Blend256(uint32_t uColor, int m) : uKeep(255 - static_cast<uint32_t>(m)), uAdd(0)
     {
@@ -50,8 +49,8 @@ struct Blend256
 
     void Row(uint32_t* p, long n) const
     {
-        const V8U16 keep = {(uint16_t)uKeep, (uint16_t)uKeep, (uint16_t)uKeep, (uint16_t)uKeep,
-                            (uint16_t)uKeep, (uint16_t)uKeep, (uint16_t)uKeep, (uint16_t)uKeep};
+        const V8U16 keep = {(uint16_t)uKeep, (uint16_t)uKeep, (uint16_t)uKeep, (uint16_t)uKeep, (uint16_t)uKeep,
+            (uint16_t)uKeep, (uint16_t)uKeep, (uint16_t)uKeep};
         const V4U32 add = {uAdd, uAdd, uAdd, uAdd};
         long i = 0;
         for (; i + 4 <= n; i += 4) {
@@ -128,10 +127,7 @@ void CAlphaDIB::FillRectAlpha(const CRVRect& rect, uint32_t uColor, int iAlpha)
 
 // ---- copies ----
 
-CRVDibDC* CAlphaDIB::CreateCopy(int iAttribs)
-{
-    return WithFlags(CRVDibDC::CreateCopy(iAttribs), m_iAlphaFlags);
-}
+CRVDibDC* CAlphaDIB::CreateCopy(int iAttribs) { return WithFlags(CRVDibDC::CreateCopy(iAttribs), m_iAlphaFlags); }
 
 CRVDibDC* CAlphaDIB::CreateFlip(int bHorizontal, int bVertical)
 {
@@ -152,7 +148,4 @@ CRVDibDC* CAlphaDIB::CreateSmoothScaledCopy(int dx, int dy, int iAttribs)
     return WithFlags(p, m_iAlphaFlags);
 }
 
-CRVDibDC* CAlphaDIB::CreateScaleDIV(int n)
-{
-    return WithFlags(CRVDibDC::CreateScaleDIV(n), 0);
-}
+CRVDibDC* CAlphaDIB::CreateScaleDIV(int n) { return WithFlags(CRVDibDC::CreateScaleDIV(n), 0); }

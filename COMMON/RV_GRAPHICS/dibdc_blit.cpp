@@ -5,8 +5,7 @@
 
 #include <string.h>
 
-namespace
-{
+namespace {
 // Cut the span [*a, *a + *n) to [0, limit) and move *b by as much as *a rose.
 // 64-bit throughout: coordinates may come from anywhere in the int range.
 void ClipSpan(long long* a, long long* b, long long* n, long long limit)

@@ -8,8 +8,7 @@
 #include "dibdc_rows.h"
 #include "rvisqrt.h"
 
-namespace
-{
+namespace {
 // Colour channels of uRGB with alpha ao + k (ai - ao) / g, held to a byte. The
 // product is taken in 128 bits: every factor may be any int.
 uint32_t Fade(uint32_t uRGB, long long k, long long ai, long long ao, long long g)
@@ -24,7 +23,7 @@ uint32_t Fade(uint32_t uRGB, long long k, long long ai, long long ao, long long 
 }  // namespace
 
 void CAlphaDIB::CreateHalo(int iHaloWidth, int iCornerExtra, uint32_t, uint32_t uColor2, int iCornerFlags,
-                           int iInnerAlpha, int iOuterAlpha, int bFill)
+    int iInnerAlpha, int iOuterAlpha, int bFill)
 {
     if (!IsValid())
         return;
@@ -60,7 +59,7 @@ void CAlphaDIB::CreateHalo(int iHaloWidth, int iCornerExtra, uint32_t, uint32_t 
         return;
     const int iSide = static_cast<int>(n < w ? n : w);
     const int jSide = static_cast<int>(n < h ? n : h);
-    static const int kCorners[4] = {1, 2, 4, 8};   // bottom left, top left, top right, bottom right
+    static const int kCorners[4] = {1, 2, 4, 8};  // bottom left, top left, top right, bottom right
     for (int c : kCorners) {
         if (!(iCornerFlags & c))
             continue;

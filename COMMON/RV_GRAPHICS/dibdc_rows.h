@@ -10,8 +10,7 @@
 #include <stdint.h>
 #include <string.h>
 
-namespace dibrows
-{
+namespace dibrows {
 typedef uint32_t V4U32 __attribute__((vector_size(16)));
 typedef uint16_t V8U16 __attribute__((vector_size(16)));
 
@@ -46,10 +45,10 @@ inline void FillRow(uint32_t* p, long n, uint32_t uColor)
 // it is computed once; each channel sum stays within 8 bits.
 struct AlphaBlend
 {
-    uint32_t uKeepRB;   // 32 - r
-    uint32_t uKeepG;    // 64 - g
-    uint32_t uAddRB;    // colour's red and blue share, in place
-    uint32_t uAddG;     // colour's green share, shifted down to bits 0..7
+    uint32_t uKeepRB;  // 32 - r
+    uint32_t uKeepG;   // 64 - g
+    uint32_t uAddRB;   // colour's red and blue share, in place
+    uint32_t uAddG;    // colour's green share, shifted down to bits 0..7
 
     AlphaBlend(uint32_t uColor, int iAlpha)
     {
@@ -75,7 +74,7 @@ struct AlphaBlend
     void Row(uint32_t* p, long n) const
     {
         const V8U16 keepRB = {(uint16_t)uKeepRB, (uint16_t)uKeepRB, (uint16_t)uKeepRB, (uint16_t)uKeepRB,
-                              (uint16_t)uKeepRB, (uint16_t)uKeepRB, (uint16_t)uKeepRB, (uint16_t)uKeepRB};
+            (uint16_t)uKeepRB, (uint16_t)uKeepRB, (uint16_t)uKeepRB, (uint16_t)uKeepRB};
         const V8U16 keepG = {(uint16_t)uKeepG, 0, (uint16_t)uKeepG, 0, (uint16_t)uKeepG, 0, (uint16_t)uKeepG, 0};
         const V4U32 addRB = {uAddRB, uAddRB, uAddRB, uAddRB};
         const V4U32 addG = {uAddG, uAddG, uAddG, uAddG};

@@ -5,8 +5,7 @@
 
 #include <string.h>
 
-namespace
-{
+namespace {
 inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 }  // namespace
 
@@ -102,8 +101,7 @@ CRVDibDC* CRVDibDC::CreateBilinearScale(int dx, int dy, int iAttribs, int iUnit)
     return p;
 }
 
-namespace
-{
+namespace {
 // The source pixels under destination index i of n along a side of length
 // `side`, in 1/256 pixel units: [start, end). The first and last pixel weigh
 // the part they cover (1 to 256), the ones between 256.
@@ -113,7 +111,8 @@ struct Span
     long long end;
 
     Span(int i, int n, int side)
-        : start(static_cast<long long>(i) * 256 * side / n), end((static_cast<long long>(i) + 1) * 256 * side / n) {}
+        : start(static_cast<long long>(i) * 256 * side / n), end((static_cast<long long>(i) + 1) * 256 * side / n)
+    {}
     int First() const { return static_cast<int>(start >> 8); }
     int Last() const { return static_cast<int>((end - 1) >> 8); }
     long long Weight(int k) const

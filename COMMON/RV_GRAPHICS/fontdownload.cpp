@@ -11,14 +11,9 @@
 
 const int CFontDownload::MAX_BYTES = CFontServer::MAX_FONT_FILE_BYTES;
 
-CFontDownload::CFontDownload() : m_pFile(nullptr), m_iReceived(0), m_iTotal(-1)
-{
-}
+CFontDownload::CFontDownload() : m_pFile(nullptr), m_iReceived(0), m_iTotal(-1) {}
 
-CFontDownload::~CFontDownload()
-{
-    Drop();
-}
+CFontDownload::~CFontDownload() { Drop(); }
 
 CRVString CFontDownload::PartPath() const
 {

@@ -17,11 +17,10 @@ class CRVFile;
 class CFontDownload
 {
 public:
-    enum RESULT
-    {
-        CHUNK_REFUSED = -1,     // the download was dropped
-        CHUNK_MORE = 0,         // taken; more is due
-        CHUNK_DONE = 1,         // the file is complete under its real name
+    enum RESULT {
+        CHUNK_REFUSED = -1,  // the download was dropped
+        CHUNK_MORE = 0,      // taken; more is due
+        CHUNK_DONE = 1,      // the file is complete under its real name
     };
     // Largest total a download may announce.
     static const int MAX_BYTES;
@@ -53,5 +52,5 @@ private:
     CRVString m_sPath;
     CRVFile* m_pFile;
     int m_iReceived;
-    int m_iTotal;               // from the first chunk; -1 before
+    int m_iTotal;  // from the first chunk; -1 before
 };

@@ -75,10 +75,18 @@ void GLTexWrite(int iFormat, int x, int y, int iWidth, int iHeight, int iRowPixe
 // ---- CGLDIB ----
 
 CGLDIB::CGLDIB()
-    : m_iRefCount(1), m_iFlags(0), m_iImageWidth(0), m_iImageHeight(0), m_iTextureWidth(0), m_iTextureHeight(0),
-      m_uTexture(NO_TEXTURE), m_iInternalFormat(0), m_fUMax(0), m_fVMax(0), m_iTextCenterLine(0)
-{
-}
+    : m_iRefCount(1),
+      m_iFlags(0),
+      m_iImageWidth(0),
+      m_iImageHeight(0),
+      m_iTextureWidth(0),
+      m_iTextureHeight(0),
+      m_uTexture(NO_TEXTURE),
+      m_iInternalFormat(0),
+      m_fUMax(0),
+      m_fVMax(0),
+      m_iTextCenterLine(0)
+{}
 
 CGLDIB::CGLDIB(CRVDibDC* pDC, int iFlags) : CGLDIB()
 {
@@ -109,10 +117,7 @@ CGLDIB::~CGLDIB()
         GLTrashTexture(m_uTexture);
 }
 
-void CGLDIB::Retain()
-{
-    __atomic_add_fetch(&m_iRefCount, 1, __ATOMIC_RELAXED);
-}
+void CGLDIB::Retain() { __atomic_add_fetch(&m_iRefCount, 1, __ATOMIC_RELAXED); }
 
 void CGLDIB::Release()
 {
@@ -120,15 +125,9 @@ void CGLDIB::Release()
         delete this;
 }
 
-int CGLDIB::RefCount() const
-{
-    return __atomic_load_n(&m_iRefCount, __ATOMIC_RELAXED);
-}
+int CGLDIB::RefCount() const { return __atomic_load_n(&m_iRefCount, __ATOMIC_RELAXED); }
 
-unsigned char* CGLDIB::Image()
-{
-    return nullptr;
-}
+unsigned char* CGLDIB::Image() { return nullptr; }
 
 void CGLDIB::OnGLContextLost()
 {
@@ -148,8 +147,7 @@ void CGLDIB::SetExtents(int iImageWidth, int iImageHeight, int iTextureWidth, in
     m_fVMax = iTextureHeight > 0 ? (float)iImageHeight / (float)iTextureHeight : 0.0f;
 }
 
-int CGLDIB::UploadPixels(const void* pPixels, int iFormat, int iInternalFormat, int iWidth, int iHeight,
-                         int iRowPixels)
+int CGLDIB::UploadPixels(const void* pPixels, int iFormat, int iInternalFormat, int iWidth, int iHeight, int iRowPixels)
 {
     if (pPixels == nullptr || iWidth < 1 || iHeight < 1 || iRowPixels < iWidth || iWidth > GLMaxTextureSide() ||
         iHeight > GLMaxTextureSide()) {
@@ -207,15 +205,9 @@ int CGLDIB::Update(CRVDibDC* pDC)
     return 1;
 }
 
-float CGLDIB::XInterp(POINT a, POINT b, float f)
-{
-    return (float)a.x + (float)(b.x - a.x) * f;
-}
+float CGLDIB::XInterp(POINT a, POINT b, float f) { return (float)a.x + (float)(b.x - a.x) * f; }
 
-float CGLDIB::YInterp(POINT a, POINT b, float f)
-{
-    return (float)a.y + (float)(b.y - a.y) * f;
-}
+float CGLDIB::YInterp(POINT a, POINT b, float f) { return (float)a.y + (float)(b.y - a.y) * f; }
 
 // ---- CGLDIBMem ----
 
@@ -223,9 +215,8 @@ CGLDIBMem::CGLDIBMem(int iImageWidth, int iImageHeight, int iTextureWidth, int i
     : CGLDIB(), m_pImage(nullptr)
 {
     m_iFlags = GLDIB_NOT_OWNED;
-    int bSides = iTextureWidth >= 1 && iTextureWidth <= MAX_SIDE && iTextureHeight >= 1 &&
-                 iTextureHeight <= MAX_SIDE && iImageWidth >= 0 && iImageWidth <= iTextureWidth &&
-                 iImageHeight >= 0 && iImageHeight <= iTextureHeight;
+    int bSides = iTextureWidth >= 1 && iTextureWidth <= MAX_SIDE && iTextureHeight >= 1 && iTextureHeight <= MAX_SIDE &&
+        iImageWidth >= 0 && iImageWidth <= iTextureWidth && iImageHeight >= 0 && iImageHeight <= iTextureHeight;
     RV_ASSERT(bSides);
     if (!bSides)
         return;
@@ -235,12 +226,6 @@ CGLDIBMem::CGLDIBMem(int iImageWidth, int iImageHeight, int iTextureWidth, int i
         SetExtents(iImageWidth, iImageHeight, iTextureWidth, iTextureHeight);
 }
 
-CGLDIBMem::~CGLDIBMem()
-{
-    free(m_pImage);
-}
+CGLDIBMem::~CGLDIBMem() { free(m_pImage); }
 
-unsigned char* CGLDIBMem::Image()
-{
-    return m_pImage;
-}
+unsigned char* CGLDIBMem::Image() { return m_pImage; }

@@ -24,12 +24,11 @@ class CRVDibDC;
 class CGLDIB
 {
 public:
-    enum
-    {
-        GLDIB_ALPHA = 0x1,          // coverage in the alpha channel (text), or an alpha-only canvas
-        GLDIB_NEAREST = 0x2,        // nearest-neighbour filtering, else linear
-        GLDIB_RGB = 0x20,           // uploaded without alpha
-        GLDIB_NOT_OWNED = 0x80,     // the texture is not ours: never deleted here
+    enum {
+        GLDIB_ALPHA = 0x1,       // coverage in the alpha channel (text), or an alpha-only canvas
+        GLDIB_NEAREST = 0x2,     // nearest-neighbour filtering, else linear
+        GLDIB_RGB = 0x20,        // uploaded without alpha
+        GLDIB_NOT_OWNED = 0x80,  // the texture is not ours: never deleted here
     };
     static const unsigned int NO_TEXTURE = 0xFFFFFFFFu;
     // The largest texture side accepted before asking the GL.
@@ -110,7 +109,7 @@ protected:
     int m_iTextureWidth;
     int m_iTextureHeight;
     unsigned int m_uTexture;
-    int m_iInternalFormat;      // of the allocated texture; 0 before
+    int m_iInternalFormat;  // of the allocated texture; 0 before
     CVBO m_VBO;
     float m_fUMax;
     float m_fVMax;

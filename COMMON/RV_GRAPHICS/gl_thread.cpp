@@ -4,19 +4,10 @@ namespace {
 
 thread_local int t_iDrawingDepth = 0;
 
-}   // namespace
+}  // namespace
 
-CGLDrawingScope::CGLDrawingScope()
-{
-    t_iDrawingDepth++;
-}
+CGLDrawingScope::CGLDrawingScope() { t_iDrawingDepth++; }
 
-CGLDrawingScope::~CGLDrawingScope()
-{
-    t_iDrawingDepth--;
-}
+CGLDrawingScope::~CGLDrawingScope() { t_iDrawingDepth--; }
 
-int GLIsDrawingThread()
-{
-    return t_iDrawingDepth > 0;
-}
+int GLIsDrawingThread() { return t_iDrawingDepth > 0; }

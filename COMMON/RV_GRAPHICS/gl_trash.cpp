@@ -38,15 +38,9 @@ void Queue(std::vector<GLuint>* pList, unsigned int uName)
 
 }  // namespace
 
-void GLTrashTexture(unsigned int uTexture)
-{
-    Queue(&Trash().textures, uTexture);
-}
+void GLTrashTexture(unsigned int uTexture) { Queue(&Trash().textures, uTexture); }
 
-void GLTrashBuffer(unsigned int uBuffer)
-{
-    Queue(&Trash().buffers, uBuffer);
-}
+void GLTrashBuffer(unsigned int uBuffer) { Queue(&Trash().buffers, uBuffer); }
 
 int GLFlushTrash()
 {

@@ -34,30 +34,18 @@ static_assert(sizeof(TEX_VERTEX) == 20, "textured layout");
 static_assert(sizeof(COLOR_VERTEX) == 16, "coloured layout");
 static_assert(sizeof(POS_VERTEX) == 12, "position layout");
 
-TEX_VERTEX Tex(float x, float y, float u, float v)
-{
-    return TEX_VERTEX{x, y, 0.0f, u, v};
-}
+TEX_VERTEX Tex(float x, float y, float u, float v) { return TEX_VERTEX {x, y, 0.0f, u, v}; }
 
-int Min(int a, int b)
-{
-    return a < b ? a : b;
-}
+int Min(int a, int b) { return a < b ? a : b; }
 
 // A divisor that is never 0 (an image size from a bad message).
-float Divisor(int n)
-{
-    return n > 0 ? (float)n : 1.0f;
-}
+float Divisor(int n) { return n > 0 ? (float)n : 1.0f; }
 
-}   // namespace
+}  // namespace
 
 // ---- CGLBuffer ----
 
-CGLBuffer::~CGLBuffer()
-{
-    Discard();
-}
+CGLBuffer::~CGLBuffer() { Discard(); }
 
 void CGLBuffer::Upload(const void* pData, int iBytes)
 {
@@ -92,9 +80,7 @@ void CGLBuffer::Discard()
 
 // ---- CVBO ----
 
-CVBO::CVBO() : m_x(0), m_y(0), m_w(0), m_h(0), m_fUMax(0.0f), m_fVMax(0.0f), m_iCount(0), m_iMode(5), m_bRotated(0)
-{
-}
+CVBO::CVBO() : m_x(0), m_y(0), m_w(0), m_h(0), m_fUMax(0.0f), m_fVMax(0.0f), m_iCount(0), m_iMode(5), m_bRotated(0) {}
 
 CVBO::CVBO(const float* pU, const float* pV, const float* pX, const float* pY, int iCount) : CVBO()
 {
@@ -149,13 +135,9 @@ void CVBO::Init(int x, int y, int w, int h, float fUMax, float fVMax, int bRotat
     Build(x, y, w, h, fUMax, fVMax, bRotated);
 }
 
-void CVBO::Init(int w, int h, float fUMax, float fVMax)
-{
-    Build(0, 0, w, h, fUMax, fVMax, 0);
-}
+void CVBO::Init(int w, int h, float fUMax, float fVMax) { Build(0, 0, w, h, fUMax, fVMax, 0); }
 
-void CVBO::SetXScale(int x, int y, int w, int h, int iImageWidth, float fUMax, float fVMax, int iLeftCap,
-                     int iRightCap)
+void CVBO::SetXScale(int x, int y, int w, int h, int iImageWidth, float fUMax, float fVMax, int iLeftCap, int iRightCap)
 {
     Discard();
     int L = Min(iLeftCap < 0 ? 0 : iLeftCap, w / 2);
@@ -181,12 +163,10 @@ void CVBO::SetXScale(int x, int y, int w, int h, int iImageWidth, float fUMax, f
 
 // ---- CScrollBarVBO ----
 
-CScrollBarVBO::CScrollBarVBO() : m_iStartCap(0), m_iEndCap(0), m_iImageW(0), m_iImageH(0), m_bHorizontal(0)
-{
-}
+CScrollBarVBO::CScrollBarVBO() : m_iStartCap(0), m_iEndCap(0), m_iImageW(0), m_iImageH(0), m_bHorizontal(0) {}
 
 void CScrollBarVBO::Init(int w, int h, int iImageWidth, int iImageHeight, float fUMax, float fVMax, int bHorizontal,
-                         int iStartCap, int iEndCap)
+    int iStartCap, int iEndCap)
 {
     bHorizontal = bHorizontal ? 1 : 0;
     if (m_iBuffer != -1 && w == m_w && h == m_h && iStartCap == m_iStartCap && iEndCap == m_iEndCap &&
@@ -220,9 +200,7 @@ void CScrollBarVBO::Init(int w, int h, int iImageWidth, int iImageHeight, float 
 
 // ---- CROIVBO ----
 
-CROIVBO::CROIVBO() : m_Dest{-1, -1}, m_Source{-1, -1}, m_iCapW(-1), m_iCapH(-1)
-{
-}
+CROIVBO::CROIVBO() : m_Dest {-1, -1}, m_Source {-1, -1}, m_iCapW(-1), m_iCapH(-1) {}
 
 void CROIVBO::Set(SIZE dest, SIZE source, int iCapWidth, int iCapHeight)
 {
@@ -237,10 +215,8 @@ void CROIVBO::Set(SIZE dest, SIZE source, int iCapWidth, int iCapHeight)
     const float vs[4] = {0.0f, b / h, 1.0f - b / h, 1.0f};
     // (column, row) of each vertex: top band left to right, middle band right
     // to left, bottom band left to right, one strip.
-    static const unsigned char kOrder[VERTICES][2] = {
-        {0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1},
-        {3, 2}, {2, 1}, {2, 2}, {1, 1}, {1, 2}, {0, 1}, {0, 2},
-        {0, 3}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 2}, {3, 3}};
+    static const unsigned char kOrder[VERTICES][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1},
+        {3, 2}, {2, 1}, {2, 2}, {1, 1}, {1, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 2}, {3, 3}};
     TEX_VERTEX v[VERTICES];
     for (int i = 0; i < VERTICES; i++) {
         const int c = kOrder[i][0], r = kOrder[i][1];
@@ -271,19 +247,17 @@ int CFillRectVBO::Init(const CRVRect& rc)
 
 // ---- CGradientVBO ----
 
-CGradientVBO::CGradientVBO() : m_uColors{}
-{
-}
+CGradientVBO::CGradientVBO() : m_uColors {} {}
 
 static COLOR_VERTEX Colored(float x, float y, unsigned int uColor)
 {
-    COLOR_VERTEX v = {x, y, 0.0f,
-                      {(unsigned char)(uColor >> 16), (unsigned char)(uColor >> 8), (unsigned char)uColor, 255}};
+    COLOR_VERTEX v = {
+        x, y, 0.0f, {(unsigned char)(uColor >> 16), (unsigned char)(uColor >> 8), (unsigned char)uColor, 255}};
     return v;
 }
 
 void CGradientVBO::Init(const CRVRect& rc, unsigned int uTopLeft, unsigned int uTopRight, unsigned int uBottomLeft,
-                        unsigned int uBottomRight)
+    unsigned int uBottomRight)
 {
     const unsigned int colors[4] = {uTopLeft, uTopRight, uBottomLeft, uBottomRight};
     if (m_iBuffer != -1 && rc == m_rc && memcmp(colors, m_uColors, sizeof colors) == 0)
@@ -291,7 +265,7 @@ void CGradientVBO::Init(const CRVRect& rc, unsigned int uTopLeft, unsigned int u
     const float x0 = (float)rc.x, y0 = (float)rc.y;
     const float x1 = (float)rc.x + (float)rc.width, y1 = (float)rc.y + (float)rc.height;
     const COLOR_VERTEX v[4] = {Colored(x0, y0, uTopLeft), Colored(x0, y1, uBottomLeft), Colored(x1, y0, uTopRight),
-                               Colored(x1, y1, uBottomRight)};
+        Colored(x1, y1, uBottomRight)};
     Upload(v, sizeof v);
     m_rc = rc;
     memcpy(m_uColors, colors, sizeof colors);

@@ -28,7 +28,11 @@ public:
     // The GL name, or -1.
     int BufferID() const { return m_iBuffer; }
     // The context that owned the buffer is gone: forget the name.
-    void OnGLContextLost() { m_iBuffer = -1; m_iBytes = 0; }
+    void OnGLContextLost()
+    {
+        m_iBuffer = -1;
+        m_iBytes = 0;
+    }
     // Uploads so far (each build that changed something is one).
     unsigned int Uploads() const { return m_uUploads; }
 
@@ -93,7 +97,7 @@ protected:
     int m_x, m_y, m_w, m_h;
     float m_fUMax, m_fVMax;
     int m_iCount;
-    int m_iMode;                // 5: GL_TRIANGLE_STRIP
+    int m_iMode;  // 5: GL_TRIANGLE_STRIP
     int m_bRotated;
 
 private:
@@ -107,8 +111,8 @@ public:
     CScrollBarVBO();
     // w x h from an image of iImageWidth x iImageHeight pixels; bHorizontal
     // stretches along x, else along y. 8 vertices.
-    void Init(int w, int h, int iImageWidth, int iImageHeight, float fUMax, float fVMax, int bHorizontal,
-              int iStartCap, int iEndCap);
+    void Init(int w, int h, int iImageWidth, int iImageHeight, float fUMax, float fVMax, int bHorizontal, int iStartCap,
+        int iEndCap);
     // Nothing when the texture is null.
     void Init(int w, int h, CGLDIB* pTexture, int bHorizontal, int iStartCap, int iEndCap);
     using CVBO::Init;
@@ -156,7 +160,7 @@ class CGradientVBO : public CGLBuffer
 public:
     CGradientVBO();
     void Init(const CRVRect& rc, unsigned int uTopLeft, unsigned int uTopRight, unsigned int uBottomLeft,
-              unsigned int uBottomRight);
+        unsigned int uBottomRight);
 
 private:
     CRVRect m_rc;

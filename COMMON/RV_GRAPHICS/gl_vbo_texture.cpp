@@ -34,5 +34,5 @@ void CScrollBarVBO::Init(int w, int h, CGLDIB* pTexture, int bHorizontal, int iS
     if (!pTexture)
         return;
     Init(w, h, pTexture->ImageWidth(), pTexture->ImageHeight(), pTexture->UMax(), pTexture->VMax(), bHorizontal,
-         iStartCap, iEndCap);
+        iStartCap, iEndCap);
 }

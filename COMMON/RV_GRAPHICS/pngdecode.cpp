@@ -48,10 +48,7 @@ void OnError(png_structp png, png_const_charp pszMessage)
 
 // Ancillary oddities (unknown chunks, an odd gamma value) do not stop a
 // decode; the controller cannot act on them either.
-void OnWarning(png_structp, png_const_charp pszMessage)
-{
-    RVLog(RV_LOG_DEBUG, "PNG warning: %s", pszMessage);
-}
+void OnWarning(png_structp, png_const_charp pszMessage) { RVLog(RV_LOG_DEBUG, "PNG warning: %s", pszMessage); }
 
 // Rows of palette indexes (one byte each, at the start of each canvas row)
 // become canvas pixels, in place from the right so that no index is

@@ -25,8 +25,7 @@ void RVFree(void* p) { free(p); }
 
 uint32_t* RVAllocPixels(long long dx, long long dy)
 {
-    if (dx < 1 || dy < 1 || dx > RV_MAX_CANVAS_SIDE || dy > RV_MAX_CANVAS_SIDE ||
-        dx * dy > RV_MAX_CANVAS_PIXELS) {
+    if (dx < 1 || dy < 1 || dx > RV_MAX_CANVAS_SIDE || dy > RV_MAX_CANVAS_SIDE || dx * dy > RV_MAX_CANVAS_PIXELS) {
         AssertDlg(__FILE__, __LINE__, 0);
         RVLog(RV_LOG_WARN, "canvas of %lld x %lld pixels refused", dx, dy);
         return nullptr;

@@ -11,8 +11,7 @@
 
 // Largest side and largest area of one canvas. Far above any screen or texture
 // the viewer shows, far below what would exhaust a desktop machine.
-enum
-{
+enum {
     RV_MAX_CANVAS_SIDE = 32768,
     RV_MAX_CANVAS_PIXELS = 64 * 1024 * 1024,
 };

@@ -5,7 +5,7 @@
 
 #include <new>
 
-CRVDC::CRVDC() : m_uColor(0), m_ptOrigin{0, 0}, m_iFont(0), m_iAttribs(0), m_iLostClips(0), m_bGlobalClip(0) {}
+CRVDC::CRVDC() : m_uColor(0), m_ptOrigin {0, 0}, m_iFont(0), m_iAttribs(0), m_iLostClips(0), m_bGlobalClip(0) {}
 
 CRVDC::~CRVDC()
 {
@@ -17,7 +17,7 @@ POINT CRVDC::GetOrigin() { return m_ptOrigin; }
 
 POINT CRVDC::GetOriginAbs() { return m_ptOrigin; }
 
-void CRVDC::SetOrigin(int x, int y) { m_ptOrigin = POINT{x, y}; }
+void CRVDC::SetOrigin(int x, int y) { m_ptOrigin = POINT {x, y}; }
 
 void CRVDC::FillRect(uint32_t, int, int, int, int) {}
 
@@ -40,7 +40,7 @@ void CRVDC::BltFromDibDC(CRVDibDC* pSource, int x, int y, const CRectList* pList
     for (int i = 0; i < pList->Count(); i++) {
         CRVRect r = pList->RectAtIndex(i);
         BltFromDibDC(rvrect::Clamp32(static_cast<long long>(x) + r.x), rvrect::Clamp32(static_cast<long long>(y) + r.y),
-                     pSource, r.x, r.y, r.width, r.height, 0);
+            pSource, r.x, r.y, r.width, r.height, 0);
     }
 }
 
@@ -86,10 +86,7 @@ void CRVDC::PopClip()
     delete static_cast<CRVRect*>(m_ClipStack.RemoveHead());
 }
 
-const CRVRect* CRVDC::TopClip() const
-{
-    return static_cast<const CRVRect*>(m_ClipStack.GetHead());
-}
+const CRVRect* CRVDC::TopClip() const { return static_cast<const CRVRect*>(m_ClipStack.GetHead()); }
 
 void CRVDC::SetGlobalClip(const CRVRect* pRect)
 {

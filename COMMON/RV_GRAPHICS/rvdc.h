@@ -82,7 +82,7 @@ protected:
     int m_iAttribs;
 
 private:
-    CRVObList m_ClipStack;      // CRVRect* (or null entries), newest at the head
+    CRVObList m_ClipStack;  // CRVRect* (or null entries), newest at the head
     // Pushes refused for lack of memory. While any is outstanding every further
     // push is refused too, so they are always the newest and popped first.
     int m_iLostClips;

@@ -4,10 +4,10 @@
 
 #include <stdint.h>
 
-namespace rvisqrt
-{
+namespace rvisqrt {
 // The digit-by-digit method on any unsigned type.
-template <class T> inline T Root(T v, T bit)
+template <class T>
+inline T Root(T v, T bit)
 {
     T r = 0;
     while (bit > v)

@@ -8,8 +8,7 @@
 
 #include <string.h>
 
-namespace
-{
+namespace {
 unsigned Get16(const uint8_t* p) { return p[0] | (static_cast<unsigned>(p[1]) << 8); }
 
 struct TCF_HEADER
@@ -29,8 +28,7 @@ int ParseHeader(const RVT_COMPRESSED_IMAGE* pImage, TCF_HEADER* pHeader)
     pHeader->width = static_cast<int>(Get16(p));
     pHeader->height = static_cast<int>(Get16(p + 2));
     pHeader->colours = Get16(p + 6);
-    if (pHeader->width < 1 || pHeader->width > TCF_MAX_SIDE || pHeader->height < 1 ||
-        pHeader->height > TCF_MAX_SIDE)
+    if (pHeader->width < 1 || pHeader->width > TCF_MAX_SIDE || pHeader->height < 1 || pHeader->height > TCF_MAX_SIDE)
         return 0;
     return TCF_HEADER_SIZE + 4 * static_cast<uint64_t>(pHeader->colours) <= pImage->size;
 }
@@ -44,10 +42,14 @@ class CPixelSink
 {
 public:
     CPixelSink(uint32_t* pBits, int iWidth, int iHeight, int iPitch, const uint8_t* pPalette, unsigned uColours)
-        : m_pRow(pBits), m_iWidth(iWidth), m_iPitch(iPitch), m_iColumn(0),
-          m_lLeft(static_cast<long>(iWidth) * iHeight), m_pPalette(pPalette), m_uColours(uColours)
-    {
-    }
+        : m_pRow(pBits),
+          m_iWidth(iWidth),
+          m_iPitch(iPitch),
+          m_iColumn(0),
+          m_lLeft(static_cast<long>(iWidth) * iHeight),
+          m_pPalette(pPalette),
+          m_uColours(uColours)
+    {}
 
     // Room for n more pixels before the end of the last row; claims them.
     bool Claim(long n)
@@ -146,8 +148,8 @@ SIZE CTAVOImageFormat::ExtractImageSize(const RVT_COMPRESSED_IMAGE* pImage)
 {
     TCF_HEADER h;
     if (!ParseHeader(pImage, &h))
-        return SIZE{0, 0};
-    return SIZE{h.width, h.height};
+        return SIZE {0, 0};
+    return SIZE {h.width, h.height};
 }
 
 int CTAVOImageFormat::DecompressImage(uint32_t* pBits, int iPitch, const RVT_COMPRESSED_IMAGE* pImage)
@@ -167,22 +169,63 @@ int CTAVOImageFormat::DecompressImage(uint32_t* pBits, int iPitch, const RVT_COM
         bool ok = true;
         // Operands are known to be there: unchecked reads from here on.
         switch (op) {
-        case 0: { unsigned n = rd.Next4(); ok = Run(out, n, rd.Next4()); break; }
-        case 1: { unsigned n = rd.Next4(); ok = Run(out, n, rd.Next8()); break; }
-        case 2: { unsigned n = rd.Next4(); ok = Run(out, n, rd.Next12()); break; }
-        case 3: { unsigned n = rd.Next8(); ok = Run(out, n, rd.Next4()); break; }
-        case 4: { unsigned n = rd.Next8(); ok = Run(out, n, rd.Next12()); break; }
-        case 5: ok = Literals<4>(rd, out, uBase, 1); break;
-        case 6: ok = Literals<4>(rd, out, uBase, 2); break;
-        case 7: ok = Literals<8>(rd, out, uBase, 1); break;
-        case 8: ok = Literals<8>(rd, out, uBase, 2); break;
-        case 9: ok = Literals<4>(rd, out, uBase, rd.Next4()); break;
-        case 10: ok = Literals<8>(rd, out, uBase, rd.Next4()); break;
-        case 11: ok = Literals<8>(rd, out, uBase, rd.Next8()); break;
-        case 12: uBase = 0; break;
-        case 13: uBase = rd.Next8(); break;
-        case 14: uBase = rd.Next12(); break;
-        default: return 1;  // 15: end of image
+        case 0: {
+            unsigned n = rd.Next4();
+            ok = Run(out, n, rd.Next4());
+            break;
+        }
+        case 1: {
+            unsigned n = rd.Next4();
+            ok = Run(out, n, rd.Next8());
+            break;
+        }
+        case 2: {
+            unsigned n = rd.Next4();
+            ok = Run(out, n, rd.Next12());
+            break;
+        }
+        case 3: {
+            unsigned n = rd.Next8();
+            ok = Run(out, n, rd.Next4());
+            break;
+        }
+        case 4: {
+            unsigned n = rd.Next8();
+            ok = Run(out, n, rd.Next12());
+            break;
+        }
+        case 5:
+            ok = Literals<4>(rd, out, uBase, 1);
+            break;
+        case 6:
+            ok = Literals<4>(rd, out, uBase, 2);
+            break;
+        case 7:
+            ok = Literals<8>(rd, out, uBase, 1);
+            break;
+        case 8:
+            ok = Literals<8>(rd, out, uBase, 2);
+            break;
+        case 9:
+            ok = Literals<4>(rd, out, uBase, rd.Next4());
+            break;
+        case 10:
+            ok = Literals<8>(rd, out, uBase, rd.Next4());
+            break;
+        case 11:
+            ok = Literals<8>(rd, out, uBase, rd.Next8());
+            break;
+        case 12:
+            uBase = 0;
+            break;
+        case 13:
+            uBase = rd.Next8();
+            break;
+        case 14:
+            uBase = rd.Next12();
+            break;
+        default:
+            return 1;  // 15: end of image
         }
         if (!ok)
             return 0;

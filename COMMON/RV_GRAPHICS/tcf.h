@@ -43,14 +43,13 @@
 
 #include <vector>
 
-enum
-{
+enum {
     TCF_HEADER_SIZE = 8,
     TCF_MAX_SIDE = 4096,
-    TCF_MAX_RUN_INDEX = 4095,                      // widest run index: 12 bits
-    TCF_MAX_BASE = 4095,                           // widest base: 12 bits
-    TCF_MAX_COLOURS = TCF_MAX_BASE + 255 + 1,      // highest reachable index + 1
-    TCF_MAX_RUN = 255,                             // widest run count: 8 bits
+    TCF_MAX_RUN_INDEX = 4095,                  // widest run index: 12 bits
+    TCF_MAX_BASE = 4095,                       // widest base: 12 bits
+    TCF_MAX_COLOURS = TCF_MAX_BASE + 255 + 1,  // highest reachable index + 1
+    TCF_MAX_RUN = 255,                         // widest run count: 8 bits
 };
 
 // An encoded image: bytes and their count. For the decoder the bytes usually
@@ -88,7 +87,7 @@ public:
     // length. 0 for a side outside 1 to 4096, a pitch below the width, or more
     // than TCF_MAX_COLOURS distinct values.
     static int CompressImage(const uint32_t* pBits, int iWidth, int iHeight, int iPitch, int bClearTransparent,
-                             RVT_COMPRESSED_IMAGE* pResult);
+        RVT_COMPRESSED_IMAGE* pResult);
     // Releases a buffer made by CompressImage and empties the descriptor.
     static void FreeImage(RVT_COMPRESSED_IMAGE* pImage);
 
@@ -106,8 +105,7 @@ struct TCF_PALETTE_ENTRY
 };
 
 // Flags of CompressRGBA.
-enum
-{
+enum {
     TCF_CLEAR_TRANSPARENT = 1,  // pixels with alpha 0 become 0 (better runs)
     TCF_REDUCE_COLOURS = 2,     // drop low bits of every channel until the colours fit
 };

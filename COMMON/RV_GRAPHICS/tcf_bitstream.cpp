@@ -2,8 +2,7 @@
 
 CBitStreamWriter::CBitStreamWriter(uint8_t* pBytes, uint32_t uCapacity)
     : m_pBytes(pBytes), m_uCapacity(uCapacity), m_uPending(0), m_uIndex(0), m_iHalf(0), m_bOverflow(0)
-{
-}
+{}
 
 void CBitStreamWriter::PutByte(unsigned v)
 {

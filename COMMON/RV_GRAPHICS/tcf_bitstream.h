@@ -19,14 +19,10 @@ class CBitStreamReader
 public:
     CBitStreamReader(const uint8_t* pBytes, uint32_t uSize)
         : m_pBytes(pBytes), m_uSize(uSize), m_uIndex(0), m_iHalf(0), m_bOverrun(0)
-    {
-    }
+    {}
 
     // Nibbles not yet read.
-    size_t NibblesLeft() const
-    {
-        return 2 * static_cast<size_t>(m_uSize - m_uIndex) - (m_iHalf ? 1 : 0);
-    }
+    size_t NibblesLeft() const { return 2 * static_cast<size_t>(m_uSize - m_uIndex) - (m_iHalf ? 1 : 0); }
     // Set once any read asked for more than was left; stays set.
     int Overrun() const { return m_bOverrun; }
 

@@ -19,16 +19,14 @@
 #include <algorithm>
 #include <utility>
 
-namespace
-{
+namespace {
 struct TCF_RUN
 {
     uint32_t value;  // pixel value, then palette index once the palette exists
     uint32_t count;
 };
 
-enum
-{
+enum {
     MAX_NIBBLE_GROUP = 15,  // literals of ops 9 and 10 (4-bit n)
     MAX_BYTE_GROUP = 255,   // literals of op 11 (8-bit n)
     // A stretch of this many 4-bit deltas inside 8-bit literals is cheaper as
@@ -172,7 +170,7 @@ std::vector<TCF_RUN> CollectRuns(const uint32_t* pBits, int iWidth, int iHeight,
             if (!runs.empty() && runs.back().value == v && runs.back().count < TCF_MAX_RUN)
                 runs.back().count++;
             else
-                runs.push_back(TCF_RUN{v, 1});
+                runs.push_back(TCF_RUN {v, 1});
         }
     }
     return runs;
@@ -190,7 +188,7 @@ std::vector<TCF_PALETTE_ENTRY> BuildPalette(const std::vector<TCF_RUN>& runs)
         auto end = std::upper_bound(it, values.end(), *it);
         if (palette.size() == TCF_MAX_COLOURS)
             return {};
-        palette.push_back(TCF_PALETTE_ENTRY{*it, static_cast<uint32_t>(end - it)});
+        palette.push_back(TCF_PALETTE_ENTRY {*it, static_cast<uint32_t>(end - it)});
         it = end;
     }
     qsort(palette.data(), palette.size(), sizeof(TCF_PALETTE_ENTRY), CTAVOImageFormat::PaletteSort);
@@ -238,8 +236,8 @@ int CTAVOImageFormat::PaletteSort(const void* a, const void* b)
     return 0;
 }
 
-int CTAVOImageFormat::CompressImage(const uint32_t* pBits, int iWidth, int iHeight, int iPitch,
-                                    int bClearTransparent, RVT_COMPRESSED_IMAGE* pResult)
+int CTAVOImageFormat::CompressImage(
+    const uint32_t* pBits, int iWidth, int iHeight, int iPitch, int bClearTransparent, RVT_COMPRESSED_IMAGE* pResult)
 {
     if (!pResult)
         return 0;
@@ -253,8 +251,7 @@ int CTAVOImageFormat::CompressImage(const uint32_t* pBits, int iWidth, int iHeig
     std::vector<TCF_RUN> runs = CollectRuns(pBits, iWidth, iHeight, iPitch, bClearTransparent);
     std::vector<TCF_PALETTE_ENTRY> palette = BuildPalette(runs);
     if (palette.empty()) {
-        RVLog(RV_LOG_WARN, "image of %d x %d has more than %d colours, not encoded", iWidth, iHeight,
-              TCF_MAX_COLOURS);
+        RVLog(RV_LOG_WARN, "image of %d x %d has more than %d colours, not encoded", iWidth, iHeight, TCF_MAX_COLOURS);
         return 0;
     }
     IndexRuns(&runs, palette);

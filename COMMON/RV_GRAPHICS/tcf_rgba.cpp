@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 bool FitsPalette(std::vector<uint32_t> pixels)
 {
     std::sort(pixels.begin(), pixels.end());

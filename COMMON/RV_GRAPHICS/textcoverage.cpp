@@ -9,7 +9,12 @@
 #include <GL/gl.h>
 
 CTextCoverage::CTextCoverage(int iWidth, int iHeight, int bMemory)
-    : m_iWidth(0), m_iHeight(0), m_iPaddedWidth(0), m_iPaddedHeight(0), m_pBits(nullptr), m_pMemory(nullptr),
+    : m_iWidth(0),
+      m_iHeight(0),
+      m_iPaddedWidth(0),
+      m_iPaddedHeight(0),
+      m_pBits(nullptr),
+      m_pMemory(nullptr),
       m_pScratch(nullptr)
 {
     if (iWidth < 1 || iHeight < 1 || iWidth > CGLDIB::MAX_SIDE - 3 || iHeight > CGLDIB::MAX_SIDE - 3)

@@ -43,6 +43,6 @@ private:
     int m_iPaddedWidth;
     int m_iPaddedHeight;
     unsigned char* m_pBits;
-    CGLDIB* m_pMemory;          // the memory result, until handed out
-    CTextDIB* m_pScratch;       // the bitmap for a texture
+    CGLDIB* m_pMemory;     // the memory result, until handed out
+    CTextDIB* m_pScratch;  // the bitmap for a texture
 };

@@ -23,7 +23,4 @@ CTextDIB::CTextDIB(int iWidth, int iHeight) : m_iWidth(0), m_iHeight(0), m_pBits
     }
 }
 
-CTextDIB::~CTextDIB()
-{
-    free(m_pBits);
-}
+CTextDIB::~CTextDIB() { free(m_pBits); }

@@ -18,8 +18,7 @@ struct Unlocker
 
 }  // namespace
 
-CRVSemaphore::CRVSemaphore(int bManual)
-    : m_bSignalled(0), m_bManual(bManual ? 1 : 0)
+CRVSemaphore::CRVSemaphore(int bManual) : m_bSignalled(0), m_bManual(bManual ? 1 : 0)
 {
     pthread_mutex_init(&m_mutex, nullptr);
     // Deadlines on the monotonic clock: a change of the system time must not
@@ -63,7 +62,7 @@ int CRVSemaphore::ResetEvent()
 int CRVSemaphore::WaitSignal(unsigned int ms)
 {
     pthread_mutex_lock(&m_mutex);
-    Unlocker unlock{&m_mutex};
+    Unlocker unlock {&m_mutex};
     if (!m_bSignalled && ms > 0) {
         timespec deadline;
         clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -86,17 +85,8 @@ int CRVSemaphore::WaitSignal(unsigned int ms)
     return result;
 }
 
-int CRVSemaphore::SetEvent(CRVSemaphore* pEvent)
-{
-    return pEvent ? pEvent->SetEvent() : 0;
-}
+int CRVSemaphore::SetEvent(CRVSemaphore* pEvent) { return pEvent ? pEvent->SetEvent() : 0; }
 
-int CRVSemaphore::ResetEvent(CRVSemaphore* pEvent)
-{
-    return pEvent ? pEvent->ResetEvent() : 0;
-}
+int CRVSemaphore::ResetEvent(CRVSemaphore* pEvent) { return pEvent ? pEvent->ResetEvent() : 0; }
 
-int CRVSemaphore::WaitSignal(CRVSemaphore* pEvent, unsigned int ms)
-{
-    return pEvent ? pEvent->WaitSignal(ms) : 0;
-}
+int CRVSemaphore::WaitSignal(CRVSemaphore* pEvent, unsigned int ms) { return pEvent ? pEvent->WaitSignal(ms) : 0; }

@@ -13,8 +13,8 @@ struct CRVThread::STATE
 {
     RVTHREAD_PROC pProc;
     void* pArg;
-    std::atomic<int> bDone{0};
-    std::atomic<int> nRefs{2};      // the owner's and the thread's
+    std::atomic<int> bDone {0};
+    std::atomic<int> nRefs {2};  // the owner's and the thread's
 
     void Release()
     {
@@ -39,16 +39,13 @@ struct DoneGuard
 
 void* ThreadMain(void* pParam)
 {
-    DoneGuard guard{static_cast<CRVThread::STATE*>(pParam)};
+    DoneGuard guard {static_cast<CRVThread::STATE*>(pParam)};
     return guard.pState->pProc(guard.pState->pArg);
 }
 
 }  // namespace
 
-CRVThread::CRVThread()
-    : m_hThread(), m_bStarted(0), m_pState(nullptr)
-{
-}
+CRVThread::CRVThread() : m_hThread(), m_bStarted(0), m_pState(nullptr) {}
 
 CRVThread::~CRVThread()
 {

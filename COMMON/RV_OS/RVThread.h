@@ -57,7 +57,7 @@ private:
 
     pthread_t m_hThread;
     int m_bStarted;
-    STATE* m_pState;    // null when no thread is held
+    STATE* m_pState;  // null when no thread is held
 };
 
 // Suspends the calling thread for ms milliseconds (a cancellation point).

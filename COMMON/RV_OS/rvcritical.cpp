@@ -14,10 +14,7 @@ CRVCritical::CRVCritical()
     pthread_mutexattr_destroy(&attr);
 }
 
-CRVCritical::~CRVCritical()
-{
-    pthread_mutex_destroy(&m_mutex);
-}
+CRVCritical::~CRVCritical() { pthread_mutex_destroy(&m_mutex); }
 
 int CRVCritical::RVLock()
 {
@@ -29,20 +26,11 @@ int CRVCritical::RVLock()
     return 1;
 }
 
-int CRVCritical::RVLock(const char*, int)
-{
-    return RVLock(10, 5000);
-}
+int CRVCritical::RVLock(const char*, int) { return RVLock(10, 5000); }
 
-int CRVCritical::RVLockSilent()
-{
-    return RVLock(10, 5000);
-}
+int CRVCritical::RVLockSilent() { return RVLock(10, 5000); }
 
-int CRVCritical::RVLockFast()
-{
-    return RVLock(10, 250);
-}
+int CRVCritical::RVLockFast() { return RVLock(10, 250); }
 
 int CRVCritical::RVLock(int iIntervalMs, int iTimeoutMs)
 {
@@ -71,7 +59,4 @@ int CRVCritical::RVUnlock()
     return 1;
 }
 
-int CRVCritical::RVTryLock()
-{
-    return pthread_mutex_trylock(&m_mutex) == 0 ? 1 : 0;
-}
+int CRVCritical::RVTryLock() { return pthread_mutex_trylock(&m_mutex) == 0 ? 1 : 0; }

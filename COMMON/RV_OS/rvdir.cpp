@@ -36,10 +36,7 @@ int TAVO_CreateDirectory(const CRVString& path)
     return mkdir(NarrowText(p), 0700) == 0;
 }
 
-static int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-{
-    return std::remove(path) == 0 ? 0 : -1;
-}
+static int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path) == 0 ? 0 : -1; }
 
 int TAVO_RemoveDirectory(const CRVString& path)
 {
@@ -74,7 +71,7 @@ int FindNoCase(const char* hay, size_t n, const char* needle)
 
 CRVString Narrow(CRVString s)
 {
-    s.ConvertTochar();   // cannot fail: made from narrow text
+    s.ConvertTochar();  // cannot fail: made from narrow text
     return s;
 }
 
@@ -83,8 +80,12 @@ bool IsWildcardOrEmpty(const char* part, size_t n) { return n == 0 || (n == 1 &&
 }  // namespace
 
 CRVFileFinder::CRVFileFinder(const CRVString& directory, const CRVString& pattern, int flags)
-    : m_sDirectory(TYPE_CHAR), m_sNameFilter(TYPE_CHAR), m_sExtFilter(TYPE_CHAR), m_bMatchNothing(0),
-      m_nFlags(flags), m_pDir(nullptr)
+    : m_sDirectory(TYPE_CHAR),
+      m_sNameFilter(TYPE_CHAR),
+      m_sExtFilter(TYPE_CHAR),
+      m_bMatchNothing(0),
+      m_nFlags(flags),
+      m_pDir(nullptr)
 {
     if (NarrowPath(directory, m_sDirectory)) {
         const char* d = NarrowText(m_sDirectory);
@@ -172,8 +173,8 @@ int CRVFileFinder::GetNextEntry(RV_FILE_ENTRY& entry)
         if ((m_nFlags & RV_FIND_SIZE_TIME) && haveStat) {
             struct tm t;
             if (gmtime_r(&st.st_mtime, &t)) {
-                entry.tModified = RV_FILE_TIME{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                                               t.tm_hour, t.tm_min, t.tm_sec};
+                entry.tModified =
+                    RV_FILE_TIME {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
             }
         }
         return 1;

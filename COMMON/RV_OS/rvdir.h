@@ -46,31 +46,34 @@ int TAVO_wtoi(const wchar_t* text);
 int TAVO_GetLastError();
 
 // Kind bits of a directory entry.
-#define RV_ENTRY_VALID 0x1   // set for every entry except "." and ".."
-#define RV_ENTRY_DIR 0x2     // set for directories
+#define RV_ENTRY_VALID 0x1  // set for every entry except "." and ".."
+#define RV_ENTRY_DIR 0x2    // set for directories
 
 // What GetNextEntry fills in besides name and kind.
-#define RV_FIND_SIZE_TIME 0x1   // size and modification time
-#define RV_FIND_SIZE 0x2        // size only
+#define RV_FIND_SIZE_TIME 0x1  // size and modification time
+#define RV_FIND_SIZE 0x2       // size only
 
 // Modification time as UTC calendar fields.
-struct RV_FILE_TIME {
-    int nYear;     // e.g. 2024
-    int nMonth;    // 1..12
-    int nDay;      // 1..31
+struct RV_FILE_TIME
+{
+    int nYear;   // e.g. 2024
+    int nMonth;  // 1..12
+    int nDay;    // 1..31
     int nHour;
     int nMinute;
     int nSecond;
 };
 
-struct RV_FILE_ENTRY {
-    char szName[1024];     // at most 1023 bytes and a terminator
-    int nKind;             // RV_ENTRY_ bits; a plain file has kind 1
-    uint32_t dwSize;       // when asked for; 0xFFFFFFFF for 4 GB and more
+struct RV_FILE_ENTRY
+{
+    char szName[1024];       // at most 1023 bytes and a terminator
+    int nKind;               // RV_ENTRY_ bits; a plain file has kind 1
+    uint32_t dwSize;         // when asked for; 0xFFFFFFFF for 4 GB and more
     RV_FILE_TIME tModified;  // when asked for (RV_FIND_SIZE_TIME)
 };
 
-class CRVFileFinder {
+class CRVFileFinder
+{
 public:
     // Trailing '\' and '/' are trimmed from the directory, which is then
     // opened. The pattern is split at its first '.': a name part other than
@@ -97,10 +100,10 @@ public:
     int Matches(const char* name) const;
 
 private:
-    CRVString m_sDirectory;    // narrow, without trailing separators
-    CRVString m_sNameFilter;   // narrow; empty: no name filter
-    CRVString m_sExtFilter;    // narrow; empty: no extension filter
-    int m_bMatchNothing;       // the pattern had no narrow form
+    CRVString m_sDirectory;   // narrow, without trailing separators
+    CRVString m_sNameFilter;  // narrow; empty: no name filter
+    CRVString m_sExtFilter;   // narrow; empty: no extension filter
+    int m_bMatchNothing;      // the pattern had no narrow form
     int m_nFlags;
     DIR* m_pDir;
 };

@@ -10,8 +10,14 @@
 #include <cstring>
 
 CRVFile::CRVFile(const CRVString& path, int cacheSize)
-    : m_sPath(path), m_pFile(nullptr), m_bInfoValid(0), m_pCache(nullptr), m_nCacheSize(0),
-      m_nCacheFill(0), m_nCachePos(0), m_eMode(0)
+    : m_sPath(path),
+      m_pFile(nullptr),
+      m_bInfoValid(0),
+      m_pCache(nullptr),
+      m_nCacheSize(0),
+      m_nCacheFill(0),
+      m_nCachePos(0),
+      m_eMode(0)
 {
     std::memset(&m_Info, 0, sizeof m_Info);
     // A path with no narrow form names no file: every open then fails.
@@ -34,7 +40,10 @@ CRVFile::~CRVFile()
 int CRVFile::Open(int mode, int, int, int)
 {
     Close();
-    const char* how = mode == RV_FILE_READ ? "r" : mode == RV_FILE_WRITE ? "wb" : mode == RV_FILE_APPEND ? "a" : nullptr;
+    const char* how = mode == RV_FILE_READ ? "r"
+        : mode == RV_FILE_WRITE            ? "wb"
+        : mode == RV_FILE_APPEND           ? "a"
+                                           : nullptr;
     if (!how || !*PathText())
         return 0;
     m_pFile = std::fopen(PathText(), how);
@@ -182,7 +191,7 @@ int CRVFile::Seek(long offset, int whence)
     }
     long unread = m_nCacheFill - m_nCachePos;
     if (unread > 0) {
-        long ahead = -1;   // how far forward inside the cache, if it is
+        long ahead = -1;  // how far forward inside the cache, if it is
         if (whence == SEEK_CUR) {
             ahead = offset;
         } else if (whence == SEEK_SET) {

@@ -22,9 +22,9 @@
 #include <sys/stat.h>
 
 enum RV_FILE_MODE {
-    RV_FILE_READ = 1,     // "r"
-    RV_FILE_WRITE = 2,    // "wb", truncating
-    RV_FILE_APPEND = 3,   // "a"
+    RV_FILE_READ = 1,    // "r"
+    RV_FILE_WRITE = 2,   // "wb", truncating
+    RV_FILE_APPEND = 3,  // "a"
 };
 
 #define RV_FILE_CACHE_DEFAULT 5000
@@ -32,7 +32,8 @@ enum RV_FILE_MODE {
 // damage rather than a string.
 #define RV_FILE_MAX_STRING_BYTES 25000
 
-class CRVFile {
+class CRVFile
+{
 public:
     // The path is normalised with FixPath; nothing is opened.
     explicit CRVFile(const CRVString& path, int cacheSize = RV_FILE_CACHE_DEFAULT);
@@ -124,13 +125,13 @@ protected:
     void DropReadCache() { m_nCacheFill = m_nCachePos = 0; }
     const char* PathText() const { return NarrowText(m_sPath); }
 
-    CRVString m_sPath;          // narrow after FixPath; empty if that failed
+    CRVString m_sPath;  // narrow after FixPath; empty if that failed
     FILE* m_pFile;
     struct stat m_Info;
     int m_bInfoValid;
     uint8_t* m_pCache;
     int m_nCacheSize;
     int m_nCacheFill;
-    int m_nCachePos;            // read position inside the cache (read mode)
-    int m_eMode;                // RV_FILE_MODE, 0 when closed
+    int m_nCachePos;  // read position inside the cache (read mode)
+    int m_eMode;      // RV_FILE_MODE, 0 when closed
 };

@@ -112,7 +112,7 @@ void CopyAttributes(int in, int out)
     for (ssize_t i = 0; i < size; i += (ssize_t)strnlen(names + i, (size_t)(size - i)) + 1) {
         const char* name = names + i;
         if (!memchr(name, 0, (size_t)(size - i)))
-            break;   // the last name lost its terminator: the list changed meanwhile
+            break;  // the last name lost its terminator: the list changed meanwhile
         ssize_t len = fgetxattr(in, name, nullptr, 0);
         if (len < 0)
             continue;
@@ -157,7 +157,7 @@ int TAVO_CopyFile(const CRVString& from, const CRVString& to, int)
         ok = 0;
     close(in);
     if (!ok)
-        unlink(NarrowText(b));   // a half copy must not pass for the file
+        unlink(NarrowText(b));  // a half copy must not pass for the file
     return ok;
 }
 
@@ -180,7 +180,7 @@ int TAVO_wtoi(const wchar_t* text)
     for (; *text >= L'0' && *text <= L'9'; ++text) {
         value = value * 10 + (*text - L'0');
         if (value > (long long)INT_MAX + 1)
-            value = (long long)INT_MAX + 1;   // saturate; clamped below
+            value = (long long)INT_MAX + 1;  // saturate; clamped below
     }
     if (negative)
         return value > (long long)INT_MAX ? INT_MIN : -(int)value;

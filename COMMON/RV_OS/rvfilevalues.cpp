@@ -152,7 +152,7 @@ int CRVFile::ReadString(CRVString& value)
         }
     }
     std::free(data);
-    if (!ok)   // longer than a string holds; the bytes are consumed all the same
+    if (!ok)  // longer than a string holds; the bytes are consumed all the same
         value = CRVString(wide ? TYPE_WCHAR : TYPE_CHAR);
     return ok;
 }
@@ -191,7 +191,7 @@ int CRVFile::WriteString(const CRVString& value)
 int CRVFile::WriteStringSmall(const CRVString& value)
 {
     CRVString narrow(value);
-    narrow.ConvertTochar();   // stays wide when it cannot be narrowed
+    narrow.ConvertTochar();  // stays wide when it cannot be narrowed
     return WriteString(narrow);
 }
 

@@ -20,9 +20,8 @@ int WaitSocketState(int fd, unsigned int ms, short events)
         return 0;
     const uint32_t start = RVGetTickCount();
     unsigned int left = ms;
-    for (;;)
-    {
-        pollfd p = { fd, events, 0 };
+    for (;;) {
+        pollfd p = {fd, events, 0};
         int r = poll(&p, 1, left > (unsigned int)INT_MAX ? INT_MAX : (int)left);
         if (r > 0)
             return (p.revents & (events | POLLERR | POLLHUP)) ? 1 : 0;
@@ -52,8 +51,7 @@ int ReadNumber(const char** pp, int maxDigits, unsigned int max, unsigned int* v
     const char* p = *pp;
     unsigned int v = 0;
     int n = 0;
-    while (*p >= '0' && *p <= '9')
-    {
+    while (*p >= '0' && *p <= '9') {
         if (++n > maxDigits)
             return 0;
         v = v * 10 + (unsigned int)(*p - '0');
@@ -66,32 +64,17 @@ int ReadNumber(const char** pp, int maxDigits, unsigned int max, unsigned int* v
     return 1;
 }
 
-bool IsLineEnd(char c)
-{
-    return c == '\0' || c == '\n' || c == '\r';
-}
+bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
-} // namespace
+}  // namespace
 
-int WaitSocketReadState(int fd, unsigned int ms)
-{
-    return WaitSocketState(fd, ms, POLLIN);
-}
+int WaitSocketReadState(int fd, unsigned int ms) { return WaitSocketState(fd, ms, POLLIN); }
 
-int WaitSocketWriteState(int fd, unsigned int ms)
-{
-    return WaitSocketState(fd, ms, POLLOUT);
-}
+int WaitSocketWriteState(int fd, unsigned int ms) { return WaitSocketState(fd, ms, POLLOUT); }
 
-int SetNonBlocking(int fd)
-{
-    return SetFlag(fd, true);
-}
+int SetNonBlocking(int fd) { return SetFlag(fd, true); }
 
-int SetBlocking(int fd)
-{
-    return SetFlag(fd, false);
-}
+int SetBlocking(int fd) { return SetFlag(fd, false); }
 
 void CloseSocket(int fd)
 {
@@ -101,15 +84,9 @@ void CloseSocket(int fd)
     close(fd);
 }
 
-void SetIP(unsigned int ip, sockaddr_in* addr)
-{
-    memcpy(&addr->sin_addr.s_addr, &ip, 4);
-}
+void SetIP(unsigned int ip, sockaddr_in* addr) { memcpy(&addr->sin_addr.s_addr, &ip, 4); }
 
-void SetIPV4(in_addr* addr, unsigned int ip)
-{
-    memcpy(&addr->s_addr, &ip, 4);
-}
+void SetIPV4(in_addr* addr, unsigned int ip) { memcpy(&addr->s_addr, &ip, 4); }
 
 unsigned int GetIP(const sockaddr_in* addr)
 {
@@ -123,8 +100,7 @@ int IsAddress(const char* text)
     if (text == nullptr)
         return 0;
     int dots = 0;
-    for (const char* p = text; *p; p++)
-    {
+    for (const char* p = text; *p; p++) {
         if (*p != '.')
             continue;
         if (p == text || p[-1] < '0' || p[-1] > '9')
@@ -134,19 +110,15 @@ int IsAddress(const char* text)
     return dots == 3 ? 1 : 0;
 }
 
-int IsAddress(CRVString text)
-{
-    return IsAddress((const char*)(char*)text);
-}
+int IsAddress(CRVString text) { return IsAddress((const char*)(char*)text); }
 
-int ParseAddress(const char* text, const char* key, unsigned char* a, unsigned char* b,
-                 unsigned char* c, unsigned char* d, unsigned short* port)
+int ParseAddress(const char* text, const char* key, unsigned char* a, unsigned char* b, unsigned char* c,
+    unsigned char* d, unsigned short* port)
 {
     if (text == nullptr)
         return 0;
     const char* p = text;
-    if (key != nullptr && *key != '\0')
-    {
+    if (key != nullptr && *key != '\0') {
         p = strstr(text, key);
         if (p == nullptr)
             return 0;
@@ -154,8 +126,7 @@ int ParseAddress(const char* text, const char* key, unsigned char* a, unsigned c
     }
 
     unsigned int octet[4];
-    for (int i = 0; i < 3; i++)
-    {
+    for (int i = 0; i < 3; i++) {
         if (!ReadNumber(&p, 3, 255, &octet[i]) || *p != '.')
             return 0;
         p++;
@@ -164,8 +135,7 @@ int ParseAddress(const char* text, const char* key, unsigned char* a, unsigned c
         return 0;
 
     unsigned int portValue = 0;
-    if (port != nullptr)
-    {
+    if (port != nullptr) {
         if (*p != ':')
             return 0;
         p++;
@@ -175,10 +145,15 @@ int ParseAddress(const char* text, const char* key, unsigned char* a, unsigned c
     if (!IsLineEnd(*p))
         return 0;
 
-    if (a) *a = (unsigned char)octet[0];
-    if (b) *b = (unsigned char)octet[1];
-    if (c) *c = (unsigned char)octet[2];
-    if (d) *d = (unsigned char)octet[3];
-    if (port) *port = (unsigned short)portValue;
+    if (a)
+        *a = (unsigned char)octet[0];
+    if (b)
+        *b = (unsigned char)octet[1];
+    if (c)
+        *c = (unsigned char)octet[2];
+    if (d)
+        *d = (unsigned char)octet[3];
+    if (port)
+        *port = (unsigned short)portValue;
     return 1;
 }

@@ -30,7 +30,7 @@ unsigned int GetIP(const sockaddr_in* addr);
 // 1 if the text has exactly three dots, each directly preceded by a decimal
 // digit (a dotted IPv4 literal, possibly followed by ":port"), else 0.
 int IsAddress(const char* text);
-int IsAddress(CRVString text);   // read as narrow text
+int IsAddress(CRVString text);  // read as narrow text
 
 // Reads "a.b.c.d" (port == nullptr) or "a.b.c.d:port" (port given), starting
 // after the first occurrence of key when key is neither null nor empty. The
@@ -38,5 +38,5 @@ int IsAddress(CRVString text);   // read as narrow text
 // Octets must be 0..255 and the port 0..65535, written as plain decimal digits.
 // Stores into whichever out pointers are not null; 1 on success, 0 on failure
 // (nothing is stored then).
-int ParseAddress(const char* text, const char* key, unsigned char* a, unsigned char* b,
-                 unsigned char* c, unsigned char* d, unsigned short* port);
+int ParseAddress(const char* text, const char* key, unsigned char* a, unsigned char* b, unsigned char* c,
+    unsigned char* d, unsigned short* port);

@@ -15,11 +15,8 @@ uint32_t RVGetTickCount();
 // between the two still gives the true distance).
 inline uint32_t RVTickDiff(uint32_t start, uint32_t now)
 {
-    return now - start;   // unsigned arithmetic is the wrap rule
+    return now - start;  // unsigned arithmetic is the wrap rule
 }
 
 // Milliseconds since start.
-inline uint32_t RVTickSince(uint32_t start)
-{
-    return RVTickDiff(start, RVGetTickCount());
-}
+inline uint32_t RVTickSince(uint32_t start) { return RVTickDiff(start, RVGetTickCount()); }

@@ -5,13 +5,15 @@
 #include <cstdint>
 
 // One cell of a CRVObList.
-struct CRVPos {
+struct CRVPos
+{
     CRVPos* m_pPrev;
     CRVPos* m_pNext;
     void* m_pItem;
 };
 
-class CRVObList {
+class CRVObList
+{
 public:
     CRVObList();
     virtual ~CRVObList();

@@ -7,13 +7,15 @@
 
 // Base of the objects kept in a CRVArray; gives them a virtual destructor so
 // owners that delete what they took out of an array delete the whole object.
-class CRVObject {
+class CRVObject
+{
 public:
     virtual ~CRVObject() {}
 };
 
 // Array of object pointers. The array owns only its block, never the items.
-class CRVArray {
+class CRVArray
+{
 public:
     CRVArray();
     virtual ~CRVArray();
@@ -60,7 +62,8 @@ private:
 };
 
 // A node of a CRVLinkList; classes kept in such a list derive from it.
-class CRVNode {
+class CRVNode
+{
 public:
     CRVNode() : m_pNext(nullptr), m_pPrev(nullptr) {}
     virtual ~CRVNode() {}
@@ -71,7 +74,8 @@ public:
 
 // Doubly linked list that owns its nodes: deleting a node from it, emptying it
 // and destroying it delete the nodes.
-class CRVLinkList {
+class CRVLinkList
+{
 public:
     CRVLinkList();
     virtual ~CRVLinkList();

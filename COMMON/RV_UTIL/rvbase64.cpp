@@ -14,20 +14,17 @@ struct DecodeTable
 // Built at compile time, so concurrent first uses cannot race.
 constexpr DecodeTable MakeDecodeTable()
 {
-    DecodeTable t{};
+    DecodeTable t {};
     for (int i = 0; i < 64; ++i)
         t.value[(unsigned char)kAlphabet[i]] = (unsigned char)i;
-    return t;   // everything else stays 0
+    return t;  // everything else stays 0
 }
 
 constexpr DecodeTable kDecode = MakeDecodeTable();
 
 }  // namespace
 
-Base64Coder::Base64Coder()
-    : m_decoded(1, 0)
-{
-}
+Base64Coder::Base64Coder() : m_decoded(1, 0) {}
 
 Base64Coder::~Base64Coder() = default;
 
@@ -60,15 +57,9 @@ void Base64Coder::Encode(const char* pszText)
     Encode(reinterpret_cast<const unsigned char*>(pszText), pszText ? (unsigned int)strlen(pszText) : 0);
 }
 
-const char* Base64Coder::EncodedMessage() const
-{
-    return m_encoded.c_str();
-}
+const char* Base64Coder::EncodedMessage() const { return m_encoded.c_str(); }
 
-unsigned int Base64Coder::EncodedMessageSize() const
-{
-    return (unsigned int)m_encoded.size();
-}
+unsigned int Base64Coder::EncodedMessageSize() const { return (unsigned int)m_encoded.size(); }
 
 void Base64Coder::Decode(const char* pszText, unsigned int nSize)
 {
@@ -91,23 +82,14 @@ void Base64Coder::Decode(const char* pszText, unsigned int nSize)
         nBits += 6;
         if (nBits >= 8) {
             nBits -= 8;
-            if (out < size)     // always true: size counts every whole byte
+            if (out < size)  // always true: size counts every whole byte
                 m_decoded[out++] = (unsigned char)(bits >> nBits);
         }
     }
 }
 
-void Base64Coder::Decode(const char* pszText)
-{
-    Decode(pszText, pszText ? (unsigned int)strlen(pszText) : 0);
-}
+void Base64Coder::Decode(const char* pszText) { Decode(pszText, pszText ? (unsigned int)strlen(pszText) : 0); }
 
-const unsigned char* Base64Coder::DecodedMessage() const
-{
-    return m_decoded.data();
-}
+const unsigned char* Base64Coder::DecodedMessage() const { return m_decoded.data(); }
 
-unsigned int Base64Coder::DecodedMessageSize() const
-{
-    return (unsigned int)m_decoded.size() - 1;
-}
+unsigned int Base64Coder::DecodedMessageSize() const { return (unsigned int)m_decoded.size() - 1; }

@@ -18,19 +18,19 @@ public:
     virtual ~Base64Coder();
 
     void Encode(const unsigned char* pData, unsigned int nSize);
-    void Encode(const char* pszText);   // zero-terminated, terminator not encoded
+    void Encode(const char* pszText);  // zero-terminated, terminator not encoded
     // The text of the last Encode, zero terminated; never null.
     const char* EncodedMessage() const;
     unsigned int EncodedMessageSize() const;
 
     void Decode(const char* pszText, unsigned int nSize);
-    void Decode(const char* pszText);   // zero-terminated
+    void Decode(const char* pszText);  // zero-terminated
     // The bytes of the last Decode, followed by a zero byte that is not counted
     // in DecodedMessageSize (so decoded text can be read as a C string); never null.
     const unsigned char* DecodedMessage() const;
     unsigned int DecodedMessageSize() const;
 
 private:
-    std::vector<unsigned char> m_decoded;   // bytes plus a terminating zero
+    std::vector<unsigned char> m_decoded;  // bytes plus a terminating zero
     std::string m_encoded;
 };

@@ -7,10 +7,7 @@ int CClipStack::g_iScreenClipX1 = -1;
 int CClipStack::g_iScreenClipY0 = -1;
 int CClipStack::g_iScreenClipY1 = -1;
 
-CClipStack::CClipStack(const CRVRect& base)
-{
-    m_Clips[0] = QUAD::From(base);
-}
+CClipStack::CClipStack(const CRVRect& base) { m_Clips[0] = QUAD::From(base); }
 
 int CClipStack::PushClip(const CRVRect& rect)
 {
@@ -54,10 +51,7 @@ void CClipStack::PopGLClip()
         --m_iGLDepth;
 }
 
-CRVRect CClipStack::GLClip() const
-{
-    return m_iGLDepth > 0 ? m_GLClips[m_iGLDepth - 1].Rect() : CRVRect();
-}
+CRVRect CClipStack::GLClip() const { return m_iGLDepth > 0 ? m_GLClips[m_iGLDepth - 1].Rect() : CRVRect(); }
 
 void CClipStack::ResetClipPlanes()
 {

@@ -12,21 +12,18 @@ namespace {
 // ---- Tables --------------------------------------------------------------
 // Everything derives from GF(2^8) arithmetic modulo x^8 + x^4 + x^3 + x + 1.
 
-constexpr uint8_t XTime(uint8_t a)
-{
-    return (uint8_t)((a << 1) ^ ((a & 0x80) ? 0x1B : 0));
-}
+constexpr uint8_t XTime(uint8_t a) { return (uint8_t)((a << 1) ^ ((a & 0x80) ? 0x1B : 0)); }
 
 struct Tables
 {
-    uint8_t alog[256];      // powers of the generator 3
+    uint8_t alog[256];  // powers of the generator 3
     uint8_t log[256];
     uint8_t S[256];
     uint8_t Si[256];
-    uint32_t T[8][256];     // T1..T4 cipher rounds, T5..T8 inverse rounds
-    uint32_t U[4][256];     // InvMixColumns of a round key word
+    uint32_t T[8][256];  // T1..T4 cipher rounds, T5..T8 inverse rounds
+    uint32_t U[4][256];  // InvMixColumns of a round key word
     uint8_t rcon[30];
-    int shifts[3][4];       // ShiftRows offsets for 4, 6 and 8 columns
+    int shifts[3][4];  // ShiftRows offsets for 4, 6 and 8 columns
 };
 
 constexpr uint8_t Mul(const Tables& t, uint8_t a, uint8_t b)
@@ -39,18 +36,15 @@ constexpr uint32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
     return (uint32_t)b0 << 24 | (uint32_t)b1 << 16 | (uint32_t)b2 << 8 | b3;
 }
 
-constexpr uint32_t RotateRight(uint32_t w, int n)
-{
-    return (w >> n) | (w << (32 - n));
-}
+constexpr uint32_t RotateRight(uint32_t w, int n) { return (w >> n) | (w << (32 - n)); }
 
 constexpr Tables MakeTables()
 {
-    Tables t{};
+    Tables t {};
     uint8_t x = 1;
     for (int i = 0; i < 256; ++i) {
         t.alog[i] = x;
-        x = (uint8_t)(x ^ XTime(x));    // times 3
+        x = (uint8_t)(x ^ XTime(x));  // times 3
     }
     for (int i = 0; i < 255; ++i)
         t.log[t.alog[i]] = (uint8_t)i;
@@ -98,15 +92,9 @@ static_assert(kTables.S[0x00] == 0x63 && kTables.S[0x53] == 0xED, "S-box");
 static_assert(kTables.Si[0x63] == 0x00, "inverse S-box");
 static_assert(kTables.rcon[9] == 0x36, "round constants");
 
-inline uint32_t Load(const unsigned char* p)
-{
-    return Word(p[0], p[1], p[2], p[3]);
-}
+inline uint32_t Load(const unsigned char* p) { return Word(p[0], p[1], p[2], p[3]); }
 
-inline int IsValidSize(int n)
-{
-    return n == 16 || n == 24 || n == 32;
-}
+inline int IsValidSize(int n) { return n == 16 || n == 24 || n == 32; }
 
 // The general rounds keep the state as bytes, a[row][column], where input
 // byte 4 * column + row lands; nb is the number of columns.
@@ -154,7 +142,7 @@ inline void MixColumns(ByteState a, int nb)
         uint8_t col[4] = {a[0][c], a[1][c], a[2][c], a[3][c]};
         for (int i = 0; i < 4; ++i)
             a[i][c] = (uint8_t)(Times<w0>(col[i]) ^ Times<w1>(col[(i + 1) & 3]) ^ Times<w2>(col[(i + 2) & 3]) ^
-                                Times<w3>(col[(i + 3) & 3]));
+                Times<w3>(col[(i + 3) & 3]));
     }
 }
 
@@ -165,9 +153,8 @@ typedef uint32_t Table[256];
 // Row i of a column is taken from the column i * kStep places on: kStep 1
 // shifts the rows as the cipher does, kStep 3 (one back) as its inverse does.
 template <int kStep>
-inline void TableRounds(const uint32_t (*K)[CRVCode::MAX_BLOCK_SIZE / 4], int iRounds, const Table& T1,
-                        const Table& T2, const Table& T3, const Table& T4, const uint8_t* S,
-                        const unsigned char* pIn, unsigned char* pOut)
+inline void TableRounds(const uint32_t (*K)[CRVCode::MAX_BLOCK_SIZE / 4], int iRounds, const Table& T1, const Table& T2,
+    const Table& T3, const Table& T4, const uint8_t* S, const unsigned char* pIn, unsigned char* pOut)
 {
     uint32_t s[4], t[4];
     for (int c = 0; c < 4; ++c)
@@ -175,8 +162,8 @@ inline void TableRounds(const uint32_t (*K)[CRVCode::MAX_BLOCK_SIZE / 4], int iR
     for (int r = 1; r < iRounds; ++r) {
         // SubBytes, ShiftRows and MixColumns (or their inverses) in four lookups.
         for (int c = 0; c < 4; ++c)
-            t[c] = T1[s[c] >> 24] ^ T2[(s[(c + kStep) & 3] >> 16) & 0xFF] ^
-                   T3[(s[(c + 2 * kStep) & 3] >> 8) & 0xFF] ^ T4[s[(c + 3 * kStep) & 3] & 0xFF] ^ K[r][c];
+            t[c] = T1[s[c] >> 24] ^ T2[(s[(c + kStep) & 3] >> 16) & 0xFF] ^ T3[(s[(c + 2 * kStep) & 3] >> 8) & 0xFF] ^
+                T4[s[(c + 3 * kStep) & 3] & 0xFF] ^ K[r][c];
         memcpy(s, t, sizeof s);
     }
     for (int c = 0; c < 4; ++c) {
@@ -210,8 +197,7 @@ const uint8_t (&CRVCode::sm_rcon)[30] = kTables.rcon;
 const int (&CRVCode::sm_shifts)[3][4] = kTables.shifts;
 const unsigned char CRVCode::sm_chain0[MAX_BLOCK_SIZE] = {};
 
-CRVCode::CRVCode()
-    : m_bKeySet(0), m_iKeyLength(0), m_iBlockSize(0), m_iRounds(0)
+CRVCode::CRVCode() : m_bKeySet(0), m_iKeyLength(0), m_iBlockSize(0), m_iRounds(0)
 {
     memset(m_Ke, 0, sizeof m_Ke);
     memset(m_Kd, 0, sizeof m_Kd);
@@ -280,10 +266,7 @@ int CRVCode::MakeKey(const unsigned char* pKey, const unsigned char* pChain, int
     return 1;
 }
 
-void CRVCode::ResetChain()
-{
-    memcpy(m_chain, m_chain0, sizeof m_chain);
-}
+void CRVCode::ResetChain() { memcpy(m_chain, m_chain0, sizeof m_chain); }
 
 // ---- One block -----------------------------------------------------------
 
@@ -437,7 +420,7 @@ unsigned char* CRVCode::MakeBlock(const char* pText, int n, int* piLength, unsig
 {
     if (!pText || n < 0)
         n = 0;
-    if (n > 0x7FFFFFF0) {    // the rounded size would not fit an int
+    if (n > 0x7FFFFFF0) {  // the rounded size would not fit an int
         if (piLength)
             *piLength = 0;
         return nullptr;
@@ -466,7 +449,7 @@ int CRVCode::ASCIIToBIN(const char* pszText, unsigned char* pOut, int nOutSize)
         int hi = HexDigit(pszText[2 * n]);
         if (hi < 0)
             break;
-        int lo = HexDigit(pszText[2 * n + 1]);     // the terminator is not a digit
+        int lo = HexDigit(pszText[2 * n + 1]);  // the terminator is not a digit
         if (lo < 0)
             break;
         pOut[n++] = (unsigned char)(hi << 4 | lo);

@@ -29,8 +29,8 @@ public:
     // Expands the key. iKeyLength and iBlockSize must each be 16, 24 or 32;
     // anything else fails (0) and leaves the object without a key. pChain
     // holds iBlockSize bytes (null: all zero). 1 on success.
-    int MakeKey(const unsigned char* pKey, const unsigned char* pChain = sm_chain0,
-                int iKeyLength = 16, int iBlockSize = 16);
+    int MakeKey(
+        const unsigned char* pKey, const unsigned char* pChain = sm_chain0, int iKeyLength = 16, int iBlockSize = 16);
     // Back to the chain block given to MakeKey.
     void ResetChain();
 

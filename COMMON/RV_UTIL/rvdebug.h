@@ -12,8 +12,11 @@ inline void AssertDlg(const char* file, int line, int flag)
     RVLog(RV_LOG_DEBUG, "assertion failed at %s:%d (%d)", file, line, flag);
 }
 
-#define RV_ASSERT(cond) \
-    do { if (!(cond)) AssertDlg(__FILE__, __LINE__, 0); } while (0)
+#define RV_ASSERT(cond)                                                                                                \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            AssertDlg(__FILE__, __LINE__, 0);                                                                          \
+    } while (0)
 
 // Step-by-step debug lines of the connection and session code.
 #define LOGI(...) RVLog(RV_LOG_DEBUG, __VA_ARGS__)

@@ -19,7 +19,7 @@ RV_LOG_LEVEL InitialLevel()
 
 std::atomic<int>& Level()
 {
-    static std::atomic<int> level{InitialLevel()};
+    static std::atomic<int> level {InitialLevel()};
     return level;
 }
 

@@ -17,7 +17,7 @@ public:
     void init();
     // Adds n bytes; ignored (and reported) once the digest is finalised.
     void update(const unsigned char* pData, unsigned int n);
-    void update(const char* pszText);   // zero-terminated text, without the terminator
+    void update(const char* pszText);  // zero-terminated text, without the terminator
     // Pads, appends the length and fixes the digest; later calls do nothing.
     void finalize();
 
@@ -31,8 +31,8 @@ private:
     void Transform(const unsigned char* pBlock);
 
     uint32_t m_state[4];
-    uint64_t m_nBits;           // message length so far, in bits
-    unsigned char m_buffer[64]; // the partly filled input block
+    uint64_t m_nBits;            // message length so far, in bits
+    unsigned char m_buffer[64];  // the partly filled input block
     unsigned char m_digest[16];
     char m_hex[33];
     int m_bFinalized;

@@ -100,8 +100,8 @@ CRVRect CRVRect::BreakOffLeft(int a, int gap)
 
 CRVRect CRVRect::BreakOffRight(int a, int gap)
 {
-    CRVRect piece(Clamp32(static_cast<long long>(x) + width - a + gap), y,
-                  Clamp32(static_cast<long long>(a) - gap), height);
+    CRVRect piece(
+        Clamp32(static_cast<long long>(x) + width - a + gap), y, Clamp32(static_cast<long long>(a) - gap), height);
     width = Clamp32(static_cast<long long>(width) - a);
     return piece;
 }
@@ -116,22 +116,22 @@ CRVRect CRVRect::BreakOffTop(int a, int gap)
 
 CRVRect CRVRect::BreakOffBottom(int a, int gap)
 {
-    CRVRect piece(x, Clamp32(static_cast<long long>(y) + height - a + gap), width,
-                  Clamp32(static_cast<long long>(a) - gap));
+    CRVRect piece(
+        x, Clamp32(static_cast<long long>(y) + height - a + gap), width, Clamp32(static_cast<long long>(a) - gap));
     height = Clamp32(static_cast<long long>(height) - a);
     return piece;
 }
 
 // Allocate first so that a failed allocation leaves this rectangle as it was.
-#define RV_CREATE_BREAKOFF(Side)                                   \
-    CRVRect* CRVRect::CreateBreakOff##Side(int a, int gap)         \
-    {                                                              \
-        if (a < 1)                                                 \
-            return nullptr;                                        \
-        CRVRect* piece = new (std::nothrow) CRVRect;               \
-        if (piece)                                                 \
-            *piece = BreakOff##Side(a, gap);                       \
-        return piece;                                              \
+#define RV_CREATE_BREAKOFF(Side)                                                                                       \
+    CRVRect* CRVRect::CreateBreakOff##Side(int a, int gap)                                                             \
+    {                                                                                                                  \
+        if (a < 1)                                                                                                     \
+            return nullptr;                                                                                            \
+        CRVRect* piece = new (std::nothrow) CRVRect;                                                                   \
+        if (piece)                                                                                                     \
+            *piece = BreakOff##Side(a, gap);                                                                           \
+        return piece;                                                                                                  \
     }
 RV_CREATE_BREAKOFF(Left)
 RV_CREATE_BREAKOFF(Right)
@@ -139,15 +139,9 @@ RV_CREATE_BREAKOFF(Top)
 RV_CREATE_BREAKOFF(Bottom)
 #undef RV_CREATE_BREAKOFF
 
-static int ClampSize(int n, int size)
-{
-    return std::max(0, std::min(n, size));
-}
+static int ClampSize(int n, int size) { return std::max(0, std::min(n, size)); }
 
-CRVRect CRVRect::CreateSplitLeft(int n) const
-{
-    return CRVRect(x, y, ClampSize(n, width), height);
-}
+CRVRect CRVRect::CreateSplitLeft(int n) const { return CRVRect(x, y, ClampSize(n, width), height); }
 
 CRVRect CRVRect::CreateSplitRight(int n) const
 {
@@ -155,10 +149,7 @@ CRVRect CRVRect::CreateSplitRight(int n) const
     return CRVRect(Clamp32(static_cast<long long>(x) + width - c), y, c, height);
 }
 
-CRVRect CRVRect::CreateSplitTop(int n) const
-{
-    return CRVRect(x, y, width, ClampSize(n, height));
-}
+CRVRect CRVRect::CreateSplitTop(int n) const { return CRVRect(x, y, width, ClampSize(n, height)); }
 
 CRVRect CRVRect::CreateSplitBottom(int n) const
 {
@@ -226,8 +217,7 @@ static int Blend(int from, int to, int t)
 {
     // 128 bits: t is not limited to 0..1000, so an overshooting animation
     // cannot overflow the products.
-    __int128 v = static_cast<__int128>(from) * (1000 - static_cast<long long>(t)) +
-                 static_cast<__int128>(to) * t;
+    __int128 v = static_cast<__int128>(from) * (1000 - static_cast<long long>(t)) + static_cast<__int128>(to) * t;
     return Clamp32(v / 1000);
 }
 
@@ -245,55 +235,25 @@ void CRVRect::Flip()
     std::swap(width, height);
 }
 
-int CRVRect::IsPointInside(const POINT& point) const
-{
-    return IsPointInside(point.x, point.y);
-}
+int CRVRect::IsPointInside(const POINT& point) const { return IsPointInside(point.x, point.y); }
 
-int CRVRect::IsPointInside(int px, int py) const
-{
-    return ContainsX(px) && ContainsY(py);
-}
+int CRVRect::IsPointInside(int px, int py) const { return ContainsX(px) && ContainsY(py); }
 
-int CRVRect::ContainsX(int column) const
-{
-    return column >= x && column <= LastX(*this);
-}
+int CRVRect::ContainsX(int column) const { return column >= x && column <= LastX(*this); }
 
-int CRVRect::ContainsY(int row) const
-{
-    return row >= y && row <= LastY(*this);
-}
+int CRVRect::ContainsY(int row) const { return row >= y && row <= LastY(*this); }
 
-int CRVRect::Contains(const CRVRect& other) const
-{
-    return other.IsInside(*this);
-}
+int CRVRect::Contains(const CRVRect& other) const { return other.IsInside(*this); }
 
-int CRVRect::IsInside(const CRVRect& other) const
-{
-    return IsWithinXBoundsOf(other) && IsWithinYBoundsOf(other);
-}
+int CRVRect::IsInside(const CRVRect& other) const { return IsWithinXBoundsOf(other) && IsWithinYBoundsOf(other); }
 
-int CRVRect::IsWithinXBoundsOf(const CRVRect& other) const
-{
-    return x >= other.x && LastX(*this) <= LastX(other);
-}
+int CRVRect::IsWithinXBoundsOf(const CRVRect& other) const { return x >= other.x && LastX(*this) <= LastX(other); }
 
-int CRVRect::IsWithinYBoundsOf(const CRVRect& other) const
-{
-    return y >= other.y && LastY(*this) <= LastY(other);
-}
+int CRVRect::IsWithinYBoundsOf(const CRVRect& other) const { return y >= other.y && LastY(*this) <= LastY(other); }
 
-int CRVRect::SameTopBottom(const CRVRect& other) const
-{
-    return y == other.y && height == other.height;
-}
+int CRVRect::SameTopBottom(const CRVRect& other) const { return y == other.y && height == other.height; }
 
-int CRVRect::SameLeftRight(const CRVRect& other) const
-{
-    return x == other.x && width == other.width;
-}
+int CRVRect::SameLeftRight(const CRVRect& other) const { return x == other.x && width == other.width; }
 
 int CRVRect::IntersectsWith(const CRVRect& other) const
 {
@@ -320,7 +280,7 @@ void CRVRect::CombineWith(const CRVRect& other)
         return;
     }
     *this = rvrect::FromEdges(std::min(x, other.x), std::min(y, other.y), std::max(LastX(*this), LastX(other)),
-                              std::max(LastY(*this), LastY(other)));
+        std::max(LastY(*this), LastY(other)));
 }
 
 RECT CRVRect::GetRECT() const
@@ -335,5 +295,4 @@ RECT CRVRect::GetRECT() const
 
 CX12Rect::CX12Rect(int x1, int y1, int x2, int y2)
     : CRVRect(x1, y1, Clamp32(static_cast<long long>(x2) - x1 + 1), Clamp32(static_cast<long long>(y2) - y1 + 1))
-{
-}
+{}

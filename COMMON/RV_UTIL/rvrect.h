@@ -132,7 +132,11 @@ public:
     CRectList() = default;
     // Copies only the entries in use.
     CRectList(const CRectList& other) { CopyFrom(other); }
-    CRectList& operator=(const CRectList& other) { CopyFrom(other); return *this; }
+    CRectList& operator=(const CRectList& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
     virtual ~CRectList() = default;
 
     int Count() const { return m_iCount; }
@@ -250,7 +254,7 @@ private:
     struct QUAD
     {
         int x, y, width, height;
-        static QUAD From(const CRVRect& r) { return QUAD{r.x, r.y, r.width, r.height}; }
+        static QUAD From(const CRVRect& r) { return QUAD {r.x, r.y, r.width, r.height}; }
         CRVRect Rect() const { return CRVRect(x, y, width, height); }
     };
     QUAD m_Clips[MAX_DEPTH];

@@ -28,10 +28,7 @@ void CRectList::AddRectDirectDXDY(int x, int y, int width, int height)
     SetRect(m_iCount++, CRVRect(x, y, width, height));
 }
 
-void CRectList::AddRectDirectRef(const CRVRect& rect)
-{
-    AddRectDirectDXDY(rect.x, rect.y, rect.width, rect.height);
-}
+void CRectList::AddRectDirectRef(const CRVRect& rect) { AddRectDirectDXDY(rect.x, rect.y, rect.width, rect.height); }
 
 CRVRect CRectList::RectAtIndex(int i) const
 {
@@ -75,10 +72,7 @@ void CRectList::AppendTo(CRectList* other) const
         other->AddRectDirectRef(RectAtIndex(i));
 }
 
-CRectList* CRectList::CreateCopy() const
-{
-    return new (std::nothrow) CRectList(*this);
-}
+CRectList* CRectList::CreateCopy() const { return new (std::nothrow) CRectList(*this); }
 
 void CRectList::Translate(int dx, int dy)
 {
@@ -169,10 +163,7 @@ int CRectList::RectContainsX(int i, int column) const
     return i >= 0 && i < m_iCount && RectAtIndex(i).ContainsX(column);
 }
 
-int CRectList::RectContainsY(int i, int row) const
-{
-    return i >= 0 && i < m_iCount && RectAtIndex(i).ContainsY(row);
-}
+int CRectList::RectContainsY(int i, int row) const { return i >= 0 && i < m_iCount && RectAtIndex(i).ContainsY(row); }
 
 int CRectList::RectIsWithinXBoundsOf(int i, const CRVRect& rect) const
 {
@@ -191,10 +182,7 @@ int CRectList::RectIsWithinYBoundsOf(int i, const CRVRect& rect) const
 // code rely on that order. A piece is only cut off when the list has room for
 // everything the cut produces, so a full list keeps area rather than losing it.
 
-void CRectList::Subtract(const CRVRect& rect)
-{
-    SubtractFromIndex(rect, 0);
-}
+void CRectList::Subtract(const CRVRect& rect) { SubtractFromIndex(rect, 0); }
 
 void CRectList::SubtractFrom(CRectList* other) const
 {
@@ -420,7 +408,7 @@ void CRectList::Consolidate()
             CRVRect a = RectAtIndex(i);
             CRVRect b = RectAtIndex(j);
             bool merge = (a.SameTopBottom(b) && SpansTouch(a.x, LastX(a), b.x, LastX(b))) ||
-                         (a.SameLeftRight(b) && SpansTouch(a.y, LastY(a), b.y, LastY(b)));
+                (a.SameLeftRight(b) && SpansTouch(a.y, LastY(a), b.y, LastY(b)));
             if (!merge) {
                 ++j;
                 continue;

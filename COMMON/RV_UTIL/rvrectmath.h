@@ -6,12 +6,8 @@
 
 #include "rvrect.h"
 
-namespace rvrect
-{
-inline int Clamp32(__int128 v)
-{
-    return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : static_cast<int>(v));
-}
+namespace rvrect {
+inline int Clamp32(__int128 v) { return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : static_cast<int>(v)); }
 
 // Last column and last row (inclusive).
 inline long long LastX(const CRVRect& r) { return static_cast<long long>(r.x) + r.width - 1; }

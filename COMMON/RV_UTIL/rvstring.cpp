@@ -13,8 +13,8 @@ using namespace rvstr;
 
 // The shared empties. Every empty string points at one of these instead of
 // allocating, so nothing may ever free them or write into them.
-static char g_NULL[1] = { 0 };
-static wchar_t g_WNULL[1] = { 0 };
+static char g_NULL[1] = {0};
+static wchar_t g_WNULL[1] = {0};
 char* CRVString::m_pNULL = g_NULL;
 wchar_t* CRVString::m_pWNULL = g_WNULL;
 
@@ -37,10 +37,7 @@ unsigned int NormalizeChar(wchar_t ch)
     return static_cast<unsigned int>(ch);
 }
 
-unsigned int FoldAscii(unsigned int ch)
-{
-    return (ch >= 'A' && ch <= 'Z') ? ch + ('a' - 'A') : ch;
-}
+unsigned int FoldAscii(unsigned int ch) { return (ch >= 'A' && ch <= 'Z') ? ch + ('a' - 'A') : ch; }
 
 // strcmp-style comparison of two zero-terminated texts of any widths, code
 // point by code point; with bFold, ASCII letters compare case-insensitively
@@ -84,7 +81,7 @@ T& CharRef(int bConverted, T* p, int n, int i)
     return s_chScratch;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Storage
@@ -92,7 +89,7 @@ T& CharRef(int bConverted, T* p, int n, int i)
 int CRVString::IsShared() const
 {
     return m_pBuffer == reinterpret_cast<unsigned char*>(g_NULL) ||
-           m_pBuffer == reinterpret_cast<unsigned char*>(g_WNULL);
+        m_pBuffer == reinterpret_cast<unsigned char*>(g_WNULL);
 }
 
 void CRVString::FreeBuffer()
@@ -179,10 +176,7 @@ int CRVString::Append(const void* pSrc, CRVSTRING_TYPE eSrcType, int nChars)
     return 1;
 }
 
-unsigned int CRVString::UnitAt(int i) const
-{
-    return Unit(m_pBuffer, m_eType, i);
-}
+unsigned int CRVString::UnitAt(int i) const { return Unit(m_pBuffer, m_eType, i); }
 
 // Wide to narrow if every character is at most nMaxChar; unchanged otherwise.
 int CRVString::Narrow(unsigned int nMaxChar)
@@ -200,9 +194,7 @@ int CRVString::Narrow(unsigned int nMaxChar)
 // ---------------------------------------------------------------------------
 // Construction and assignment
 
-CRVString::CRVString() : m_eType(TYPE_WCHAR), m_pBuffer(reinterpret_cast<unsigned char*>(g_WNULL)), m_iLength(4)
-{
-}
+CRVString::CRVString() : m_eType(TYPE_WCHAR), m_pBuffer(reinterpret_cast<unsigned char*>(g_WNULL)), m_iLength(4) {}
 
 CRVString::CRVString(CRVSTRING_TYPE eType) : CRVString()
 {
@@ -247,23 +239,16 @@ CRVString::CRVString(const wchar_t* pszA, const wchar_t* pszB) : CRVString()
         SetEmpty(TYPE_WCHAR);
 }
 
-CRVString::CRVString(const CRVString& s) : CRVString()
-{
-    SetText(s.m_eType, s.m_pBuffer, s.m_eType, s.GetLength());
-}
+CRVString::CRVString(const CRVString& s) : CRVString() { SetText(s.m_eType, s.m_pBuffer, s.m_eType, s.GetLength()); }
 
-CRVString::CRVString(CRVString&& s) noexcept
-    : m_eType(s.m_eType), m_pBuffer(s.m_pBuffer), m_iLength(s.m_iLength)
+CRVString::CRVString(CRVString&& s) noexcept : m_eType(s.m_eType), m_pBuffer(s.m_pBuffer), m_iLength(s.m_iLength)
 {
     s.m_eType = TYPE_WCHAR;
     s.m_pBuffer = reinterpret_cast<unsigned char*>(g_WNULL);
     s.m_iLength = 4;
 }
 
-CRVString::~CRVString()
-{
-    FreeBuffer();
-}
+CRVString::~CRVString() { FreeBuffer(); }
 
 CRVString& CRVString::operator=(const CRVString& s)
 {
@@ -356,15 +341,9 @@ CRVString& CRVString::operator+=(const CRVString& s)
 // ---------------------------------------------------------------------------
 // Conversion
 
-int CRVString::ConvertTochar()
-{
-    return Narrow(254);
-}
+int CRVString::ConvertTochar() { return Narrow(254); }
 
-int CRVString::ConvertTo8Bit()
-{
-    return Narrow(255);
-}
+int CRVString::ConvertTo8Bit() { return Narrow(255); }
 
 // A narrow string of more than 4999 characters has no wide form within the size
 // limit: it then stays narrow and intact, and the conversion reports failure.
@@ -382,17 +361,14 @@ int CRVString::ConvertTowchar_t()
     return 1;
 }
 
-int CRVString::ConvertToTCHAR()
-{
-    return ConvertTowchar_t();
-}
+int CRVString::ConvertToTCHAR() { return ConvertTowchar_t(); }
 
 CRVString::operator char*()
 {
     static char s_szEmpty[1];
     if (ConvertTochar())
         return reinterpret_cast<char*>(m_pBuffer);
-    s_szEmpty[0] = 0;   // a caller may have written into it
+    s_szEmpty[0] = 0;  // a caller may have written into it
     return s_szEmpty;
 }
 
@@ -471,10 +447,7 @@ wchar_t* CRVString::GetBufferWCHAR(int n)
     return static_cast<wchar_t*>(GetBuffer(n));
 }
 
-TCHAR* CRVString::GetBufferTCHAR(int n)
-{
-    return GetBufferWCHAR(n);
-}
+TCHAR* CRVString::GetBufferTCHAR(int n) { return GetBufferWCHAR(n); }
 
 int CRVString::ReleaseBuffer(int n)
 {
@@ -487,7 +460,7 @@ int CRVString::ReleaseBuffer(int n)
         return m_iLength;
     }
     int size = CharSize(m_eType);
-    int nCapacity = m_iLength / size - 1;     // characters before the last slot
+    int nCapacity = m_iLength / size - 1;  // characters before the last slot
     int nCount;
     if (n == -1) {
         // Bounded: a caller that filled the whole buffer gets it cut, not overrun.
@@ -607,10 +580,7 @@ CRVString CRVString::Mid(int nStart, int nCount) const
     return s;
 }
 
-CRVString CRVString::Mid(int nStart) const
-{
-    return Mid(nStart, GetLength() - (nStart < 0 ? 0 : nStart));
-}
+CRVString CRVString::Mid(int nStart) const { return Mid(nStart, GetLength() - (nStart < 0 ? 0 : nStart)); }
 
 // ---------------------------------------------------------------------------
 // Comparison. Mixed widths compare code point by code point, which gives what

@@ -18,10 +18,9 @@
 typedef wchar_t TCHAR;
 #endif
 
-enum CRVSTRING_TYPE
-{
-    TYPE_WCHAR = 0,     // the buffer holds 32-bit characters
-    TYPE_CHAR = 1,      // the buffer holds 8-bit characters
+enum CRVSTRING_TYPE {
+    TYPE_WCHAR = 0,  // the buffer holds 32-bit characters
+    TYPE_CHAR = 1,   // the buffer holds 8-bit characters
 };
 
 // Largest buffer a string may own, terminator included.
@@ -30,30 +29,30 @@ enum CRVSTRING_TYPE
 class CRVString
 {
 public:
-    CRVString();                                    // empty wide string
-    explicit CRVString(CRVSTRING_TYPE eType);       // empty string of that type
-    CRVString(const char* psz);                     // narrow copy
-    CRVString(const wchar_t* psz);                  // wide copy
-    CRVString(const char* pszA, const char* pszB);  // narrow concatenation
-    CRVString(const wchar_t* pszA, const wchar_t* pszB); // wide concatenation
-    CRVString(const CRVString& s);                  // deep copy, takes s's type
-    CRVString(CRVString&& s) noexcept;              // takes s's buffer; s becomes empty wide
+    CRVString();                                          // empty wide string
+    explicit CRVString(CRVSTRING_TYPE eType);             // empty string of that type
+    CRVString(const char* psz);                           // narrow copy
+    CRVString(const wchar_t* psz);                        // wide copy
+    CRVString(const char* pszA, const char* pszB);        // narrow concatenation
+    CRVString(const wchar_t* pszA, const wchar_t* pszB);  // wide concatenation
+    CRVString(const CRVString& s);                        // deep copy, takes s's type
+    CRVString(CRVString&& s) noexcept;                    // takes s's buffer; s becomes empty wide
     virtual ~CRVString();
 
-    CRVString& operator=(const CRVString& s);       // deep copy, takes s's type
+    CRVString& operator=(const CRVString& s);  // deep copy, takes s's type
     CRVString& operator=(CRVString&& s) noexcept;
-    CRVString& operator=(const char* psz);          // keeps the current type
-    CRVString& operator=(const wchar_t* psz);       // keeps the current type
+    CRVString& operator=(const char* psz);     // keeps the current type
+    CRVString& operator=(const wchar_t* psz);  // keeps the current type
 
-    CRVString& operator+=(const char* psz);         // becomes narrow, then appends
-    CRVString& operator+=(const wchar_t* psz);      // becomes wide, then appends
-    CRVString& operator+=(const CRVString& s);      // appends s in s's own width
+    CRVString& operator+=(const char* psz);     // becomes narrow, then appends
+    CRVString& operator+=(const wchar_t* psz);  // becomes wide, then appends
+    CRVString& operator+=(const CRVString& s);  // appends s in s's own width
 
     // Conversion in place; non-zero on success, 0 on failure (string unchanged).
-    int ConvertTochar();        // fails if a character is above 254
-    int ConvertTo8Bit();        // fails if a character is above 255
-    int ConvertTowchar_t();     // always succeeds
-    int ConvertToTCHAR();       // same as ConvertTowchar_t
+    int ConvertTochar();     // fails if a character is above 254
+    int ConvertTo8Bit();     // fails if a character is above 255
+    int ConvertTowchar_t();  // always succeeds
+    int ConvertToTCHAR();    // same as ConvertTowchar_t
 
     // ConvertTochar then the buffer; a static empty text if that fails.
     operator char*();
@@ -99,9 +98,9 @@ public:
     // Narrow byte i (the string is made narrow first); out of range as above.
     char& CharAt(int i);
 
-    static char* Alloc(int nBytes);         // nBytes rounded up to a multiple of 16
-    static wchar_t* WAlloc(int nChars);     // 4 * nChars bytes, rounded likewise
-    static void Free(void* p);              // ignores null
+    static char* Alloc(int nBytes);      // nBytes rounded up to a multiple of 16
+    static wchar_t* WAlloc(int nChars);  // 4 * nChars bytes, rounded likewise
+    static void Free(void* p);           // ignores null
 
     // printf-style formatting; returns the number of characters produced, or 0
     // (string left empty) when the result would pass the size limit. In the
@@ -117,11 +116,11 @@ public:
     CRVString Left(int n) const;
     CRVString Right(int n) const;
     CRVString Mid(int nStart, int nCount) const;
-    CRVString Mid(int nStart) const;        // from nStart to the end
+    CRVString Mid(int nStart) const;  // from nStart to the end
 
     // strcmp sign convention; mixed types compare through a converted copy.
     int Compare(const CRVString& s) const;
-    int Compare(const char* psz) const;     // -1 if this wide text cannot be narrowed
+    int Compare(const char* psz) const;  // -1 if this wide text cannot be narrowed
     int Compare(const wchar_t* psz) const;
     // Content equality. Without these, s == "text" would compile as a pointer
     // comparison through operator char*.
@@ -142,11 +141,11 @@ public:
     void TrimRight(const char* pszSet);
     void TrimRight(const wchar_t* pszSet);
 
-    void Replace(char chFrom, char chTo);   // becomes narrow first
+    void Replace(char chFrom, char chTo);  // becomes narrow first
     void MakeUpper();
     void MakeLower();
-    void ConvertRTL();      // right-to-left display order; runs below 256 keep their order
-    void Reverse();         // reverses the order of the characters
+    void ConvertRTL();  // right-to-left display order; runs below 256 keep their order
+    void Reverse();     // reverses the order of the characters
     // '+', %XX and %uXXXX decoded in place; the result is wide. 0 (string
     // unchanged) when the decoded text does not fit a wide buffer.
     int URLDecode();
@@ -157,10 +156,7 @@ public:
     // Takes the narrow bytes [pFirst, pEnd); ignored if either is null or pEnd < pFirst.
     void CopyFrom(const char* pFirst, const char* pEnd);
 
-    int GetLength() const
-    {
-        return m_eType == TYPE_CHAR ? m_iLength - 1 : m_iLength / 4 - 1;
-    }
+    int GetLength() const { return m_eType == TYPE_CHAR ? m_iLength - 1 : m_iLength / 4 - 1; }
     int IsEmpty() const { return GetLength() <= 0; }
     CRVSTRING_TYPE GetType() const { return m_eType; }
     // Bytes held, terminator included (1 for an empty narrow string, 4 for wide).
@@ -169,8 +165,8 @@ public:
     // Read-only: the buffer may be the shared empty text.
     const void* GetData() const { return m_pBuffer; }
 
-    static char* m_pNULL;       // shared empty narrow text, never freed
-    static wchar_t* m_pWNULL;   // shared empty wide text, never freed
+    static char* m_pNULL;      // shared empty narrow text, never freed
+    static wchar_t* m_pWNULL;  // shared empty wide text, never freed
 
 private:
     int IsShared() const;

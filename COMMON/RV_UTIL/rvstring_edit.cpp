@@ -127,7 +127,7 @@ void ReverseWide(wchar_t* p, int n)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Reversing everything and then each run of characters below 256 back again
 // gives the display order: right-to-left characters reversed, embedded
@@ -205,7 +205,7 @@ int DecodeStep(const void* p, CRVSTRING_TYPE eType, int i, int n, unsigned int* 
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int CRVString::URLDecode()
 {
@@ -215,7 +215,7 @@ int CRVString::URLDecode()
     for (int i = 0; i < n; nOut++)
         i += DecodeStep(m_pBuffer, m_eType, i, n, &ch);
     if (nOut > kMaxWideChars)
-        return 0;   // only a long narrow text can get here
+        return 0;  // only a long narrow text can get here
     if (nOut == 0) {
         SetEmpty(TYPE_WCHAR);
         return 1;
@@ -238,10 +238,22 @@ int CRVString::IsNumeric(wchar_t ch)
     if (ch >= L'0' && ch <= L'9')
         return 1;
     switch (ch) {
-    case L'%': case L'-': case L'.':
-    case L'A': case L'F': case L'H': case L'K': case L'M': case L'Z':
-    case L'a': case L'f': case L'h': case L'k': case L'm': case L'z':
-    case 176:   // degree sign
+    case L'%':
+    case L'-':
+    case L'.':
+    case L'A':
+    case L'F':
+    case L'H':
+    case L'K':
+    case L'M':
+    case L'Z':
+    case L'a':
+    case L'f':
+    case L'h':
+    case L'k':
+    case L'm':
+    case L'z':
+    case 176:  // degree sign
         return 1;
     default:
         return 0;
@@ -302,7 +314,7 @@ int HexValue(const T* psz, int n)
     unsigned int value = 0;
     for (int i = 0; i < n; i++) {
         int d = HexDigit(static_cast<unsigned int>(psz[i]));
-        if (d < 0)      // also stops at the terminator of a short text
+        if (d < 0)  // also stops at the terminator of a short text
             break;
         value = (value << 4) | static_cast<unsigned int>(d);
     }
@@ -326,27 +338,15 @@ int DecValue(const T* psz, int n)
     return static_cast<int>(value & 0xFFFF);
 }
 
-} // namespace
+}  // namespace
 
-int HexToInt(const char* psz, int n)
-{
-    return HexValue(reinterpret_cast<const unsigned char*>(psz), n);
-}
+int HexToInt(const char* psz, int n) { return HexValue(reinterpret_cast<const unsigned char*>(psz), n); }
 
-int HexToInt(const wchar_t* psz, int n)
-{
-    return HexValue(psz, n);
-}
+int HexToInt(const wchar_t* psz, int n) { return HexValue(psz, n); }
 
-int DecToInt(const char* psz, int n)
-{
-    return DecValue(reinterpret_cast<const unsigned char*>(psz), n);
-}
+int DecToInt(const char* psz, int n) { return DecValue(reinterpret_cast<const unsigned char*>(psz), n); }
 
-int DecToInt(const wchar_t* psz, int n)
-{
-    return DecValue(psz, n);
-}
+int DecToInt(const wchar_t* psz, int n) { return DecValue(psz, n); }
 
 int IsBit(unsigned int dwValue, int nBit)
 {

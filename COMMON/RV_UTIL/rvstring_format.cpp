@@ -52,7 +52,7 @@ wchar_t* WidenStringDirectives(const wchar_t* pszFormat, int* pbChanged)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int CRVString::Format(const char* pszFormat, ...)
 {

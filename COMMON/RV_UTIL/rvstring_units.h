@@ -13,15 +13,9 @@ namespace rvstr {
 const int kMaxNarrowChars = RVSTRING_MAX_BYTES - 1;
 const int kMaxWideChars = RVSTRING_MAX_BYTES / 4 - 1;
 
-inline int CharSize(CRVSTRING_TYPE eType)
-{
-    return eType == TYPE_CHAR ? 1 : 4;
-}
+inline int CharSize(CRVSTRING_TYPE eType) { return eType == TYPE_CHAR ? 1 : 4; }
 
-inline int MaxChars(CRVSTRING_TYPE eType)
-{
-    return eType == TYPE_CHAR ? kMaxNarrowChars : kMaxWideChars;
-}
+inline int MaxChars(CRVSTRING_TYPE eType) { return eType == TYPE_CHAR ? kMaxNarrowChars : kMaxWideChars; }
 
 // Character i of a text of either width, as an unsigned code point.
 inline unsigned int Unit(const void* p, CRVSTRING_TYPE eType, size_t i)
@@ -48,4 +42,4 @@ inline unsigned char* AllocRounded(size_t nBytes)
     return new (std::nothrow) unsigned char[rounded];
 }
 
-} // namespace rvstr
+}  // namespace rvstr

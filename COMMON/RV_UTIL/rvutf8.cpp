@@ -4,10 +4,7 @@
 
 namespace {
 
-bool IsScalarValue(char32_t c)
-{
-    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
+bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 }  // namespace
 
@@ -117,7 +114,4 @@ std::wstring RVUtf8ToWide(const char* p, size_t n)
     return out;
 }
 
-CRVString RVWideFromUtf8(const std::string& s)
-{
-    return CRVString(RVUtf8ToWide(s.data(), s.size()).c_str());
-}
+CRVString RVWideFromUtf8(const std::string& s) { return CRVString(RVUtf8ToWide(s.data(), s.size()).c_str()); }

@@ -34,8 +34,7 @@ EGLDisplay OpenDisplay()
 {
     const char* pszClient = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (HasExtension(pszClient, "EGL_MESA_platform_surfaceless")) {
-        auto pGetPlatformDisplay =
-            (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
+        auto pGetPlatformDisplay = (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
         if (pGetPlatformDisplay) {
             EGLDisplay dpy = pGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
             if (dpy != EGL_NO_DISPLAY && eglInitialize(dpy, nullptr, nullptr))
@@ -72,14 +71,14 @@ CLxEGLContext* CLxEGLContext::Create(int iWidth, int iHeight, std::string* pErro
         return fail(p, EglError("EGL cannot bind desktop OpenGL"));
 
     const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint nConfigs = 0;
     if (!eglChooseConfig(dpy, configAttribs, &config, 1, &nConfigs) || nConfigs < 1)
         return fail(p, EglError("no EGL configuration for desktop OpenGL"));
 
-    const EGLint contextAttribs[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    const EGLint contextAttribs[] = {
+        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
     p->m_pContext = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttribs);
     if (p->m_pContext == EGL_NO_CONTEXT) {
         p->m_pContext = nullptr;
@@ -154,22 +153,13 @@ CLxEGLContext::~CLxEGLContext()
 int CLxEGLContext::MakeCurrent()
 {
     return eglMakeCurrent(m_pDisplay, m_pSurface ? m_pSurface : EGL_NO_SURFACE,
-                          m_pSurface ? m_pSurface : EGL_NO_SURFACE, m_pContext)
-               ? 1
-               : 0;
+               m_pSurface ? m_pSurface : EGL_NO_SURFACE, m_pContext)
+        ? 1
+        : 0;
 }
 
-void CLxEGLContext::ReleaseCurrent()
-{
-    eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-}
+void CLxEGLContext::ReleaseCurrent() { eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
 
-int CLxEGLContext::IsCurrent() const
-{
-    return m_pContext != nullptr && eglGetCurrentContext() == m_pContext ? 1 : 0;
-}
+int CLxEGLContext::IsCurrent() const { return m_pContext != nullptr && eglGetCurrentContext() == m_pContext ? 1 : 0; }
 
-void CLxEGLContext::Present()
-{
-    glFinish();
-}
+void CLxEGLContext::Present() { glFinish(); }

@@ -28,9 +28,9 @@ private:
     CLxEGLContext() = default;
     int CreateFramebuffer(std::string* pError);
 
-    void* m_pDisplay = nullptr;     // EGLDisplay
-    void* m_pContext = nullptr;     // EGLContext
-    void* m_pSurface = nullptr;     // EGLSurface: the pbuffer, or none when surfaceless
+    void* m_pDisplay = nullptr;  // EGLDisplay
+    void* m_pContext = nullptr;  // EGLContext
+    void* m_pSurface = nullptr;  // EGLSurface: the pbuffer, or none when surfaceless
     unsigned int m_uFramebuffer = 0;
     unsigned int m_uColour = 0;
     unsigned int m_uDepthStencil = 0;

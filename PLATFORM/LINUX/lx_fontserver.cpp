@@ -15,10 +15,7 @@
 
 const char* const CSysFontServer::FACE = "Arial";
 
-CFontServer* CreateSysFontServer()
-{
-    return new CSysFontServer();
-}
+CFontServer* CreateSysFontServer() { return new CSysFontServer(); }
 
 // Leak-checked builds: fontconfig loses a few hundred bytes parsing the
 // system's configuration files once per process (Pango loads them on first
@@ -29,10 +26,7 @@ CFontServer* CreateSysFontServer()
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(ZV_LEAK_CHECKED)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
 namespace {
@@ -55,18 +49,20 @@ void ToUtf8(const wchar_t* pText, int iCount, std::string* pOut, std::vector<int
         (*pOffsets)[(size_t)iCount] = (int)pOut->size();
 }
 
-double ToPixels(int iPangoUnits)
-{
-    return (double)iPangoUnits / PANGO_SCALE;
-}
+double ToPixels(int iPangoUnits) { return (double)iPangoUnits / PANGO_SCALE; }
 
-} // namespace
+}  // namespace
 
 CSysFontServer::CSysFontServer()
-    : CFontServer(FONTSERVER_TYPE_DEFAULT), m_pFontMap(nullptr), m_pContext(nullptr), m_pLayout(nullptr),
-      m_pFont(nullptr), m_bFailed(0), m_aCorrected{}, m_iLayoutSize(0)
-{
-}
+    : CFontServer(FONTSERVER_TYPE_DEFAULT),
+      m_pFontMap(nullptr),
+      m_pContext(nullptr),
+      m_pLayout(nullptr),
+      m_pFont(nullptr),
+      m_bFailed(0),
+      m_aCorrected {},
+      m_iLayoutSize(0)
+{}
 
 CSysFontServer::~CSysFontServer()
 {
@@ -162,7 +158,7 @@ void CSysFontServer::SetLayout(int iPixelSize, const wchar_t* pText, int iCount,
 
 SIZE CSysFontServer::GetTextExtent(int iSize, const wchar_t* pText, int iCount, THREAD_CTX)
 {
-    SIZE size = { 0, 0 };
+    SIZE size = {0, 0};
     if (!pText || iCount <= 0 || iSize < 1)
         return size;
     std::lock_guard<std::recursive_mutex> hold(m_Lock);
@@ -211,8 +207,8 @@ int CSysFontServer::GetTextLines(int iSize, int iWidth, int iMaxLines, const CRV
     return iLines;
 }
 
-int CSysFontServer::DrawText(const CRVString& sText, int iSize, int bCenter, unsigned char* pBits, int iStride,
-                             int iRows, int iWidth)
+int CSysFontServer::DrawText(
+    const CRVString& sText, int iSize, int bCenter, unsigned char* pBits, int iStride, int iRows, int iWidth)
 {
     if (!pBits || iStride < 1 || iRows < 1 || (iStride & 3) || iSize < 1)
         return 0;
@@ -221,8 +217,7 @@ int CSysFontServer::DrawText(const CRVString& sText, int iSize, int bCenter, uns
     std::lock_guard<std::recursive_mutex> hold(m_Lock);
     if (!Ready())
         return 0;
-    SetLayout(PixelSize(GetCorrectedFontSize(iSize)), static_cast<const wchar_t*>(s.GetData()), s.GetLength(),
-              nullptr);
+    SetLayout(PixelSize(GetCorrectedFontSize(iSize)), static_cast<const wchar_t*>(s.GetData()), s.GetLength(), nullptr);
     // Without a width Pango aligns the lines against the widest one; the
     // block as a whole is then placed in the box.
     pango_layout_set_alignment(m_pLayout, bCenter ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
@@ -262,7 +257,7 @@ CGLDIB* CSysFontServer::CreateGLDIB(const CRVString& sText, RVT_TEXT_RENDER_PARA
         return nullptr;
     }
     if (!DrawText(s, pParams->iSize, pParams->bFlags & RVT_TEXT_RENDER_PARAMS::TEXT_CENTER, coverage.Bits(),
-                  coverage.Stride(), coverage.PaddedHeight(), coverage.Width()))
+            coverage.Stride(), coverage.PaddedHeight(), coverage.Width()))
         return nullptr;
     return coverage.Finish();
 }

@@ -32,8 +32,7 @@ class CSysFontServer : public CFontServer
 public:
     // The face every text is drawn in.
     static const char* const FACE;
-    enum
-    {
+    enum {
         // Corrected sizes are kept for requested sizes 1 .. 255.
         SIZE_TABLE = 256,
         // Pixel sizes a font is made at; the extremes are far beyond any
@@ -55,8 +54,8 @@ public:
     // measured extent fits iWidth, breaking between words where it can and
     // inside a word that is wider than the line by itself. A line feed or
     // carriage return ending that line is counted with it.
-    int MaxCharsInLine(int iSize, const wchar_t* pText, int iCount, int iWidth, int iLookBack,
-                       int bStopAtNewline) override;
+    int MaxCharsInLine(
+        int iSize, const wchar_t* pText, int iCount, int iWidth, int iLookBack, int bStopAtNewline) override;
     // The lines the text is broken into at iWidth (at most iMaxLines, 100
     // when 0), as CreateGLDIB would draw it; at least 1.
     int GetTextLines(int iSize, int iWidth, int iMaxLines, const CRVString& sText) override;
@@ -73,8 +72,8 @@ public:
     // bitmap of iRows rows iStride bytes apart (iStride a multiple of 4),
     // centring each line within the first iWidth columns when bCenter is set.
     // 1 when drawn.
-    int DrawText(const CRVString& sText, int iSize, int bCenter, unsigned char* pBits, int iStride, int iRows,
-                 int iWidth);
+    int DrawText(
+        const CRVString& sText, int iSize, int bCenter, unsigned char* pBits, int iStride, int iRows, int iWidth);
 
 private:
     // Lock held for all of the following.

@@ -10,8 +10,8 @@ void LxFlipRows(unsigned char* pData, int iRowBytes, int iRows)
     if (pData == nullptr || iRowBytes <= 0)
         return;
     for (int top = 0, bottom = iRows - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(pData + (size_t)top * iRowBytes, pData + (size_t)(top + 1) * iRowBytes,
-                         pData + (size_t)bottom * iRowBytes);
+        std::swap_ranges(
+            pData + (size_t)top * iRowBytes, pData + (size_t)(top + 1) * iRowBytes, pData + (size_t)bottom * iRowBytes);
 }
 
 int CLxGLContext::ReadPixels(std::vector<unsigned char>* pRGBA) const

@@ -40,15 +40,9 @@ CLxGLView::~CLxGLView()
     RVLog(RV_LOG_DEBUG, "GLVIEW dtor end");
 }
 
-void CLxGLView::Render()
-{
-    DrawFrame(nullptr);
-}
+void CLxGLView::Render() { DrawFrame(nullptr); }
 
-int CLxGLView::RenderAndCapture(std::vector<unsigned char>* pRGBA)
-{
-    return DrawFrame(pRGBA);
-}
+int CLxGLView::RenderAndCapture(std::vector<unsigned char>* pRGBA) { return DrawFrame(pRGBA); }
 
 int CLxGLView::DrawFrame(std::vector<unsigned char>* pCapture)
 {

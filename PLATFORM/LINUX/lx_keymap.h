@@ -7,11 +7,10 @@
 // which name the physical key whatever the keyboard layout.
 #pragma once
 
-enum LX_KEY_KIND
-{
-    LX_KEY_NONE = 0,   // not ours: the key's text (if any) goes to OnChar
-    LX_KEY_CHAR = 1,   // send iValue with CMainWnd::OnChar
-    LX_KEY_CODE = 2,   // send iValue with CMainWnd::OnKey
+enum LX_KEY_KIND {
+    LX_KEY_NONE = 0,  // not ours: the key's text (if any) goes to OnChar
+    LX_KEY_CHAR = 1,  // send iValue with CMainWnd::OnChar
+    LX_KEY_CODE = 2,  // send iValue with CMainWnd::OnKey
 };
 
 struct LX_KEY_ACTION

@@ -11,15 +11,9 @@ struct CLxMainThread::ITEM
 
 CLxMainThread::CLxMainThread() : m_MainThread(std::this_thread::get_id()) {}
 
-CLxMainThread::~CLxMainThread()
-{
-    Close();
-}
+CLxMainThread::~CLxMainThread() { Close(); }
 
-int CLxMainThread::IsMainThread() const
-{
-    return std::this_thread::get_id() == m_MainThread ? 1 : 0;
-}
+int CLxMainThread::IsMainThread() const { return std::this_thread::get_id() == m_MainThread ? 1 : 0; }
 
 void CLxMainThread::SetWakeup(std::function<void()> wakeup)
 {

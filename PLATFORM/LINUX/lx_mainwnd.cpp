@@ -28,15 +28,11 @@ void StopHandlers(CMainWnd* pWnd)
     pWnd->StopSocketHandler();
 }
 
-std::string WideToUtf8(const wchar_t* psz)
-{
-    return psz ? RVToUtf8(CRVString(psz)) : std::string();
-}
+std::string WideToUtf8(const wchar_t* psz) { return psz ? RVToUtf8(CRVString(psz)) : std::string(); }
 
 }  // namespace
 
-CLxMainWnd::CLxMainWnd(CLxGLView* pView, CLxMainThread* pMainThread, int iSessionID, int iDX, int iDY,
-                       int iScale)
+CLxMainWnd::CLxMainWnd(CLxGLView* pView, CLxMainThread* pMainThread, int iSessionID, int iDX, int iDY, int iScale)
     : m_pView(pView),
       m_pMainThread(pMainThread),
       m_pEngine(nullptr),
@@ -274,10 +270,7 @@ void CLxMainWnd::ShutDown()
         g_pRVServer->CloseConnection();
 }
 
-void CLxMainWnd::ReleaseMainWnd()
-{
-    DeleteMainWindow();
-}
+void CLxMainWnd::ReleaseMainWnd() { DeleteMainWindow(); }
 
 // ---------------------------------------------------------------------------
 // The engine's calls into the window system; the platform view handed to the

@@ -105,7 +105,7 @@ public:
 private:
     CLxGLView* m_pView;
     CLxMainThread* m_pMainThread;
-    CMainWnd* m_pEngine;                  // the main window this object created
+    CMainWnd* m_pEngine;  // the main window this object created
     std::atomic<uint32_t> m_dwFrameCount;
 
     // The file-prompt exchange with the interface thread.

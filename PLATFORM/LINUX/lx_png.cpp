@@ -37,10 +37,10 @@ int WriteRows(FILE* pFile, const std::vector<unsigned char*>& rows, int iWidth, 
         return 0;
     }
     png_init_io(pPng, pFile);
-    png_set_IHDR(pPng, pInfo, (png_uint_32)iWidth, (png_uint_32)iHeight, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(pPng, pInfo, (png_uint_32)iWidth, (png_uint_32)iHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(pPng, pInfo);
-    png_set_filler(pPng, 0, PNG_FILLER_AFTER);   // rows carry RGBA; the file gets RGB
+    png_set_filler(pPng, 0, PNG_FILLER_AFTER);  // rows carry RGBA; the file gets RGB
     png_write_image(pPng, const_cast<png_bytepp>(rows.data()));
     png_write_end(pPng, nullptr);
     png_destroy_write_struct(&pPng, &pInfo);

@@ -46,8 +46,8 @@ bool ReadSmallFile(const std::string& sPath, std::string* pText)
         // A file that shrank meanwhile gives what was there.
         pText->resize(got);
     } else {
-        RVLog(RV_LOG_WARN, "settings: %s is not a regular file of at most %d bytes; using the defaults",
-              sPath.c_str(), (int)CLxPrefs::MAX_FILE_BYTES);
+        RVLog(RV_LOG_WARN, "settings: %s is not a regular file of at most %d bytes; using the defaults", sPath.c_str(),
+            (int)CLxPrefs::MAX_FILE_BYTES);
     }
     close(fd);
     return bOk;
@@ -139,10 +139,18 @@ std::string CLxPrefs::Escape(const std::string& s)
     out.reserve(s.size());
     for (unsigned char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '=': out += "\\="; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '=':
+            out += "\\=";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 char hex[5];
@@ -168,10 +176,18 @@ bool CLxPrefs::Unescape(const std::string& s, std::string* pOut)
         if (++i >= s.size())
             return false;
         switch (s[i]) {
-        case '\\': out += '\\'; break;
-        case '=': out += '='; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '=':
+            out += '=';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
         case 'x': {
             const int hi = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;
             const int lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;

@@ -26,8 +26,7 @@ std::string LxSavePathWithExt(const std::string& sPath, const std::string& sExt)
     if (sExt.empty())
         return sPath;
     const std::string suffix = "." + sExt;
-    if (sPath.size() > suffix.size() &&
-        strcasecmp(sPath.c_str() + sPath.size() - suffix.size(), suffix.c_str()) == 0)
+    if (sPath.size() > suffix.size() && strcasecmp(sPath.c_str() + sPath.size() - suffix.size(), suffix.c_str()) == 0)
         return sPath;
     return sPath + suffix;
 }
@@ -48,7 +47,7 @@ enum { DIALOG_WIDTH = 560, DIALOG_HEIGHT = 84 };
 struct PROMPT_STATE
 {
     char szPath[1024];
-    int iResult = -1;        // -1 undecided, 0 cancelled, 1 saved
+    int iResult = -1;  // -1 undecided, 0 cancelled, 1 saved
     bool bFocusField = true;
 };
 
@@ -56,8 +55,8 @@ void DrawPrompt(PROMPT_STATE* pState, const std::string& sExt)
 {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(DIALOG_WIDTH, DIALOG_HEIGHT));
-    ImGui::Begin("save", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::Begin(
+        "save", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
     if (sExt.empty())
         ImGui::TextUnformatted("Save the file as:");
     else
@@ -92,8 +91,8 @@ int LxRunSavePrompt(const std::string& sExt, std::string* pPath)
     PROMPT_STATE state;
     snprintf(state.szPath, sizeof state.szPath, "%s", LxDefaultSavePath(sExt, pszHome ? pszHome : "").c_str());
 
-    SDL_Window* pWindow = SDL_CreateWindow("Save File", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                           DIALOG_WIDTH, DIALOG_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window* pWindow = SDL_CreateWindow("Save File", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DIALOG_WIDTH,
+        DIALOG_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (pWindow == nullptr) {
         RVLog(RV_LOG_ERROR, "save dialog: %s", SDL_GetError());
         return 0;
@@ -124,7 +123,7 @@ int LxRunSavePrompt(const std::string& sExt, std::string* pPath)
                 bQuitSeen = true;
                 state.iResult = 0;
             } else if (ev.type == SDL_WINDOWEVENT && ev.window.windowID == uWindowID &&
-                       ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                ev.window.event == SDL_WINDOWEVENT_CLOSE) {
                 state.iResult = 0;
             } else {
                 ImGui_ImplSDL2_ProcessEvent(&ev);

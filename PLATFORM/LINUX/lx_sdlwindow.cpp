@@ -24,8 +24,8 @@ CLxSDLWindow* CLxSDLWindow::Create(const char* pszTitle, int iWidth, int iHeight
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    pWnd->m_pWindow = SDL_CreateWindow(pszTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, iWidth,
-                                       iHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    pWnd->m_pWindow = SDL_CreateWindow(pszTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, iWidth, iHeight,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (pWnd->m_pWindow == nullptr) {
         delete pWnd;
         return fail("cannot open a window");
@@ -60,28 +60,15 @@ CLxSDLWindow::~CLxSDLWindow()
     // state unaccounted for, and the next window would load them again.
 }
 
-int CLxSDLWindow::MakeCurrent()
-{
-    return SDL_GL_MakeCurrent(m_pWindow, m_pContext) == 0 ? 1 : 0;
-}
+int CLxSDLWindow::MakeCurrent() { return SDL_GL_MakeCurrent(m_pWindow, m_pContext) == 0 ? 1 : 0; }
 
-void CLxSDLWindow::ReleaseCurrent()
-{
-    SDL_GL_MakeCurrent(m_pWindow, nullptr);
-}
+void CLxSDLWindow::ReleaseCurrent() { SDL_GL_MakeCurrent(m_pWindow, nullptr); }
 
 int CLxSDLWindow::IsCurrent() const
 {
     return m_pContext != nullptr && SDL_GL_GetCurrentContext() == m_pContext ? 1 : 0;
 }
 
-void CLxSDLWindow::Present()
-{
-    SDL_GL_SwapWindow(m_pWindow);
-}
+void CLxSDLWindow::Present() { SDL_GL_SwapWindow(m_pWindow); }
 
-
-uint32_t CLxSDLWindow::WindowID() const
-{
-    return SDL_GetWindowID(m_pWindow);
-}
+uint32_t CLxSDLWindow::WindowID() const { return SDL_GetWindowID(m_pWindow); }

@@ -36,5 +36,5 @@ private:
     CLxSDLWindow() = default;
 
     SDL_Window* m_pWindow = nullptr;
-    void* m_pContext = nullptr;     // SDL_GLContext
+    void* m_pContext = nullptr;  // SDL_GLContext
 };

@@ -10,9 +10,8 @@ namespace {
 const char kLogind[] = "org.freedesktop.login1";
 // Only logind's own signal counts: anybody on the bus may send one with the
 // same interface and member, and a fake sleep would drop the user's session.
-const char kMatch[] =
-    "type='signal',sender='org.freedesktop.login1',interface='org.freedesktop.login1.Manager',"
-    "member='PrepareForSleep',path='/org/freedesktop/login1'";
+const char kMatch[] = "type='signal',sender='org.freedesktop.login1',interface='org.freedesktop.login1.Manager',"
+                      "member='PrepareForSleep',path='/org/freedesktop/login1'";
 
 int OnSignal(sd_bus_message* pMsg, void* pThis, sd_bus_error*)
 {
@@ -31,10 +30,7 @@ int OnSignal(sd_bus_message* pMsg, void* pThis, sd_bus_error*)
 
 }  // namespace
 
-CLxSleepWatch::~CLxSleepWatch()
-{
-    Close();
-}
+CLxSleepWatch::~CLxSleepWatch() { Close(); }
 
 int CLxSleepWatch::Open()
 {
@@ -48,14 +44,14 @@ int CLxSleepWatch::Open()
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* pReply = nullptr;
     r = sd_bus_call_method(pBus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "NameHasOwner", &error, &pReply, "s", kLogind);
+        "NameHasOwner", &error, &pReply, "s", kLogind);
     int bHasOwner = 0;
     if (r >= 0)
         r = sd_bus_message_read(pReply, "b", &bHasOwner);
     sd_bus_message_unref(pReply);
     if (r < 0 || !bHasOwner) {
-        RVLog(RV_LOG_INFO, "sleep and wake are not watched: %s", r < 0 ? (error.message ? error.message : strerror(-r))
-                                                                        : "logind is not running");
+        RVLog(RV_LOG_INFO, "sleep and wake are not watched: %s",
+            r < 0 ? (error.message ? error.message : strerror(-r)) : "logind is not running");
         sd_bus_error_free(&error);
         sd_bus_unref(pBus);
         return 0;
@@ -86,10 +82,7 @@ void CLxSleepWatch::Close()
         m_pBus = sd_bus_flush_close_unref(m_pBus);
 }
 
-int CLxSleepWatch::Fd() const
-{
-    return m_pBus ? sd_bus_get_fd(m_pBus) : -1;
-}
+int CLxSleepWatch::Fd() const { return m_pBus ? sd_bus_get_fd(m_pBus) : -1; }
 
 short CLxSleepWatch::Events() const
 {
@@ -114,11 +107,10 @@ int CLxSleepWatch::Dispatch()
         return 0;
     }
     if (r < 0) {
-        RVLog(RV_LOG_WARN, "sleep watch: the system bus failed (%s); sleep and wake are no longer watched",
-              strerror(-r));
+        RVLog(
+            RV_LOG_WARN, "sleep watch: the system bus failed (%s); sleep and wake are no longer watched", strerror(-r));
         Close();
         return -1;
     }
     return 0;
 }
-

@@ -2,7 +2,4 @@
 
 #include "rvutf8.h"
 
-std::wstring LxUtf8ToWide(const std::string& s)
-{
-    return RVUtf8ToWide(s.data(), s.size());
-}
+std::wstring LxUtf8ToWide(const std::string& s) { return RVUtf8ToWide(s.data(), s.size()); }

@@ -37,8 +37,8 @@ uint32_t IPv4(unsigned char a, unsigned char b, unsigned char c, unsigned char d
 }
 
 // A locator answer: 40 bytes, as a controller sends it.
-std::vector<unsigned char> Answer(const char* pszName, uint32_t dwIP, uint16_t wPort, uint8_t byType = 1,
-                                  uint8_t bySubType = 0x20)
+std::vector<unsigned char> Answer(
+    const char* pszName, uint32_t dwIP, uint16_t wPort, uint8_t byType = 1, uint8_t bySubType = 0x20)
 {
     std::vector<unsigned char> b(40, 0);
     const uint32_t code = RVT_PINGA_CODE;
@@ -98,7 +98,7 @@ public:
     int iClosed = 0;
     int iFront = 0;
     int iHidden = 0;
-    std::atomic<int> iWakes{0};
+    std::atomic<int> iWakes {0};
     int iDemoStarts = 0;
     std::unique_ptr<CControllerSim> pDemo;
 };
@@ -119,7 +119,7 @@ protected:
     }
     void TearDown() override
     {
-        m_pPage.reset();            // joins the connect thread before the session goes
+        m_pPage.reset();  // joins the connect thread before the session goes
         CRVComm::ReleaseInstance();
         m_sim.Stop();
     }
@@ -178,7 +178,7 @@ TEST_F(ConnectPageTest, SavedNameAndTheDemoPassword)
 {
     struct
     {
-        const char* pszFile;      // the settings file, null for none
+        const char* pszFile;  // the settings file, null for none
         const char* pszName;
         const char* pszPassword;
     } const cases[] = {
@@ -219,19 +219,16 @@ TEST_F(ConnectPageTest, OnlyCompatibleSystemsAreListedOncePerAddress)
 {
     MakePage();
     Announce({
-        Answer("Kitchen", IPv4(127, 0, 0, 2), 5020),
-        Answer("Camera", IPv4(127, 0, 0, 3), 5020, 2),
-        Answer("Kind 3", IPv4(127, 0, 0, 4), 5020, 3),
-        Answer("Kind 4", IPv4(127, 0, 0, 5), 5020, 4),
+        Answer("Kitchen", IPv4(127, 0, 0, 2), 5020), Answer("Camera", IPv4(127, 0, 0, 3), 5020, 2),
+        Answer("Kind 3", IPv4(127, 0, 0, 4), 5020, 3), Answer("Kind 4", IPv4(127, 0, 0, 5), 5020, 4),
         Answer("Kind 5", IPv4(127, 0, 0, 6), 5020, 5, 0x20),
         Answer("Refuses viewers", IPv4(127, 0, 0, 7), 5020, 1, 0x30),
-        Answer("Unmarked", IPv4(127, 0, 0, 8), 5020, 1, 0x00),
-        Answer("Other flags", IPv4(127, 0, 0, 9), 5020, 6, 0x21),
-        Answer("Kitchen again", IPv4(127, 0, 0, 2), 5021),   // same address: the same controller
+        Answer("Unmarked", IPv4(127, 0, 0, 8), 5020, 1, 0x00), Answer("Other flags", IPv4(127, 0, 0, 9), 5020, 6, 0x21),
+        Answer("Kitchen again", IPv4(127, 0, 0, 2), 5021),  // same address: the same controller
     });
-    EXPECT_EQ((std::vector<std::string>{"Kitchen", "Other flags"}), Rows());
+    EXPECT_EQ((std::vector<std::string> {"Kitchen", "Other flags"}), Rows());
     Announce({Answer("Kitchen", IPv4(127, 0, 0, 2), 5020)});
-    EXPECT_EQ((std::vector<std::string>{"Kitchen", "Other flags"}), Rows());
+    EXPECT_EQ((std::vector<std::string> {"Kitchen", "Other flags"}), Rows());
 }
 
 // About 3.5 s: a controller that stops answering goes within 2.5 s plus a
@@ -241,7 +238,7 @@ TEST_F(ConnectPageTest, SilentSystemsExpireAnsweringOnesStay)
     MakePage();
     const auto start = std::chrono::steady_clock::now();
     Announce({Answer("Attic", IPv4(127, 0, 0, 2), 5020), Answer("Basement", IPv4(127, 0, 0, 3), 5020)});
-    ASSERT_EQ((std::vector<std::string>{"Attic", "Basement"}), Rows());
+    ASSERT_EQ((std::vector<std::string> {"Attic", "Basement"}), Rows());
     m_pPage->OnRowSelected(1);
     ASSERT_EQ(1, m_pPage->SelectedRow());
 
@@ -257,7 +254,7 @@ TEST_F(ConnectPageTest, SilentSystemsExpireAnsweringOnesStay)
             ASSERT_EQ(2u, Rows().size()) << "at " << dElapsed << " s";
         }
     }
-    EXPECT_EQ((std::vector<std::string>{"Basement"}), Rows());
+    EXPECT_EQ((std::vector<std::string> {"Basement"}), Rows());
     EXPECT_EQ(0, m_pPage->SelectedRow());
     EXPECT_EQ("Basement", m_pPage->Name());
 }
@@ -271,9 +268,9 @@ TEST_F(ConnectPageTest, RowsAndTheNameFieldFollowEachOther)
 
     m_pPage->OnRowSelected(1);
     EXPECT_EQ("Garage", m_pPage->Name());
-    EXPECT_EQ("", m_pPage->Password());        // the demo password does not go to another system
+    EXPECT_EQ("", m_pPage->Password());  // the demo password does not go to another system
     m_pPage->OnPasswordEdited("pw");
-    m_pPage->OnRowSelected(1);                 // the same name again keeps the password
+    m_pPage->OnRowSelected(1);  // the same name again keeps the password
     EXPECT_EQ("pw", m_pPage->Password());
 
     struct
@@ -304,15 +301,19 @@ TEST_F(ConnectPageTest, EachWayOfConnectingLaunchesTheViewer)
         VIEWER_OPENED want;
     } const cases[] = {
         {"the fields as they come", [] {}, {"Corvin Demo", 9}},
-        {"a row", [this] {
-             Announce({Answer("Lake House", kLoopback, m_sim.Port())});
-             m_pPage->OnRowSelected(0);
-             m_pPage->OnPasswordEdited("s3cret");
-         }, {"Lake House", 7}},
-        {"host:port", [this] {
-             m_pPage->OnNameEdited(SimAddress());
-             m_pPage->OnPasswordEdited("s3cret");
-         }, {"Lake House", 7}},
+        {"a row",
+            [this] {
+                Announce({Answer("Lake House", kLoopback, m_sim.Port())});
+                m_pPage->OnRowSelected(0);
+                m_pPage->OnPasswordEdited("s3cret");
+            },
+            {"Lake House", 7}},
+        {"host:port",
+            [this] {
+                m_pPage->OnNameEdited(SimAddress());
+                m_pPage->OnPasswordEdited("s3cret");
+            },
+            {"Lake House", 7}},
     };
     for (const auto& c : cases) {
         c.fill();
@@ -350,7 +351,7 @@ TEST_F(ConnectPageTest, EachWayOfConnectingLaunchesTheViewer)
     ASSERT_EQ(CConnectPage::STATE_CONNECTED, WaitForResult()) << m_pPage->Status();
     EXPECT_EQ("Corvin Demo", m_pPage->Name());
     m_pPage->OnSearchTimer();
-    EXPECT_EQ((VIEWER_OPENED{"Corvin Demo", 9}), m_host.opened.back());
+    EXPECT_EQ((VIEWER_OPENED {"Corvin Demo", 9}), m_host.opened.back());
 
     // The successful name is saved.
     std::stringstream file;
@@ -370,26 +371,36 @@ TEST_F(ConnectPageTest, FailuresEndInStateTwoWithTheReasonVisible)
         std::function<void()> fill;
         std::string sWant;
     } const cases[] = {
-        {"nobody listens", [&] {
-             m_pPage->OnNameEdited("127.0.0.1:" + std::to_string(wDead));
-             m_pPage->OnPasswordEdited("s3cret");
-         }, "Connection Failed: cannot connect to 127.0.0.1:" + std::to_string(wDead)},
-        {"wrong password, host:port", [this] {
-             m_pPage->OnNameEdited(SimAddress());
-             m_pPage->OnPasswordEdited("wrong");
-         }, "Connection Failed: Password Rejected"},
-        {"wrong password, row", [this] {
-             m_pPage->OnRowSelected(0);
-             m_pPage->OnPasswordEdited("wrong");
-         }, "Connection Failed: Password Rejected"},
-        {"remote name", [this] {
-             m_pPage->OnNameEdited("Holiday Flat");
-             m_pPage->OnPasswordEdited("s3cret");
-         }, "Remote access is not available in this build"},
-        {"demo does not start", [this] {
-             m_host.bDemoOk = 0;
-             m_pPage->OnNameEdited(CConnectPage::DEMO_NAME);
-         }, "Connection Failed: the demo controller did not start"},
+        {"nobody listens",
+            [&] {
+                m_pPage->OnNameEdited("127.0.0.1:" + std::to_string(wDead));
+                m_pPage->OnPasswordEdited("s3cret");
+            },
+            "Connection Failed: cannot connect to 127.0.0.1:" + std::to_string(wDead)},
+        {"wrong password, host:port",
+            [this] {
+                m_pPage->OnNameEdited(SimAddress());
+                m_pPage->OnPasswordEdited("wrong");
+            },
+            "Connection Failed: Password Rejected"},
+        {"wrong password, row",
+            [this] {
+                m_pPage->OnRowSelected(0);
+                m_pPage->OnPasswordEdited("wrong");
+            },
+            "Connection Failed: Password Rejected"},
+        {"remote name",
+            [this] {
+                m_pPage->OnNameEdited("Holiday Flat");
+                m_pPage->OnPasswordEdited("s3cret");
+            },
+            "Remote access is not available in this build"},
+        {"demo does not start",
+            [this] {
+                m_host.bDemoOk = 0;
+                m_pPage->OnNameEdited(CConnectPage::DEMO_NAME);
+            },
+            "Connection Failed: the demo controller did not start"},
     };
     for (const auto& c : cases) {
         c.fill();
@@ -461,7 +472,7 @@ TEST_F(ConnectPageTest, ClosingTheViewerOrTheConnectWindow)
     EXPECT_EQ(2u, m_host.opened.size());
 
     const int iFront = m_host.iFront;
-    CRVComm::Disconnect();      // what the host's shutdown does
+    CRVComm::Disconnect();  // what the host's shutdown does
     testing::internal::CaptureStdout();
     m_pPage->OnViewerWindowClosed();
     sOut = testing::internal::GetCapturedStdout();
@@ -485,7 +496,7 @@ TEST_F(ConnectPageTest, ControlsFadeOutWhileConnectingAndBackAfter)
     m_pPage->SetClock([&dClock] { return dClock; });
     EXPECT_DOUBLE_EQ(1.0, m_pPage->ControlsOpacity(dClock));
 
-    m_pPage->OnNameEdited("Holiday Flat");     // remote: fails at once in this build
+    m_pPage->OnNameEdited("Holiday Flat");  // remote: fails at once in this build
     m_pPage->Connect();
     EXPECT_FALSE(m_pPage->ControlsEnabled());
     const struct
@@ -538,7 +549,7 @@ TEST(ConnectPage, ParseHostPort)
         {"host:50a", false, "", 0},
         {"host:+50", false, "", 0},
         {"host:000080", false, "", 0},
-        {"Lake House:5020", false, "", 0},    // a system name, not an address
+        {"Lake House:5020", false, "", 0},  // a system name, not an address
         {"Corvin Demo", false, "", 0},
         {"a:b:5020", false, "", 0},
         {"", false, "", 0},

@@ -42,11 +42,11 @@ void SendPage(CControllerSim& sim)
     sim.Send(add);
 
     CRVMSG slide(0, 20122, 0, 1);
-    slide.PutInt(0);            // steps address surfaces inside the root
+    slide.PutInt(0);  // steps address surfaces inside the root
     slide.PutInt(0x50000);
     slide.PutInt(2);
-    for (int iCommand : { 1, 2 }) {
-        slide.PutInt(iCommand); // 1 move to the rectangle, 2 fade to value 2
+    for (int iCommand : {1, 2}) {
+        slide.PutInt(iCommand);  // 1 move to the rectangle, 2 fade to value 2
         slide.PutInt(0);
         slide.PutInt(0);
         slide.PutInt(5);
@@ -84,10 +84,7 @@ PAGE_SEEN FindPage(const PNG_RGB& png)
 }
 
 // The red channel of the page at alpha a over the root.
-int RedAt(int a)
-{
-    return 0x20 + (0xFF - 0x20) * a / 255;
-}
+int RedAt(int a) { return 0x20 + (0xFF - 0x20) * a / 255; }
 
 class AnimationEndToEnd : public ::testing::Test
 {

@@ -33,12 +33,12 @@ TEST(LxArgs, AcceptedCommandLines)
     EXPECT_TRUE(p.o.sScreenshot.empty());
     EXPECT_EQ(0, p.o.iWaitMs);
 
-    p = Parse({"--connect=localhost:1", "--password=pa ss=word", "--headless", "--screenshot", "out.png",
-               "--frames", "3", "--wait-ms=750", "--log-level", "debug", "--cache-dir", "/tmp/c"});
+    p = Parse({"--connect=localhost:1", "--password=pa ss=word", "--headless", "--screenshot", "out.png", "--frames",
+        "3", "--wait-ms=750", "--log-level", "debug", "--cache-dir", "/tmp/c"});
     ASSERT_EQ(1, p.iOk) << p.sError;
     EXPECT_EQ("localhost", p.o.sHost);
     EXPECT_EQ(1, p.o.wPort);
-    EXPECT_EQ("pa ss=word", p.o.sPassword);   // only the first '=' splits
+    EXPECT_EQ("pa ss=word", p.o.sPassword);  // only the first '=' splits
     EXPECT_TRUE(p.o.bHeadless);
     EXPECT_EQ("out.png", p.o.sScreenshot);
     EXPECT_EQ(3, p.o.iFrames);
@@ -86,7 +86,7 @@ TEST(LxArgs, ConnectWindowAndDemo)
     EXPECT_EQ(127, pOctets[0]);
     EXPECT_EQ(1, pOctets[3]);
     EXPECT_EQ(4444, p.o.wLocatorPort);
-    EXPECT_EQ(0xFFFFFFFFu, Parse({}).o.dwLocatorIP);     // the local broadcast
+    EXPECT_EQ(0xFFFFFFFFu, Parse({}).o.dwLocatorIP);  // the local broadcast
     EXPECT_EQ(444, Parse({}).o.wLocatorPort);
     p = Parse({"--demo", "--headless", "--screenshot", "d.png"});
     ASSERT_EQ(1, p.iOk) << p.sError;

@@ -16,10 +16,7 @@
 
 namespace {
 
-int Channel(unsigned int c, int shift)
-{
-    return (int)((c >> shift) & 0xFF);
-}
+int Channel(unsigned int c, int shift) { return (int)((c >> shift) & 0xFF); }
 
 bool Near(unsigned int a, unsigned int b, int tol)
 {

@@ -137,7 +137,7 @@ TEST_F(DirectConnectTest, HeadlessScreenshotOfTheSession)
     EXPECT_TRUE(login.bAccepted);
     EXPECT_EQ(0, login.iClientType);
     EXPECT_EQ(22, login.iPlatformType);
-    EXPECT_EQ(login.strInfo[0], login.strInfo[1]);   // hardware ID twice
+    EXPECT_EQ(login.strInfo[0], login.strInfo[1]);  // hardware ID twice
     SIM_SESSION_START start;
     ASSERT_TRUE(m_sim.GetLastSessionStart(&start));
     EXPECT_EQ(20000, start.sMessageID);
@@ -186,7 +186,7 @@ TEST_F(DirectConnectTest, LostLinkEndsTheRun)
         m_sim.Disconnect();
         if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             ADD_FAILURE() << "the run did not notice the lost link";
-            m_sim.Stop();   // no listener either: the run must end now
+            m_sim.Stop();  // no listener either: the run must end now
         }
         err = capture.Text();
     }

@@ -124,14 +124,14 @@ void SendPage(CControllerSim& s)
     add.PutInt(0);
     ImageStore(&add, 12, CRVRect(380, 20, 160, 80), 0x104);
     add.PutInt(0);
-    Head(&add, 13, 25, CRVRect(480, 120, 80, 60), 0, 0x10000);     // panel, drawn at full opacity
+    Head(&add, 13, 25, CRVRect(480, 120, 80, 60), 0, 0x10000);  // panel, drawn at full opacity
     add.PutInt(0x102);
     add.PutInt(0);
-    Head(&add, 14, 3, CRVRect(600, 20, 120, 80));                   // a picture of its own
+    Head(&add, 14, 3, CRVRect(600, 20, 120, 80));  // a picture of its own
     add.PutInt(0);
     add.PutBYTE(0);
     add.PutInt(0);
-    Head(&add, 20, 7, CRVRect(20, 200, 100, 100));                  // gradient
+    Head(&add, 20, 7, CRVRect(20, 200, 100, 100));  // gradient
     for (int o = 0; o < 2; o++) {
         add.PutColorBYTE(kRed);
         add.PutColorBYTE(kBlue);
@@ -139,24 +139,24 @@ void SendPage(CControllerSim& s)
     }
     add.PutBYTE(1);
     add.PutInt(0);
-    Head(&add, 21, 20, CRVRect(140, 200, 100, 100));                // bevelled box, border 10
+    Head(&add, 21, 20, CRVRect(140, 200, 100, 100));  // bevelled box, border 10
     ColoursWithAlpha(&add, {kWhite, kWhite, kWhite, kWhite, kDarkGreen, kDarkGreen});
     add.PutBYTE(10);
     add.PutInt(0);
-    Head(&add, 22, 22, CRVRect(260, 200, 100, 100));                // colour box
+    Head(&add, 22, 22, CRVRect(260, 200, 100, 100));  // colour box
     ColoursWithAlpha(&add, {kRed, kGreen, kBlue, kWhite});
     add.PutInt(0);
     Rect(&add, 23, CRVRect(380, 200, 100, 100), kYellow, 30);
     add.PutInt(0);
-    Head(&add, 24, 9, CRVRect(500, 200, 200, 200), 1);              // mirror, line 100 below its top
+    Head(&add, 24, 9, CRVRect(500, 200, 200, 200), 1);  // mirror, line 100 below its top
     add.PutBYTE(128);
     add.PutBYTE(128);
     add.PutShort(100);
     add.PutShort(100);
     add.PutColorBYTE(0);
-    ImageStore(&add, 25, CRVRect(20, 20, 80, 80), 0x101);           // its child, standing on the line
+    ImageStore(&add, 25, CRVRect(20, 20, 80, 80), 0x101);  // its child, standing on the line
     add.PutInt(0);
-    Head(&add, 26, 10, CRVRect(720, 200, 280, 60), 3);              // row, anchor 140, three children
+    Head(&add, 26, 10, CRVRect(720, 200, 280, 60), 3);  // row, anchor 140, three children
     add.PutShort(140);
     add.PutShort(140);
     Rect(&add, 27, CRVRect(0, 0, 40, 60), kRed);
@@ -168,7 +168,7 @@ void SendPage(CControllerSim& s)
     SendImage(s, 20110, 0x101, 5, EncodePNG(TwoColours(8, 8, kBlue, kYellow, true), 8, 8));
 
     const std::vector<unsigned char> picture = EncodePNG(TwoColours(6, 4, kOrange, kOrange, false), 6, 4);
-    CRVMSG update(0, 20125, 0, 1);      // one record: surface, flags (PNG), length, bytes
+    CRVMSG update(0, 20125, 0, 1);  // one record: surface, flags (PNG), length, bytes
     update.PutInt(14);
     update.PutInt(5);
     update.PutInt((int)picture.size());

@@ -28,8 +28,8 @@ struct RUN_RESULT
 };
 
 // extraEnv: NAME=value entries that replace the test's own.
-RUN_RESULT RunProgram(const ScopedTempDir& dir, std::vector<std::string> args,
-                      const std::vector<std::string>& extraEnv = {})
+RUN_RESULT RunProgram(
+    const ScopedTempDir& dir, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
 {
     RUN_RESULT r;
     const std::string out = dir / "out.txt", err = dir / "err.txt";
@@ -120,8 +120,9 @@ TEST_F(ProgramTest, HeadlessScreenshotAndConnectFailure)
     sim.SetPassword("pw");
     ASSERT_EQ(1, sim.Start(0));
     const std::string port = std::to_string(sim.Port());
-    RUN_RESULT r = RunProgram(m_dir, {"--connect", "127.0.0.1:" + port, "--password", "pw", "--headless",
-                                      "--screenshot", m_dir / "s.png", "--wait-ms", "300"});
+    RUN_RESULT r = RunProgram(m_dir,
+        {"--connect", "127.0.0.1:" + port, "--password", "pw", "--headless", "--screenshot", m_dir / "s.png",
+            "--wait-ms", "300"});
     EXPECT_EQ(0, r.iExit) << r.sErr;
     struct stat st;
     EXPECT_EQ(0, stat((m_dir / "s.png").c_str(), &st));
@@ -137,8 +138,8 @@ TEST_F(ProgramTest, HeadlessScreenshotAndConnectFailure)
 // Without a display the connect window cannot open: one line and exit 7.
 TEST_F(ProgramTest, ConnectWindowWithoutDisplay)
 {
-    RUN_RESULT r = RunProgram(m_dir, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
-                                          "XDG_CONFIG_HOME=" + (m_dir / "config")});
+    RUN_RESULT r = RunProgram(
+        m_dir, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "XDG_CONFIG_HOME=" + (m_dir / "config")});
     EXPECT_EQ(7, r.iExit) << r.sErr;
     EXPECT_EQ(0, r.sErr.compare(0, 9, "zviewer: ")) << r.sErr;
     EXPECT_EQ(1, std::count(r.sErr.begin(), r.sErr.end(), '\n')) << r.sErr;

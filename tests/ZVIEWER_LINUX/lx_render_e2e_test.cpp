@@ -23,7 +23,7 @@ struct RECT_REC
     CRVRect rc;
     unsigned int uColor;
     int iAlpha;
-    int iChildren;      // records that follow and belong to this one
+    int iChildren;  // records that follow and belong to this one
 };
 
 // One surface record of kind 1 (a rectangle): ID, flags (kind, child count,
@@ -70,19 +70,20 @@ TEST(RenderEndToEnd, HeadlessScreenshotShowsTheControllersRectangles)
         int x, y;
         unsigned int expected;
     } probes[] = {
-        {10, 10, kRoot},            // bare screen
+        {10, 10, kRoot},  // bare screen
         {1020, 570, kRoot},
-        {102, 102, 0xFF0000},       // inside the red rectangle
+        {102, 102, 0xFF0000},  // inside the red rectangle
         {397, 297, 0xFF0000},
         {120, 180, 0xFF0000},
-        {160, 160, 0x00FF00},       // its child at (100 + 50, 100 + 50)
+        {160, 160, 0x00FF00},  // its child at (100 + 50, 100 + 50)
         {188, 188, 0x00FF00},
-        {192, 160, 0xFF0000},       // just past the child
-        {98, 150, kRoot},           // just outside the red one
+        {192, 160, 0xFF0000},  // just past the child
+        {98, 150, kRoot},      // just outside the red one
         {402, 150, kRoot},
         // White at alpha 128 over the root colour.
-        {700, 350, (0x33 + (0xFF - 0x33) * 128 / 255) << 16 | (0x66 + (0xFF - 0x66) * 128 / 255) << 8 |
-                       (0xCC + (0xFF - 0xCC) * 128 / 255)},
+        {700, 350,
+            (0x33 + (0xFF - 0x33) * 128 / 255) << 16 | (0x66 + (0xFF - 0x66) * 128 / 255) << 8 |
+                (0xCC + (0xFF - 0xCC) * 128 / 255)},
     };
     for (const PROBE& p : probes) {
         const unsigned int got = png.At(p.x, p.y);

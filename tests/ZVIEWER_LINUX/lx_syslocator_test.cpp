@@ -13,7 +13,7 @@ namespace {
 
 uint32_t IPv4(unsigned char a, unsigned char b, unsigned char c, unsigned char d)
 {
-    unsigned char bytes[4] = { a, b, c, d };
+    unsigned char bytes[4] = {a, b, c, d};
     uint32_t ip;
     memcpy(&ip, bytes, 4);
     return ip;
@@ -21,15 +21,17 @@ uint32_t IPv4(unsigned char a, unsigned char b, unsigned char c, unsigned char d
 
 TEST(LocalSystem, IsCompatibleSystemTable)
 {
-    struct Case { int type; int subType; int expected; } cases[] = {
-        { 3, 0x20, 0 }, { 3, 0x00, 0 }, { 3, 0x30, 0 },   // kind 3 never, whatever the flags
-        { 2, 0x20, 0 }, { 4, 0x20, 0 }, { 5, 0x20, 0 },
-        { 1, 0x30, 0 },                                   // refuses this viewer
-        { 1, 0x20, 1 }, { 6, 0x21, 1 }, { 0, 0x20, 1 },
-        { 1, 0x00, 0 }, { 1, 0x10, 0 },                   // not marked as accepting
-    };
-    for (const Case& c : cases)
+    struct Case
     {
+        int type;
+        int subType;
+        int expected;
+    } cases[] = {
+        {3, 0x20, 0}, {3, 0x00, 0}, {3, 0x30, 0},                              // kind 3 never, whatever the flags
+        {2, 0x20, 0}, {4, 0x20, 0}, {5, 0x20, 0}, {1, 0x30, 0},                // refuses this viewer
+        {1, 0x20, 1}, {6, 0x21, 1}, {0, 0x20, 1}, {1, 0x00, 0}, {1, 0x10, 0},  // not marked as accepting
+    };
+    for (const Case& c : cases) {
         CLocalSystem s(CRVString("x"), IPv4(10, 0, 0, 1), 80, c.type, c.subType);
         EXPECT_EQ(c.expected, s.IsCompatibleSystem()) << "type " << c.type << " subtype " << c.subType;
     }
@@ -87,7 +89,7 @@ protected:
 TEST_F(LxSysLocatorTest, FindNextLocalSystem)
 {
     CLxSysLocator loc(CUdpResponder::LoopbackIP(), m_responder.Port());
-    EXPECT_EQ(nullptr, loc.FindNextLocalSystem());   // query sent, nobody answered yet
+    EXPECT_EQ(nullptr, loc.FindNextLocalSystem());  // query sent, nobody answered yet
     EXPECT_EQ(1, loc.IsNetworkOK());
     ASSERT_EQ(1u, m_responder.Drain().size());
 
@@ -127,4 +129,4 @@ TEST_F(LxSysLocatorTest, NetworkProblemIsReported)
     EXPECT_EQ(0, loc.IsNetworkOK());
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,8 @@ const unsigned int kPanel = 0x000000;
 struct TEXT_REC
 {
     int iID;
-    int iKind;              // 6 or 24
-    CRVRect rc;             // in the parent
+    int iKind;   // 6 or 24
+    CRVRect rc;  // in the parent
     int iAttribs;
     const char* pszText;
     unsigned int uColor;
@@ -46,12 +46,12 @@ void PutText(CRVMSG* pMsg, const TEXT_REC& t)
     pMsg->PutColorBYTE(t.uColor);
     pMsg->PutBYTE((unsigned char)t.iSize);
     pMsg->PutBYTE((unsigned char)t.iAlign);
-    pMsg->PutBYTE(0);       // one line
-    pMsg->PutBYTE(100);     // line spacing
+    pMsg->PutBYTE(0);    // one line
+    pMsg->PutBYTE(100);  // line spacing
     if (t.iKind == 24) {
-        pMsg->PutBYTE(0);   // no effect
+        pMsg->PutBYTE(0);  // no effect
         pMsg->PutBYTE(0);
-        pMsg->PutBYTE(0);   // no margin
+        pMsg->PutBYTE(0);  // no margin
         pMsg->PutColorBYTE(0);
     }
 }
@@ -182,8 +182,9 @@ TEST(TextEndToEnd, HeadlessScreenshotShowsEachTextInItsBox)
     }
     // The labels were drawn after the patch that came after them: through
     // the panel's atlas.
-    const INK onPatch = InkIn(png, CRVRect(kPanelRect.x + kPatch.x, kPanelRect.y + kPatch.y, kPatch.width,
-                                           kPatch.height), kGrey, kLabels[0].uColor);
+    const INK onPatch =
+        InkIn(png, CRVRect(kPanelRect.x + kPatch.x, kPanelRect.y + kPatch.y, kPatch.width, kPatch.height), kGrey,
+            kLabels[0].uColor);
     EXPECT_GT(onPatch.iNearColour, 10);
     EXPECT_TRUE(png.At(kPanelRect.x + kPatch.x + 1, kPanelRect.y + kPatch.y + 1) == kGrey);
     // Left-aligned from the box's left edge; centred both ways; right-aligned.
@@ -216,8 +217,8 @@ TEST(TextEndToEnd, HeadlessScreenshotShowsEachTextInItsBox)
                 continue;
             const unsigned int want = Inside(kPanelRect, x, y) ? kPanel : kRoot;
             if (Differs(png.At(x, y), want, 2) && iStray++ < 5)
-                ADD_FAILURE() << "stray pixel " << std::hex << png.At(x, y) << std::dec << " at (" << x << ", "
-                              << y << ")";
+                ADD_FAILURE() << "stray pixel " << std::hex << png.At(x, y) << std::dec << " at (" << x << ", " << y
+                              << ")";
         }
     EXPECT_EQ(iStray, 0);
 }

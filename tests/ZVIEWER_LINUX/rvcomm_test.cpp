@@ -70,11 +70,9 @@ TEST_F(RVCommTest, LocalConnectionLogsInWithThePasswordGiven)
         int iWant;
         const char* pszWhy;
     } const cases[] = {
-        {"s3cret", "s3cret", 1, ""},
-        {"", "", 1, ""},
-        {"s3cret", "", 0, "Password Rejected"},
+        {"s3cret", "s3cret", 1, ""}, {"", "", 1, ""}, {"s3cret", "", 0, "Password Rejected"},
         {"s3cret", "wrong", 0, "Password Rejected"},
-        {"caf\xC3\xA9", "caf\xC3\xA9", 1, ""},     // typed characters, not their UTF-8 bytes
+        {"caf\xC3\xA9", "caf\xC3\xA9", 1, ""},  // typed characters, not their UTF-8 bytes
     };
     for (const auto& c : cases) {
         m_sim.SetPassword(c.pszSimPassword);
@@ -149,8 +147,8 @@ TEST_F(RVCommTest, RestartByNameFindsTheControllerOnTheLocalNetwork)
         int iWant;
         LOGIN_CONTEXT eContext;
     } const cases[] = {
-        {"Lake House", 1, LOGIN_CONTEXT_AUTO_VIEWER},   // found here: direct, and found by name from now on
-        {"Other House", 0, LOGIN_CONTEXT_VIEWER},       // not here: the remote path, not in this build
+        {"Lake House", 1, LOGIN_CONTEXT_AUTO_VIEWER},  // found here: direct, and found by name from now on
+        {"Other House", 0, LOGIN_CONTEXT_VIEWER},      // not here: the remote path, not in this build
     };
     for (const auto& c : cases) {
         CSimAnnouncer announcer;

@@ -31,17 +31,15 @@ class CRecordingSurf : public CSurf
 public:
     CRecordingSurf(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, std::vector<RENDER_CALL>* pLog)
         : CSurf(pParent, iID, rc0, rc1), m_pLog(pLog)
-    {
-    }
+    {}
     CRecordingSurf(CSurf* pParent, int iID, CRVRect rc, std::vector<RENDER_CALL>* pLog = nullptr)
         : CRecordingSurf(pParent, iID, rc, rc, pLog)
-    {
-    }
+    {}
     int RenderThis(int iAlpha, CClipStack*, float*, RVT_MATRIX_CONFIG* pConfig) override
     {
         if (m_pLog)
             m_pLog->push_back(
-                { ID(), iAlpha, pConfig->iOffsetX, pConfig->iOffsetY, pConfig->iDepth, pConfig->iClipCount });
+                {ID(), iAlpha, pConfig->iOffsetX, pConfig->iOffsetY, pConfig->iDepth, pConfig->iClipCount});
         return 1;
     }
     // Created and linked at the tail of pParent in one go.
@@ -84,7 +82,7 @@ protected:
     {
         RAW_FRAME f;
         if (!NextFrame(&f, ms))
-            return { 0, {} };
-        return { f.sMessage, FrameInts(f) };
+            return {0, {}};
+        return {f.sMessage, FrameInts(f)};
     }
 };

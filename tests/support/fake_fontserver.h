@@ -49,11 +49,11 @@ public:
     {
         m_iMeasures++;
         if (iCount <= 0 || iSize <= 0)
-            return SIZE{0, 0};
+            return SIZE {0, 0};
         if (m_bSizedTexts) {
             std::wstring s(pText, (size_t)iCount);
             int w = 0, h = 0;
-            return swscanf(s.c_str(), L"%dx%d", &w, &h) == 2 ? SIZE{w, h} : SIZE{0, 0};
+            return swscanf(s.c_str(), L"%dx%d", &w, &h) == 2 ? SIZE {w, h} : SIZE {0, 0};
         }
         // Lines split at U+000A: the widest, and one size per line.
         int iLines = 1, iLine = 0, iWidest = 0;
@@ -65,7 +65,7 @@ public:
                 iWidest = iLine;
             }
         }
-        return SIZE{iWidest * CharWidth(iSize), iLines * iSize};
+        return SIZE {iWidest * CharWidth(iSize), iLines * iSize};
     }
     int MaxCharsInLine(int iSize, const wchar_t*, int iCount, int iWidth, int, int) override
     {
@@ -117,8 +117,8 @@ public:
     bool m_bSizedTexts = false;
     int m_iCreates = 0;
     int m_iMeasures = 0;
-    bool m_bSolid = true;       // coverage 255, else Pattern
-    bool m_bFail = false;       // CreateGLDIB gives null
+    bool m_bSolid = true;  // coverage 255, else Pattern
+    bool m_bFail = false;  // CreateGLDIB gives null
     RVT_TEXT_RENDER_PARAMS m_LastParams;
 
 private:

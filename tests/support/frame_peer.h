@@ -88,7 +88,7 @@ public:
     // Accepts the session's connection (after it connected), within ms.
     bool Accept(int ms = 2000)
     {
-        pollfd p = { m_listen, POLLIN, 0 };
+        pollfd p = {m_listen, POLLIN, 0};
         if (poll(&p, 1, ms) <= 0)
             return false;
         Close();
@@ -129,7 +129,7 @@ public:
     bool ReadExact(unsigned char* p, size_t n, int ms)
     {
         while (n > 0) {
-            pollfd pf = { m_fd, POLLIN, 0 };
+            pollfd pf = {m_fd, POLLIN, 0};
             if (poll(&pf, 1, ms) <= 0)
                 return false;
             ssize_t r = recv(m_fd, p, n, 0);
@@ -177,7 +177,7 @@ public:
         m_responder = std::thread([this, handler] {
             while (!m_stop) {
                 RAW_FRAME f;
-                pollfd pf = { m_fd, POLLIN, 0 };
+                pollfd pf = {m_fd, POLLIN, 0};
                 if (poll(&pf, 1, 20) <= 0)
                     continue;
                 if (!ReadFrame(&f, 2000))
@@ -197,6 +197,6 @@ private:
     int m_listen = -1;
     int m_fd = -1;
     unsigned short m_port = 0;
-    std::atomic<bool> m_stop{ false };
+    std::atomic<bool> m_stop {false};
     std::thread m_responder;
 };

@@ -89,7 +89,8 @@ protected:
         return t;
     }
     // The first iCount records of a buffer object.
-    template <class T> static std::vector<T> BufferContents(int iBuffer, int iCount)
+    template <class T>
+    static std::vector<T> BufferContents(int iBuffer, int iCount)
     {
         std::vector<T> v((size_t)iCount);
         glBindBuffer(GL_ARRAY_BUFFER, (GLuint)iBuffer);

@@ -17,10 +17,10 @@ struct GLDELEGATE_HOOKS
     // Answers GLDelegateFileSavePrompt (buffer, size in characters, extension);
     // unset: the user cancels (0, buffer untouched).
     std::function<int(wchar_t* pBuffer, int iSize, const wchar_t* pszExt)> savePrompt;
-    std::atomic<int> iValidateCalls{ 0 };
-    std::atomic<int> iSavePromptCalls{ 0 };
-    std::atomic<int> iStartCameraCalls{ 0 };
-    std::atomic<int> iStopCameraCalls{ 0 };
+    std::atomic<int> iValidateCalls {0};
+    std::atomic<int> iSavePromptCalls {0};
+    std::atomic<int> iStartCameraCalls {0};
+    std::atomic<int> iStopCameraCalls {0};
 
     // Back to the state at start: no prompt answer, every count 0.
     void Reset()

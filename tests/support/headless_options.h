@@ -9,8 +9,8 @@
 #include "lx_directconnect.h"
 #include "png_read.h"
 
-inline LX_OPTIONS HeadlessOptions(unsigned short wPort, const std::string& sCacheDir, const std::string& sScreenshot,
-                                  int iWaitMs)
+inline LX_OPTIONS HeadlessOptions(
+    unsigned short wPort, const std::string& sCacheDir, const std::string& sScreenshot, int iWaitMs)
 {
     LX_OPTIONS o;
     o.eAction = LX_ACTION_CONNECT;

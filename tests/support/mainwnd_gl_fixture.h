@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override
     {
-        wnd.reset();    // with the context current, as the front end does
+        wnd.reset();  // with the context current, as the front end does
         GLFixture::TearDown();
     }
     void Frame()

@@ -47,8 +47,7 @@ public:
 
     void Clear(unsigned int uColor = 0)
     {
-        glClearColor(((uColor >> 16) & 0xFF) / 255.0f, ((uColor >> 8) & 0xFF) / 255.0f, (uColor & 0xFF) / 255.0f,
-                     1.0f);
+        glClearColor(((uColor >> 16) & 0xFF) / 255.0f, ((uColor >> 8) & 0xFF) / 255.0f, (uColor & 0xFF) / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     // Reads the frame; false when the read failed.

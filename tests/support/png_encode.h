@@ -10,8 +10,8 @@
 // Pixels as R, G, B, A bytes (rows top first, no padding); eFormat is
 // PNG_FORMAT_RGBA, PNG_FORMAT_RGB or PNG_FORMAT_GRAY, and for the last two the
 // alpha (and for grey the green and blue) bytes are dropped. Empty on failure.
-inline std::vector<unsigned char> EncodePNG(const std::vector<unsigned char>& rgba, int iWidth, int iHeight,
-                                            unsigned int eFormat = PNG_FORMAT_RGBA)
+inline std::vector<unsigned char> EncodePNG(
+    const std::vector<unsigned char>& rgba, int iWidth, int iHeight, unsigned int eFormat = PNG_FORMAT_RGBA)
 {
     const int channels = PNG_IMAGE_SAMPLE_CHANNELS(eFormat);
     std::vector<unsigned char> px;

@@ -14,16 +14,16 @@
 struct SINK_EVENT
 {
     std::string who;
-    bool bConnection = false;   // a ConnectionChanged call, else a message
+    bool bConnection = false;  // a ConnectionChanged call, else a message
     int iConnected = 0;
     short sSender = 0;
     short sMessage = 0;
-    int iFirstInt = -1;         // the message's first int read from its start (-1: none)
+    int iFirstInt = -1;  // the message's first int read from its start (-1: none)
 
     bool operator==(const SINK_EVENT& o) const
     {
-        return who == o.who && bConnection == o.bConnection && iConnected == o.iConnected &&
-               sSender == o.sSender && sMessage == o.sMessage && iFirstInt == o.iFirstInt;
+        return who == o.who && bConnection == o.bConnection && iConnected == o.iConnected && sSender == o.sSender &&
+            sMessage == o.sMessage && iFirstInt == o.iFirstInt;
     }
 };
 
@@ -53,8 +53,7 @@ public:
     CRecordingSink(const char* pszName, std::vector<SINK_EVENT>* pLog) : m_name(pszName), m_pLog(pLog) {}
     CRecordingSink(const char* pszName, std::vector<SINK_EVENT>* pLog, short sID)
         : CSocketSink(sID), m_name(pszName), m_pLog(pLog)
-    {
-    }
+    {}
     ~CRecordingSink() override
     {
         if (g_pRVServer)
@@ -72,10 +71,7 @@ public:
         if (m_onMessage)
             m_onMessage(pMsg);
     }
-    void ConnectionChanged(int bConnected) override
-    {
-        m_pLog->push_back(ConnectionEvent(m_name.c_str(), bConnected));
-    }
+    void ConnectionChanged(int bConnected) override { m_pLog->push_back(ConnectionEvent(m_name.c_str(), bConnected)); }
 
     // Runs after the message was logged (on the thread that pumps).
     std::function<void(CRVMSG*)> m_onMessage;

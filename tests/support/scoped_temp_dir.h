@@ -8,7 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-class ScopedTempDir {
+class ScopedTempDir
+{
 public:
     ScopedTempDir()
     {

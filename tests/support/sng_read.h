@@ -16,8 +16,8 @@ struct SNG_IMAGE
 {
     int iWidth = 0;
     int iHeight = 0;
-    bool bTransparency = false;     // an alpha channel or a tRNS chunk
-    std::vector<std::array<uint8_t, 4>> pixels;     // rows top first, R G B A
+    bool bTransparency = false;                  // an alpha channel or a tRNS chunk
+    std::vector<std::array<uint8_t, 4>> pixels;  // rows top first, R G B A
 };
 
 namespace sng_detail {
@@ -146,7 +146,7 @@ inline bool ReadSNG(const std::string& sPath, SNG_IMAGE* pOut)
             std::array<uint8_t, 4> p;
             if (bColor) {
                 p = {(uint8_t)(s[0] >> hi), (uint8_t)(s[1] >> hi), (uint8_t)(s[2] >> hi),
-                     (uint8_t)(bAlpha ? s[3] >> hi : 255)};
+                    (uint8_t)(bAlpha ? s[3] >> hi : 255)};
                 if (s[0] == keyR && s[1] == keyG && s[2] == keyB)
                     p[3] = 0;
             } else {

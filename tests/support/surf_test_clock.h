@@ -32,7 +32,7 @@ public:
 private:
     static std::atomic<long long>& Ms()
     {
-        static std::atomic<long long> ms{ 0 };
+        static std::atomic<long long> ms {0};
         return ms;
     }
     static timespec Now() { return At(Ms()); }

@@ -24,8 +24,7 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
-        if (m_fd >= 0 && bind(m_fd, (sockaddr*)&addr, sizeof(addr)) == 0)
-        {
+        if (m_fd >= 0 && bind(m_fd, (sockaddr*)&addr, sizeof(addr)) == 0) {
             socklen_t len = sizeof(addr);
             getsockname(m_fd, (sockaddr*)&addr, &len);
             m_port = ntohs(addr.sin_port);
@@ -48,9 +47,8 @@ public:
     std::vector<std::vector<unsigned char>> Drain(int waitMs = 100)
     {
         std::vector<std::vector<unsigned char>> got;
-        for (;;)
-        {
-            pollfd p = { m_fd, POLLIN, 0 };
+        for (;;) {
+            pollfd p = {m_fd, POLLIN, 0};
             if (poll(&p, 1, waitMs) <= 0)
                 return got;
             unsigned char buffer[65536];
@@ -67,8 +65,7 @@ public:
     {
         if (m_sender.sin_port == 0)
             return false;
-        return sendto(m_fd, data, length, 0, (const sockaddr*)&m_sender, sizeof(m_sender)) ==
-               (ssize_t)length;
+        return sendto(m_fd, data, length, 0, (const sockaddr*)&m_sender, sizeof(m_sender)) == (ssize_t)length;
     }
     bool Reply(const std::vector<unsigned char>& data) { return Reply(data.data(), data.size()); }
 

@@ -11,12 +11,11 @@
 #include <algorithm>
 #include <vector>
 
-namespace ui_art
-{
+namespace ui_art {
 inline uint32_t Rgba(int r, int g, int b, int a = 255)
 {
     return static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b) << 16 |
-           static_cast<uint32_t>(a) << 24;
+        static_cast<uint32_t>(a) << 24;
 }
 
 // Mix of two pixels, w of 16 parts the first; all four channels.

@@ -18,25 +18,24 @@ volatile sig_atomic_t g_bQuit = 0;
 
 void OnSignal(int) { g_bQuit = 1; }
 
-const char kUsage[] =
-    "usage: zcontroller-sim [options]\n"
-    "  --demo              serve the demo panel (system \"Corvin Demo\", its password)\n"
-    "  --port N            listen on 127.0.0.1:N (0, the default: a free port)\n"
-    "  --password P        password the login is checked against (default empty)\n"
-    "  --challenge TEXT    fixed login challenge (default: random per connection)\n"
-    "  --reject-with ID    answer a wrong login with message ID (default: silence)\n"
-    "  --no-login-check    answer the session start even without a login\n"
-    "  --session-id N      session ID of the session-start answer (default 1)\n"
-    "  --name TEXT         system name (default \"Simulated Controller\")\n"
-    "  --keepalive MS      echo message every MS ms after login (default 3000, 0 off)\n"
-    "  --script FILE       run FILE on every connection (format: README.md)\n"
-    "  --log FILE          write the traffic of both directions to FILE\n"
-    "  --once              exit when the first connection ends\n"
-    "  --announce N        answer discovery queries on UDP 127.0.0.1:N (0: a free\n"
-    "                      port) with this controller's name and port\n"
-    "  --demo-layout       print where the demo's tabs are and which pixel shows\n"
-    "                      each page (for window tests), and exit\n"
-    "  --log-level LEVEL   debug, info, warn (default), error or off\n";
+const char kUsage[] = "usage: zcontroller-sim [options]\n"
+                      "  --demo              serve the demo panel (system \"Corvin Demo\", its password)\n"
+                      "  --port N            listen on 127.0.0.1:N (0, the default: a free port)\n"
+                      "  --password P        password the login is checked against (default empty)\n"
+                      "  --challenge TEXT    fixed login challenge (default: random per connection)\n"
+                      "  --reject-with ID    answer a wrong login with message ID (default: silence)\n"
+                      "  --no-login-check    answer the session start even without a login\n"
+                      "  --session-id N      session ID of the session-start answer (default 1)\n"
+                      "  --name TEXT         system name (default \"Simulated Controller\")\n"
+                      "  --keepalive MS      echo message every MS ms after login (default 3000, 0 off)\n"
+                      "  --script FILE       run FILE on every connection (format: README.md)\n"
+                      "  --log FILE          write the traffic of both directions to FILE\n"
+                      "  --once              exit when the first connection ends\n"
+                      "  --announce N        answer discovery queries on UDP 127.0.0.1:N (0: a free\n"
+                      "                      port) with this controller's name and port\n"
+                      "  --demo-layout       print where the demo's tabs are and which pixel shows\n"
+                      "                      each page (for window tests), and exit\n"
+                      "  --log-level LEVEL   debug, info, warn (default), error or off\n";
 
 bool ParseUInt(const char* text, unsigned long max, unsigned long* pOut)
 {

@@ -17,10 +17,7 @@ const char kConnectPrimer[] = "CONNECTSERVERHOST\r\n\r\n";
 const int kConnectPrimerSize = 21;
 static_assert(sizeof kConnectPrimer == kConnectPrimerSize + 1, "primer is 21 bytes");
 
-int NewTCPSocket()
-{
-    return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-}
+int NewTCPSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
 // Connects hSocket to pAddr: blocking for ms = 0, else within ms milliseconds.
 // A timed connect puts the socket back into blocking mode afterwards: Send is
@@ -67,7 +64,7 @@ CZConnection::CZConnection(int iClientNumber, const char* pszServerPoolPath)
     // The discovery-server pool is read from pszServerPoolPath once remote
     // access is part of the build; until then no pool exists.
     LOGI("CZConnection: client %d, server pool file %s", iClientNumber,
-         pszServerPoolPath ? pszServerPoolPath : "(none)");
+        pszServerPoolPath ? pszServerPoolPath : "(none)");
 }
 
 CZConnection::~CZConnection()
@@ -143,8 +140,8 @@ int CZConnection::CreateRemoteTURNConnection(const sockaddr_in* pServer, int iPo
     int hSocket = NewTCPSocket();
     if (hSocket < 0)
         return RUDP_RESULT_NO_SERVER_RESPONSE;
-    unsigned char abySID[4] = { (unsigned char)uSID, (unsigned char)(uSID >> 8),
-                                (unsigned char)(uSID >> 16), (unsigned char)(uSID >> 24) };
+    unsigned char abySID[4] = {
+        (unsigned char)uSID, (unsigned char)(uSID >> 8), (unsigned char)(uSID >> 16), (unsigned char)(uSID >> 24)};
     if (!ConnectSocket(hSocket, &relay, 0) || !SendOnce(hSocket, abySID, sizeof abySID)) {
         LOGE("CreateRemoteTURNConnection: relay failed (errno %d)", errno);
         CloseSocket(hSocket);
@@ -173,7 +170,7 @@ int CZConnection::CreateRemoteConnection(CConnectionListener* pListener, CRVStri
 
 int CZConnection::Send(const void* pData, int n, SEND_CTX eCtx)
 {
-    (void)eCtx;   // only the reliable-UDP link distinguishes send contexts
+    (void)eCtx;  // only the reliable-UDP link distinguishes send contexts
     if (m_pRUDPClient)
         return 0;
     if (m_hSocket == -1)
@@ -197,7 +194,7 @@ int CZConnection::Recv(void* pBuffer, int nSize)
         return 0;
     RV_ASSERT(pBuffer && nSize > 0);
     if (!pBuffer || nSize <= 0)
-        return -1;   // a count of 0 would read as "peer closed"
+        return -1;  // a count of 0 would read as "peer closed"
     ssize_t r = recv(m_hSocket, pBuffer, (size_t)nSize, 0);
     if (r == 0) {
         LOGI("Recv: peer closed");

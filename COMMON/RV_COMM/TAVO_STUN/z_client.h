@@ -14,19 +14,18 @@
 
 #include "rvstring.h"
 
-class CRUDPClient;   // reliable-UDP link over a punched UDP path
-class CServerPool;   // the discovery servers
+class CRUDPClient;  // reliable-UDP link over a punched UDP path
+class CServerPool;  // the discovery servers
 
 // Results of the inner connect operations; RUDP_ResultText gives their texts.
-enum RUDP_RESULT
-{
+enum RUDP_RESULT {
     RUDP_RESULT_OK = 0,
-    RUDP_RESULT_CANT_RESOLVE = 1,         // "Can't resolve server address"
-    RUDP_RESULT_NO_SERVER_RESPONSE = 2,   // "No Response from server"
-    RUDP_RESULT_NO_CONTROLLER = 3,        // "No Response from Controller"
-    RUDP_RESULT_NOT_LOCATED = 4,          // "Could not locate Controller"
-    RUDP_RESULT_NETWORK_ERROR = 5,        // "Internal network error"
-    RUDP_RESULT_CANT_CONNECT = 6,         // "Can't connect to Controller"
+    RUDP_RESULT_CANT_RESOLVE = 1,        // "Can't resolve server address"
+    RUDP_RESULT_NO_SERVER_RESPONSE = 2,  // "No Response from server"
+    RUDP_RESULT_NO_CONTROLLER = 3,       // "No Response from Controller"
+    RUDP_RESULT_NOT_LOCATED = 4,         // "Could not locate Controller"
+    RUDP_RESULT_NETWORK_ERROR = 5,       // "Internal network error"
+    RUDP_RESULT_CANT_CONNECT = 6,        // "Can't connect to Controller"
 };
 
 // The fixed text of a result; any value outside the table gives "OK". The
@@ -36,17 +35,16 @@ const char* RUDP_ResultText(int eResult);
 // How the local network reaches the discovery servers, as NAT classification
 // finds it. Only STUN_NETWORK_ASYMM_NAT lets hole punching work; every other
 // state needs a relay.
-enum STUN_NETWORK_STATE
-{
-    STUN_NETWORK_INIT = 0,               // "Initialize"
-    STUN_NETWORK_CANT_RESOLVE = 1,       // "Can't Resolve URL"
-    STUN_NETWORK_UDP_RX_OK = 2,          // "UDP RX, OK Network Unknown"
-    STUN_NETWORK_UDP_RX_FAILED = 3,      // "UDP RX FAILED"
-    STUN_NETWORK_ASYMM_NAT = 4,          // "Asymm NAT Detected"
-    STUN_NETWORK_SYMM_NAT = 5,           // "Symm NAT Detected"
-    STUN_NETWORK_SERVER_ERROR = 6,       // "Server Error"
-    STUN_NETWORK_SERVER_ERROR_UDP_OK = 7,// "Server Error, UDP RX OK"
-    STUN_NETWORK_PORT_FORWARDED = 8,     // "Port Forwarded"
+enum STUN_NETWORK_STATE {
+    STUN_NETWORK_INIT = 0,                 // "Initialize"
+    STUN_NETWORK_CANT_RESOLVE = 1,         // "Can't Resolve URL"
+    STUN_NETWORK_UDP_RX_OK = 2,            // "UDP RX, OK Network Unknown"
+    STUN_NETWORK_UDP_RX_FAILED = 3,        // "UDP RX FAILED"
+    STUN_NETWORK_ASYMM_NAT = 4,            // "Asymm NAT Detected"
+    STUN_NETWORK_SYMM_NAT = 5,             // "Symm NAT Detected"
+    STUN_NETWORK_SERVER_ERROR = 6,         // "Server Error"
+    STUN_NETWORK_SERVER_ERROR_UDP_OK = 7,  // "Server Error, UDP RX OK"
+    STUN_NETWORK_PORT_FORWARDED = 8,       // "Port Forwarded"
 };
 
 // The text of a network state; values outside 0 to 8 give "-".
@@ -54,8 +52,7 @@ const char* STUN_NetworkStateString(int eState);
 
 // How a send is treated by the reliable-UDP link (a TCP socket ignores it):
 // SEND_CTX_REPEAT sends each new datagram three times.
-enum SEND_CTX
-{
+enum SEND_CTX {
     SEND_CTX_NORMAL = 0,
     SEND_CTX_REPEAT = 1,
 };
@@ -118,15 +115,14 @@ private:
     CZConnection(const CZConnection&) = delete;
     CZConnection& operator=(const CZConnection&) = delete;
 
-    void Report(CConnectionListener* pListener, const char* pszFormat, ...)
-        __attribute__((format(printf, 3, 4)));
+    void Report(CConnectionListener* pListener, const char* pszFormat, ...) __attribute__((format(printf, 3, 4)));
     // Replaces the current link by the TCP socket hSocket.
     void AdoptSocket(int hSocket);
 
     int m_iClientNumber;
-    CRUDPClient* m_pRUDPClient;   // non-null while the link is reliable UDP (not in this build)
-    int m_hSocket;                // TCP link, -1 when none
-    CServerPool* m_pServerPool;   // discovery servers (not in this build: stays null)
+    CRUDPClient* m_pRUDPClient;  // non-null while the link is reliable UDP (not in this build)
+    int m_hSocket;               // TCP link, -1 when none
+    CServerPool* m_pServerPool;  // discovery servers (not in this build: stays null)
 };
 
 // Resolves pszHost (a dotted IPv4 address or a DNS name) to an IPv4 socket
@@ -146,22 +142,20 @@ int ResolveHostIPv4(const char* pszHost, unsigned short wPort, sockaddr_in* pAdd
 struct RVT_LEGACY_REPLY
 {
     unsigned char byFound;
-    char szAddress[64];      // the controller's address text, at most 63 characters
-    unsigned short wPort;    // its TCP port
+    char szAddress[64];    // the controller's address text, at most 63 characters
+    unsigned short wPort;  // its TCP port
 };
 
-enum LEGACY_REPLY_STATE
-{
-    LEGACY_REPLY_INCOMPLETE = 0,   // the header or the announced data is not all there yet
-    LEGACY_REPLY_TOO_LONG,         // the announced frame does not fit the reply buffer
-    LEGACY_REPLY_NOT_FOUND,        // a complete frame that is not a reply (18004)
-    LEGACY_REPLY_MALFORMED,        // a reply whose fields run past its data
-    LEGACY_REPLY_OK,               // a reply; *pReply is filled
+enum LEGACY_REPLY_STATE {
+    LEGACY_REPLY_INCOMPLETE = 0,  // the header or the announced data is not all there yet
+    LEGACY_REPLY_TOO_LONG,        // the announced frame does not fit the reply buffer
+    LEGACY_REPLY_NOT_FOUND,       // a complete frame that is not a reply (18004)
+    LEGACY_REPLY_MALFORMED,       // a reply whose fields run past its data
+    LEGACY_REPLY_OK,              // a reply; *pReply is filled
 };
 
 // Looks at the nBytes received so far (they start with the frame header).
-LEGACY_REPLY_STATE ParseLegacyReply(const unsigned char* pBuffer, unsigned int nBytes,
-                                    RVT_LEGACY_REPLY* pReply);
+LEGACY_REPLY_STATE ParseLegacyReply(const unsigned char* pBuffer, unsigned int nBytes, RVT_LEGACY_REPLY* pReply);
 // 1 and the socket address when the reply names a usable controller: a dotted
 // IPv4 address other than 0.0.0.0 and 255.255.255.255.
 int LegacyReplyAddress(const RVT_LEGACY_REPLY* pReply, sockaddr_in* pAddr);

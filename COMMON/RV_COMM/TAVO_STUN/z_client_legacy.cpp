@@ -38,10 +38,10 @@ std::vector<unsigned char> BuildLegacyQuery(const char* pszName)
 {
     size_t nString = 4 + RVAlign4(strlen(pszName));
     std::vector<unsigned char> frame(RV_HEADER_SIZE + 2 * nString);
-    RVT_HEADER h = { 0, (short)RV_MSG_LEGACY_QUERY, 0 };
+    RVT_HEADER h = {0, (short)RV_MSG_LEGACY_QUERY, 0};
     RVStoreHeader(frame.data(), h);
     int ok = PackString(frame.data(), (unsigned int)frame.size(), pszName) &&
-             PackString(frame.data(), (unsigned int)frame.size(), pszName);
+        PackString(frame.data(), (unsigned int)frame.size(), pszName);
     RV_ASSERT(ok);
     (void)ok;
     return frame;
@@ -115,8 +115,7 @@ int ResolveHostIPv4(const char* pszHost, unsigned short wPort, sockaddr_in* pAdd
     return 1;
 }
 
-LEGACY_REPLY_STATE ParseLegacyReply(const unsigned char* pBuffer, unsigned int nBytes,
-                                    RVT_LEGACY_REPLY* pReply)
+LEGACY_REPLY_STATE ParseLegacyReply(const unsigned char* pBuffer, unsigned int nBytes, RVT_LEGACY_REPLY* pReply)
 {
     RV_ASSERT(pReply);
     if (!pBuffer || !pReply || nBytes < RV_HEADER_SIZE)
@@ -136,8 +135,7 @@ LEGACY_REPLY_STATE ParseLegacyReply(const unsigned char* pBuffer, unsigned int n
     const unsigned int nFrame = RV_HEADER_SIZE + h.uLength;
     unsigned int uIndex = 0;
     memset(pReply, 0, sizeof *pReply);
-    if (!UnpackByte(pBuffer, nFrame, &uIndex, &pReply->byFound) ||
-        !UnpackByte(pBuffer, nFrame, &uIndex, nullptr) ||
+    if (!UnpackByte(pBuffer, nFrame, &uIndex, &pReply->byFound) || !UnpackByte(pBuffer, nFrame, &uIndex, nullptr) ||
         !UnpackString(pBuffer, nFrame, &uIndex, pReply->szAddress, sizeof pReply->szAddress) ||
         !UnpackWORD(pBuffer, nFrame, &uIndex, &pReply->wPort))
         return LEGACY_REPLY_MALFORMED;

@@ -5,13 +5,20 @@
 const char* RUDP_ResultText(int eResult)
 {
     switch (eResult) {
-    case RUDP_RESULT_CANT_RESOLVE:        return "Can't resolve server address";
-    case RUDP_RESULT_NO_SERVER_RESPONSE:  return "No Response from server";
-    case RUDP_RESULT_NO_CONTROLLER:       return "No Response from Controller";
-    case RUDP_RESULT_NOT_LOCATED:         return "Could not locate Controller";
-    case RUDP_RESULT_NETWORK_ERROR:       return "Internal network error";
-    case RUDP_RESULT_CANT_CONNECT:        return "Can't connect to Controller";
-    default:                              return "OK";
+    case RUDP_RESULT_CANT_RESOLVE:
+        return "Can't resolve server address";
+    case RUDP_RESULT_NO_SERVER_RESPONSE:
+        return "No Response from server";
+    case RUDP_RESULT_NO_CONTROLLER:
+        return "No Response from Controller";
+    case RUDP_RESULT_NOT_LOCATED:
+        return "Could not locate Controller";
+    case RUDP_RESULT_NETWORK_ERROR:
+        return "Internal network error";
+    case RUDP_RESULT_CANT_CONNECT:
+        return "Can't connect to Controller";
+    default:
+        return "OK";
     }
 }
 

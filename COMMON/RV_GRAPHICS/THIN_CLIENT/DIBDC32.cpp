@@ -6,8 +6,7 @@
 
 #include <new>
 
-namespace
-{
+namespace {
 // What the main window's garbage does with each canvas it holds: drop the
 // reference it was given, on the drawing thread.
 void ReleaseDIBFromGarbage(CDIBDC32* pDIB)
@@ -25,8 +24,7 @@ struct RegisterGarbageRelease
 
 CDIBDC32::CDIBDC32(CRVDibDC* pDibDC)
     : m_pDibDC(pDibDC), m_pGLDIB(nullptr), m_uImageID(0), m_uStoreFlags(0), m_u64StoreValue(0), m_iRefCount(1)
-{
-}
+{}
 
 CDIBDC32::~CDIBDC32()
 {

@@ -17,10 +17,7 @@ CGraphicStore* g_pGraphicStore = nullptr;
 namespace {
 
 // The main window's tree lock, when there is a main window.
-CRVCritical* TreeLock()
-{
-    return g_pMainWindow ? g_pMainWindow->TreeLock() : nullptr;
-}
+CRVCritical* TreeLock() { return g_pMainWindow ? g_pMainWindow->TreeLock() : nullptr; }
 
 // A canvas the store lets go of goes through the garbage even on the drawing
 // thread, unlike CMainWnd::ReleaseCanvas: emptying the garbage is what tells
@@ -56,7 +53,7 @@ CDIBDC32* LoadRVPNG32(const unsigned char* pData, int iLength, int)
 CDIBDC32* CGraphicStore::LoadTCF1(const unsigned char* pData, int iLength)
 {
     const RVT_COMPRESSED_IMAGE image = {pData, iLength > 0 ? (uint32_t)iLength : 0u};
-    const SIZE size = pData ? CTAVOImageFormat::ExtractImageSize(&image) : SIZE{0, 0};
+    const SIZE size = pData ? CTAVOImageFormat::ExtractImageSize(&image) : SIZE {0, 0};
     CAlphaDIB* pDib = nullptr;
     if (size.cx > 0 && size.cy > 0)
         pDib = new (std::nothrow) CAlphaDIB(size.cx, size.cy, 0, 0, 0, 0);
@@ -67,7 +64,7 @@ CDIBDC32* CGraphicStore::LoadTCF1(const unsigned char* pData, int iLength)
             pDib->MakePreMult();
             if (CDIBDC32* pOut = AsCanvas(pDib))
                 return pOut;
-            pDib = nullptr;     // deleted with the canvas that could not be made
+            pDib = nullptr;  // deleted with the canvas that could not be made
         }
     }
     delete pDib;
@@ -75,22 +72,13 @@ CDIBDC32* CGraphicStore::LoadTCF1(const unsigned char* pData, int iLength)
     return nullptr;
 }
 
-int CGraphicStore::Margin1(const CDIBDC32* pDib)
-{
-    return pDib ? (int)(uint32_t)pDib->StoreValue() : 0;
-}
+int CGraphicStore::Margin1(const CDIBDC32* pDib) { return pDib ? (int)(uint32_t)pDib->StoreValue() : 0; }
 
-int CGraphicStore::Margin2(const CDIBDC32* pDib)
-{
-    return pDib ? (int)(uint32_t)(pDib->StoreValue() >> 32) : 0;
-}
+int CGraphicStore::Margin2(const CDIBDC32* pDib) { return pDib ? (int)(uint32_t)(pDib->StoreValue() >> 32) : 0; }
 
-CGraphicStore::CGraphicStore() : m_pCanvases{}, m_iCount(0), m_uGeneration(0) {}
+CGraphicStore::CGraphicStore() : m_pCanvases {}, m_iCount(0), m_uGeneration(0) {}
 
-CGraphicStore::~CGraphicStore()
-{
-    ReleaseAll();
-}
+CGraphicStore::~CGraphicStore() { ReleaseAll(); }
 
 int CGraphicStore::Count()
 {
@@ -214,7 +202,4 @@ void CGraphicStore::DeleteTexture(int iTexture)
         GLTrashTexture((unsigned int)iTexture);
 }
 
-void CGraphicStore::FlushTrash()
-{
-    GLFlushTrash();
-}
+void CGraphicStore::FlushTrash() { GLFlushTrash(); }

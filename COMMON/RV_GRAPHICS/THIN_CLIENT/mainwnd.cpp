@@ -42,7 +42,7 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
       m_pTextEntry(nullptr),
       m_pClickSound(nullptr),
       m_iClickVolume(0),
-      m_pSounds{},
+      m_pSounds {},
       m_pFontFile(nullptr),
       m_pSaveFile(nullptr),
       m_pConnectAnimation(nullptr),
@@ -65,12 +65,12 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
       m_bAnimationsRunning(0),
       m_pTimers(nullptr),
       m_bTimersRunning(0),
-      m_pProcs{},
+      m_pProcs {},
       m_iProcCount(0),
-      m_pQueue{},
+      m_pQueue {},
       m_iQueueCount(0),
       m_iBackgroundMode(0),
-      m_TextGroups{},
+      m_TextGroups {},
       m_uClearColor(0),
       m_bOwnsShaders(0),
       m_pStencilFill(nullptr),
@@ -79,7 +79,7 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
       m_uDisconnectLength(0),
       m_uPendingAnimationTime(0),
       m_bPendingAnimation(0),
-      m_ptSwipeStart{0, 0},
+      m_ptSwipeStart {0, 0},
       m_bRedrawRequested(0),
       m_uBurstRedraws(0),
       m_uBurstStart(0)
@@ -203,10 +203,7 @@ void CMainWnd::SetupMatrices()
 
 // ---- root state ----
 
-int CMainWnd::StateFlags()
-{
-    return __atomic_load_n(&m_iState, __ATOMIC_SEQ_CST);
-}
+int CMainWnd::StateFlags() { return __atomic_load_n(&m_iState, __ATOMIC_SEQ_CST); }
 
 void CMainWnd::StateFlags(int iFlags)
 {
@@ -222,10 +219,7 @@ void CMainWnd::SetStateBits(int iBits)
         SetAnimationExecuteEvent();
 }
 
-void CMainWnd::ClearStateBits(int iBits)
-{
-    __atomic_and_fetch(&m_iState, ~iBits, __ATOMIC_SEQ_CST);
-}
+void CMainWnd::ClearStateBits(int iBits) { __atomic_and_fetch(&m_iState, ~iBits, __ATOMIC_SEQ_CST); }
 
 void CMainWnd::SetAnimationExecuteEvent()
 {
@@ -245,11 +239,16 @@ void CMainWnd::SetTreeChanged()
 RVT_TEXT_GROUP* CMainWnd::TextGroup(unsigned int uKey)
 {
     switch (uKey) {
-    case 0x10000: return &m_TextGroups[0];
-    case 0x20000: return &m_TextGroups[1];
-    case 0x30000: return &m_TextGroups[2];
-    case 0x40000: return &m_TextGroups[3];
-    default: return nullptr;
+    case 0x10000:
+        return &m_TextGroups[0];
+    case 0x20000:
+        return &m_TextGroups[1];
+    case 0x30000:
+        return &m_TextGroups[2];
+    case 0x40000:
+        return &m_TextGroups[3];
+    default:
+        return nullptr;
     }
 }
 
@@ -266,10 +265,7 @@ void CMainWnd::AddTextGroup(unsigned int uKey, CSurfText* pText)
         pGroup->pMembers[pGroup->iCount++] = pText;
 }
 
-RVT_TEXT_GROUP* CMainWnd::GetTextGroup(unsigned int uKey)
-{
-    return TextGroup(uKey);
-}
+RVT_TEXT_GROUP* CMainWnd::GetTextGroup(unsigned int uKey) { return TextGroup(uKey); }
 
 // ---- smaller operations ----
 
@@ -359,15 +355,9 @@ void CMainWnd::OnDisconnectController()
     StopAudio();
 }
 
-void CMainWnd::StopCamera()
-{
-    GLDelegateStopCamera(m_pView);
-}
+void CMainWnd::StopCamera() { GLDelegateStopCamera(m_pView); }
 
-void CMainWnd::StartCamera(int)
-{
-    GLDelegateStartCamera(m_pView, m_iCameraSize, m_iCameraOffset, m_iCameraPositions);
-}
+void CMainWnd::StartCamera(int) { GLDelegateStartCamera(m_pView, m_iCameraSize, m_iCameraOffset, m_iCameraPositions); }
 
 void CMainWnd::StopAudio()
 {

@@ -39,8 +39,7 @@ class CSurfTimer;
 extern CMainWnd* g_pMainWindow;
 
 // Session-start flavour: 0 the viewer's own (20000), 1 the alternative (20002).
-enum IOS_SESSION_CTX
-{
+enum IOS_SESSION_CTX {
     IOS_SESSION_CTX_DEFAULT = 0,
     IOS_SESSION_CTX_ALT = 1,
 };
@@ -77,8 +76,7 @@ class CMainWnd : public CSurfRect, public CSocketSink
 {
 public:
     // Run flags.
-    enum
-    {
+    enum {
         RUN_SOCKET = 0x1,
         RUN_ANIMATION = 0x2,
         RUN_SESSION_ENDED = 0x10,
@@ -259,23 +257,23 @@ public:
     static CResourceManager* g_pResourceManager;
 
     // ---- state shared with the message handlers ----
-    int m_iOrientAnimMode;          // 0 none, 1 towards orientation 0, 2 towards 1
-    int m_iOrientAnimProgress;      // 0 .. 1000
-    CSurfCursor* m_pCursor;         // focus cursor (created with the cursor code)
-    CSurfTextEntry* m_pTextEntry;   // the open text entry, or none
+    int m_iOrientAnimMode;         // 0 none, 1 towards orientation 0, 2 towards 1
+    int m_iOrientAnimProgress;     // 0 .. 1000
+    CSurfCursor* m_pCursor;        // focus cursor (created with the cursor code)
+    CSurfTextEntry* m_pTextEntry;  // the open text entry, or none
     CRVWAV* m_pClickSound;
     int m_iClickVolume;
     CRVWAV* m_pSounds[SOUND_SLOTS];
-    CFontDownload* m_pFontFile;     // own bitmap font file arriving (20123)
-    CRVFile* m_pSaveFile;           // target of a save prompt
-    CSurf* m_pConnectAnimation;     // shown by RestoreSession
-    CRTSPAudio* m_pRTSPAudio;       // intercom audio
+    CFontDownload* m_pFontFile;  // own bitmap font file arriving (20123)
+    CRVFile* m_pSaveFile;        // target of a save prompt
+    CSurf* m_pConnectAnimation;  // shown by RestoreSession
+    CRTSPAudio* m_pRTSPAudio;    // intercom audio
     int m_iCameraSize;
     int m_iCameraOffset;
     int m_iCameraPositions;
     int m_iStreamVolume;
     int m_iSoundVolume;
-    int m_iPlayerVolume;            // last given to the player
+    int m_iPlayerVolume;  // last given to the player
 
 private:
     static void* SocketThreadProc(void* pArg);
@@ -314,8 +312,8 @@ private:
     CRVThread m_SocketThread;
     CRVThread m_AnimThread;
     CRVThread m_BackgroundThread;
-    int m_bBackgroundRunning;       // under the queue lock
-    volatile int m_bStopping;       // the destructor ends the background thread
+    int m_bBackgroundRunning;  // under the queue lock
+    volatile int m_bStopping;  // the destructor ends the background thread
     // Set by each loop when it starts: a loop asked to stop from its own
     // thread only clears its flag instead of waiting for itself.
     pthread_t m_SocketThreadID;
@@ -332,10 +330,10 @@ private:
     CRVCritical m_QueueLock;
     CRVCritical m_ContextLock;
 
-    CSurf* m_pAnimating;            // head of the animating list
+    CSurf* m_pAnimating;  // head of the animating list
     volatile int m_bAnimationsRunning;
     CSurfTimer* m_pTimers;
-    int m_bTimersRunning;           // under the timer lock: the round walks the list
+    int m_bTimersRunning;  // under the timer lock: the round walks the list
     CMainThreadProc* m_pProcs[MAX_PROCS];
     int m_iProcCount;
     CRVMSG* m_pQueue[MAX_QUEUED];
@@ -358,9 +356,9 @@ private:
     int m_bOwnsShaders;
     CFillRectVBO* m_pStencilFill;
 
-    uint32_t m_uLastTreeChange;     // millisecond tick
+    uint32_t m_uLastTreeChange;  // millisecond tick
     uint32_t m_uDisconnectStart;
-    uint32_t m_uDisconnectLength;   // ms
+    uint32_t m_uDisconnectLength;  // ms
     uint32_t m_uPendingAnimationTime;
     int m_bPendingAnimation;
 

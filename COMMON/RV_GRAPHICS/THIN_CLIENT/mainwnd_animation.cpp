@@ -235,15 +235,9 @@ void CMainWnd::WaitAnimations()
         m_AnimsDone.WaitSignal(WAIT_ANIMATIONS_MS);
 }
 
-void CMainWnd::ResetWaitAnimations()
-{
-    m_AnimsDone.ResetEvent();
-}
+void CMainWnd::ResetWaitAnimations() { m_AnimsDone.ResetEvent(); }
 
-int CMainWnd::AnimationsDone()
-{
-    return m_AnimsDone.WaitSignal(0);
-}
+int CMainWnd::AnimationsDone() { return m_AnimsDone.WaitSignal(0); }
 
 // ---- the screen's turn ----
 
@@ -254,8 +248,7 @@ void CMainWnd::StartOrientationTurn(ORIENT eOrient)
     StopAnimation(AK_TURN_TO_1, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
     m_iOrientAnimMode = eOrient == ORIENT_1 ? 2 : 1;
     m_iOrientAnimProgress = 0;
-    Animate(eOrient == ORIENT_1 ? AK_TURN_TO_1 : AK_TURN_TO_0, 0, ORIENT_TURN_FULL, ORIENT_TURN_MS, 0, ACCEL_LINEAR,
-            0);
+    Animate(eOrient == ORIENT_1 ? AK_TURN_TO_1 : AK_TURN_TO_0, 0, ORIENT_TURN_FULL, ORIENT_TURN_MS, 0, ACCEL_LINEAR, 0);
     m_AnimLock.RVUnlock();
 }
 
@@ -293,10 +286,7 @@ int CMainWnd::IsPendingAnimation()
     return 0;
 }
 
-void CMainWnd::ClearPendingAnimation()
-{
-    m_bPendingAnimation = 0;
-}
+void CMainWnd::ClearPendingAnimation() { m_bPendingAnimation = 0; }
 
 // ---- delay timers ----
 
@@ -363,10 +353,7 @@ void CMainWnd::ClearPendingProcs()
     m_ProcsDone.SetEvent();
 }
 
-void CMainWnd::WaitProc()
-{
-    WaitProc(WAIT_PROCS_MS);
-}
+void CMainWnd::WaitProc() { WaitProc(WAIT_PROCS_MS); }
 
 void CMainWnd::WaitProc(unsigned int uMS)
 {

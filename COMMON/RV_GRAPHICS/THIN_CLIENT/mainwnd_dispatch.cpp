@@ -134,7 +134,7 @@ const char* MissingOwner(short sID)
     }
 }
 
-} // namespace
+}  // namespace
 
 void CMainWnd::ProcessMessage(CRVMSG* pMsg)
 {

@@ -38,7 +38,7 @@ void DropSaveFile(CMainWnd* pWnd)
     }
 }
 
-} // namespace
+}  // namespace
 
 void CMainWnd::FilePromptSave(int iKey, CRVString, CRVString, CRVString, CRVString sPattern)
 {

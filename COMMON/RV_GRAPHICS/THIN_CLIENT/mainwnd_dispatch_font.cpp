@@ -31,15 +31,15 @@ void Relayout(CMainWnd* pWnd)
 
 void DropFontFile(CMainWnd* pWnd)
 {
-    delete pWnd->m_pFontFile;   // removes what arrived of an unfinished file
+    delete pWnd->m_pFontFile;  // removes what arrived of an unfinished file
     pWnd->m_pFontFile = nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void DispatchTextExtent(CRVMSG* pMsg)
 {
-    int v[4];   // a, b, font size, count
+    int v[4];  // a, b, font size, count
     for (int& i : v)
         i = pMsg->GetInt();
     // Every string takes at least its 4-byte count: a larger count is damage,
@@ -51,7 +51,7 @@ void DispatchTextExtent(CRVMSG* pMsg)
         RVLog(RV_LOG_INFO, "message %d: no font server to measure with", MSG_TEXT_EXTENT);
         return;
     }
-    std::vector<int> reply = { v[0], v[1], v[3] };
+    std::vector<int> reply = {v[0], v[1], v[3]};
     reply.reserve(3 + (size_t)v[3]);
     CRVString s;
     for (int i = 0; i < v[3]; i++) {
@@ -134,8 +134,8 @@ void DispatchFontFileData(CMainWnd* pWnd, CRVMSG* pMsg)
     if (pMsg->Error())
         return;
     if (iOffset < 0 || iLength < 0 || iLength > pMsg->BytesLeft()) {
-        RVLog(RV_LOG_WARN, "message %d: chunk of %d bytes at %d with %d present: font file dropped",
-              MSG_FONT_FILE_DATA, iLength, iOffset, pMsg->BytesLeft());
+        RVLog(RV_LOG_WARN, "message %d: chunk of %d bytes at %d with %d present: font file dropped", MSG_FONT_FILE_DATA,
+            iLength, iOffset, pMsg->BytesLeft());
         DropFontFile(pWnd);
         return;
     }

@@ -15,10 +15,9 @@
 
 namespace {
 
-enum UNKNOWN_SURFACE
-{
-    UNKNOWN_SKIPPED,      // the record is read and nothing happens
-    UNKNOWN_ENDS_BATCH,   // the batch stops at that record
+enum UNKNOWN_SURFACE {
+    UNKNOWN_SKIPPED,     // the record is read and nothing happens
+    UNKNOWN_ENDS_BATCH,  // the batch stops at that record
 };
 
 // Reads the rest of one record (after the surface ID) and applies it to pSurf,
@@ -26,11 +25,10 @@ enum UNKNOWN_SURFACE
 typedef int (*RECORD_FN)(CMainWnd* pWnd, CSurf* pSurf, CRVMSG* pMsg);
 
 // What follows the whole batch.
-enum BATCH_END
-{
+enum BATCH_END {
     END_NOTHING,
-    END_TREE_CHANGED,   // links changed: redraw now and again once the tree settles
-    END_REDRAW,         // appearance may have changed
+    END_TREE_CHANGED,  // links changed: redraw now and again once the tree settles
+    END_REDRAW,        // appearance may have changed
     END_LOG_DONE,
 };
 
@@ -40,7 +38,7 @@ struct SURFACE_BATCH
     UNKNOWN_SURFACE eUnknown;
     RECORD_FN pfnRecord;
     BATCH_END eEnd;
-    int bAnimationLock;   // also hold the animation-list lock (after the tree lock)
+    int bAnimationLock;  // also hold the animation-list lock (after the tree lock)
 };
 
 // n ints into pValues; 0 when the data ran out.
@@ -58,10 +56,7 @@ int AddBelow(CMainWnd*, CSurf* pParent, CRVMSG* pMsg)
     return pParent->AddSubSurfaces(pMsg, 1, 1);
 }
 
-int AddOnTop(CMainWnd*, CSurf* pParent, CRVMSG* pMsg)
-{
-    return pParent->AddSubSurfaces(pMsg, 0, 1);
-}
+int AddOnTop(CMainWnd*, CSurf* pParent, CRVMSG* pMsg) { return pParent->AddSubSurfaces(pMsg, 0, 1); }
 
 int RemoveChild(CMainWnd* pWnd, CSurf* pParent, CRVMSG* pMsg)
 {
@@ -101,7 +96,7 @@ int SetPositionRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
 
 int SetAttributeRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
 {
-    int v[3];   // kind, value, time
+    int v[3];  // kind, value, time
     if (!ReadInts(pMsg, v, 3))
         return 0;
     if (pSurf)
@@ -142,7 +137,7 @@ int MoveCommandRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
 
 int SetRotationRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
 {
-    int v[4];   // axis, value, time, flags
+    int v[4];  // axis, value, time, flags
     if (!ReadInts(pMsg, v, 4))
         return 0;
     pSurf->SetRotation(v[0], v[1], v[2], v[3]);
@@ -168,7 +163,7 @@ int AnimateTransformRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
         return 0;
     const ORIENT eOrient = CMainWnd::m_eOrientation;
     pSurf->Animate(eOrient, AK_TRANSFORM, pSurf->GetTransform(), rc, 0, iTime > 0 ? (unsigned int)iTime : 0u, 0,
-                   ACCEL_TRAPEZOID, ANIMATION_TERM_WAIT);
+        ACCEL_TRAPEZOID, ANIMATION_TERM_WAIT);
     return 1;
 }
 
@@ -178,7 +173,7 @@ int JogRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
     int v[5];
     if (!ReadInts(pMsg, v, 5))
         return 0;
-    RVT_JOG_COMMAND jog = { CMainWnd::m_eOrientation, v[0], v[1], v[2], v[3], v[4] };
+    RVT_JOG_COMMAND jog = {CMainWnd::m_eOrientation, v[0], v[1], v[2], v[3], v[4]};
     pSurf->ExecuteJogCommand(&jog);
     return 1;
 }
@@ -193,7 +188,7 @@ int JogReportRecord(CMainWnd*, CSurf* pSurf, CRVMSG*)
 
 int CursorToSurfaceRecord(CMainWnd* pWnd, CSurf* pSurf, CRVMSG* pMsg)
 {
-    int b[4];   // where the cursor sits around the surface
+    int b[4];  // where the cursor sits around the surface
     for (int& i : b)
         i = pMsg->GetBYTE();
     if (pMsg->Error())
@@ -217,26 +212,26 @@ int ScaleLimitsRecord(CMainWnd* pWnd, CSurf* pSurf, CRVMSG* pMsg)
 }
 
 const SURFACE_BATCH g_Batches[] = {
-    { MSG_ADD_SURFACES_BELOW, UNKNOWN_ENDS_BATCH, AddBelow, END_TREE_CHANGED, 0 },
-    { MSG_ADD_SURFACES, UNKNOWN_ENDS_BATCH, AddOnTop, END_TREE_CHANGED, 0 },
-    { MSG_REMOVE_SURFACES, UNKNOWN_ENDS_BATCH, RemoveChild, END_TREE_CHANGED, 1 },
-    { MSG_CLEAR_SURFACE, UNKNOWN_ENDS_BATCH, ClearChildren, END_TREE_CHANGED, 0 },
+    {MSG_ADD_SURFACES_BELOW, UNKNOWN_ENDS_BATCH, AddBelow, END_TREE_CHANGED, 0},
+    {MSG_ADD_SURFACES, UNKNOWN_ENDS_BATCH, AddOnTop, END_TREE_CHANGED, 0},
+    {MSG_REMOVE_SURFACES, UNKNOWN_ENDS_BATCH, RemoveChild, END_TREE_CHANGED, 1},
+    {MSG_CLEAR_SURFACE, UNKNOWN_ENDS_BATCH, ClearChildren, END_TREE_CHANGED, 0},
     // Properties have a layout of their kind: past an unknown surface the next
     // record cannot be found.
-    { MSG_SURFACE_PROPS, UNKNOWN_ENDS_BATCH, SurfaceProps, END_REDRAW, 0 },
-    { MSG_SET_POSITION, UNKNOWN_SKIPPED, SetPositionRecord<ORIENT_0>, END_NOTHING, 0 },
-    { MSG_SET_POSITION_ALT, UNKNOWN_SKIPPED, SetPositionRecord<ORIENT_1>, END_NOTHING, 0 },
-    { MSG_SET_ATTRIBUTE, UNKNOWN_SKIPPED, SetAttributeRecord, END_NOTHING, 0 },
-    { MSG_SET_ATTRIBUTE_EXT, UNKNOWN_ENDS_BATCH, SetAttributeExtRecord, END_NOTHING, 0 },
-    { MSG_CURSOR_TO_SURFACE, UNKNOWN_SKIPPED, CursorToSurfaceRecord, END_NOTHING, 0 },
-    { MSG_MOVE_PAGE, UNKNOWN_ENDS_BATCH, MovePageRecord, END_NOTHING, 0 },
-    { MSG_MOVE_COMMAND, UNKNOWN_ENDS_BATCH, MoveCommandRecord, END_NOTHING, 0 },
-    { MSG_SET_ROTATION, UNKNOWN_ENDS_BATCH, SetRotationRecord, END_NOTHING, 0 },
-    { MSG_SET_TRANSFORM, UNKNOWN_ENDS_BATCH, SetTransformRecord, END_NOTHING, 0 },
-    { MSG_SCALE_LIMITS, UNKNOWN_SKIPPED, ScaleLimitsRecord, END_LOG_DONE, 0 },
-    { MSG_ANIMATE_TRANSFORM, UNKNOWN_ENDS_BATCH, AnimateTransformRecord, END_NOTHING, 0 },
-    { MSG_JOG, UNKNOWN_ENDS_BATCH, JogRecord, END_NOTHING, 0 },
-    { MSG_JOG_REPORT, UNKNOWN_SKIPPED, JogReportRecord, END_NOTHING, 0 },
+    {MSG_SURFACE_PROPS, UNKNOWN_ENDS_BATCH, SurfaceProps, END_REDRAW, 0},
+    {MSG_SET_POSITION, UNKNOWN_SKIPPED, SetPositionRecord<ORIENT_0>, END_NOTHING, 0},
+    {MSG_SET_POSITION_ALT, UNKNOWN_SKIPPED, SetPositionRecord<ORIENT_1>, END_NOTHING, 0},
+    {MSG_SET_ATTRIBUTE, UNKNOWN_SKIPPED, SetAttributeRecord, END_NOTHING, 0},
+    {MSG_SET_ATTRIBUTE_EXT, UNKNOWN_ENDS_BATCH, SetAttributeExtRecord, END_NOTHING, 0},
+    {MSG_CURSOR_TO_SURFACE, UNKNOWN_SKIPPED, CursorToSurfaceRecord, END_NOTHING, 0},
+    {MSG_MOVE_PAGE, UNKNOWN_ENDS_BATCH, MovePageRecord, END_NOTHING, 0},
+    {MSG_MOVE_COMMAND, UNKNOWN_ENDS_BATCH, MoveCommandRecord, END_NOTHING, 0},
+    {MSG_SET_ROTATION, UNKNOWN_ENDS_BATCH, SetRotationRecord, END_NOTHING, 0},
+    {MSG_SET_TRANSFORM, UNKNOWN_ENDS_BATCH, SetTransformRecord, END_NOTHING, 0},
+    {MSG_SCALE_LIMITS, UNKNOWN_SKIPPED, ScaleLimitsRecord, END_LOG_DONE, 0},
+    {MSG_ANIMATE_TRANSFORM, UNKNOWN_ENDS_BATCH, AnimateTransformRecord, END_NOTHING, 0},
+    {MSG_JOG, UNKNOWN_ENDS_BATCH, JogRecord, END_NOTHING, 0},
+    {MSG_JOG_REPORT, UNKNOWN_SKIPPED, JogReportRecord, END_NOTHING, 0},
 };
 
 const SURFACE_BATCH* FindBatch(short sMessageID)
@@ -317,7 +312,7 @@ void UpdateImages(CMainWnd* pWnd, CRVMSG* pMsg)
         if (!pMsg->GetInt(&iID))
             break;
         int iFlags = pMsg->GetInt();
-        const int bRect[2] = { (iFlags & 0x10000) != 0, (iFlags & 0x20000) != 0 };
+        const int bRect[2] = {(iFlags & 0x10000) != 0, (iFlags & 0x20000) != 0};
         CRVRect rc[2];
         for (int k = 0; k < 2; k++)
             if (bRect[k])
@@ -377,7 +372,7 @@ void AddressDiscovery(CMainWnd* pWnd, CRVMSG* pMsg)
         pSurf->ProcessSTUN_MSG(pMsg);
 }
 
-} // namespace
+}  // namespace
 
 int DispatchSurfaceCommand(CMainWnd* pWnd, CRVMSG* pMsg)
 {

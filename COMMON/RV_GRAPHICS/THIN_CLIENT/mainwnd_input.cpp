@@ -8,10 +8,7 @@
 #include <stdlib.h>
 
 // Window points (origin bottom left) to screen pixels (origin top left).
-static POINT ToPixels(int x, int y, int iScale, int iHeight)
-{
-    return POINT{x * iScale, iHeight - y * iScale};
-}
+static POINT ToPixels(int x, int y, int iScale, int iHeight) { return POINT {x * iScale, iHeight - y * iScale}; }
 
 void CMainWnd::OnMouseDown(int x, int y)
 {

@@ -175,8 +175,8 @@ void CMainWnd::RenderScreen(RVT_MATRIX_CONFIG* pConfig)
         int bChanged = uColor != m_uClearColor;
         m_uClearColor = uColor;
         if (g_bRenderGL) {
-            glClearColor(((uColor >> 16) & 0xFF) / 255.0f, ((uColor >> 8) & 0xFF) / 255.0f, (uColor & 0xFF) / 255.0f,
-                         1.0f);
+            glClearColor(
+                ((uColor >> 16) & 0xFF) / 255.0f, ((uColor >> 8) & 0xFF) / 255.0f, (uColor & 0xFF) / 255.0f, 1.0f);
             // The frame was cleared before this call with the old colour.
             if (bChanged)
                 glClear(GL_COLOR_BUFFER_BIT);

@@ -7,49 +7,25 @@
 #include "mainwnd.h"
 #include "rgb.h"
 
-CRenderObject::CRenderObject() : m_iRefCount(1), m_iView{0, 0, 0}, m_bViewChanged(0)
-{
-}
+CRenderObject::CRenderObject() : m_iRefCount(1), m_iView {0, 0, 0}, m_bViewChanged(0) {}
 
 CRenderObject::~CRenderObject() = default;
 
-int CRenderObject::GetTextureID()
-{
-    return -1;
-}
+int CRenderObject::GetTextureID() { return -1; }
 
-void CRenderObject::Update(CRGBBuf* pBuf)
-{
-    delete pBuf;
-}
+void CRenderObject::Update(CRGBBuf* pBuf) { delete pBuf; }
 
-void CRenderObject::Update(CRVDibDC* pDib)
-{
-    delete pDib;
-}
+void CRenderObject::Update(CRVDibDC* pDib) { delete pDib; }
 
-void CRenderObject::OnGLContextLost()
-{
-}
+void CRenderObject::OnGLContextLost() {}
 
-int CRenderObject::CanAcceptSize(int, int)
-{
-    return 1;
-}
+int CRenderObject::CanAcceptSize(int, int) { return 1; }
 
-int CRenderObject::GetWritePtrs(RVT_YUV_DATA*, int, int, SIZE*)
-{
-    return 0;
-}
+int CRenderObject::GetWritePtrs(RVT_YUV_DATA*, int, int, SIZE*) { return 0; }
 
-void CRenderObject::ReleaseWritePtrs()
-{
-}
+void CRenderObject::ReleaseWritePtrs() {}
 
-void CRenderObject::Retain()
-{
-    __atomic_add_fetch(&m_iRefCount, 1, __ATOMIC_SEQ_CST);
-}
+void CRenderObject::Retain() { __atomic_add_fetch(&m_iRefCount, 1, __ATOMIC_SEQ_CST); }
 
 void CRenderObject::Release()
 {
@@ -66,10 +42,7 @@ void CRenderObject::Release()
     g_pMainWindow->AddToGarbage(this);
 }
 
-int CRenderObject::RefCount() const
-{
-    return __atomic_load_n(&m_iRefCount, __ATOMIC_SEQ_CST);
-}
+int CRenderObject::RefCount() const { return __atomic_load_n(&m_iRefCount, __ATOMIC_SEQ_CST); }
 
 void CRenderObject::SetViewCoords(int a, int b, int c)
 {
@@ -81,7 +54,4 @@ void CRenderObject::SetViewCoords(int a, int b, int c)
     m_bViewChanged = 1;
 }
 
-void ReleaseRenderObjectOnDrawingThread(CRenderObject* pObject)
-{
-    pObject->Release();
-}
+void ReleaseRenderObjectOnDrawingThread(CRenderObject* pObject) { pObject->Release(); }

@@ -27,10 +27,10 @@ typedef int RENDEROBJECT_ORIENTATION;
 // What a surface passes to CRenderObject::Render.
 struct RVT_RENDER_PARAMS
 {
-    unsigned int uAlpha = 255;      // 0..255
-    unsigned int uObscure = 0;      // 0..255: how far video is tinted toward the obscure grey
-    unsigned int uMode = 0;         // 1: faded toward uColor (CShaderTexture::RenderBlend); else normal
-    unsigned int uColor = 0;        // 0x00RRGGBB for mode 1
+    unsigned int uAlpha = 255;  // 0..255
+    unsigned int uObscure = 0;  // 0..255: how far video is tinted toward the obscure grey
+    unsigned int uMode = 0;     // 1: faded toward uColor (CShaderTexture::RenderBlend); else normal
+    unsigned int uColor = 0;    // 0x00RRGGBB for mode 1
 };
 
 class CRenderObject
@@ -54,7 +54,7 @@ public:
     virtual SIZE SourceSize() = 0;
     // Drawing thread: draws into rcDest; 1 when something was drawn.
     virtual int Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX_CONFIG* pConfig,
-                       const float* pMatrix, RVT_RENDER_PARAMS* pParams) = 0;
+        const float* pMatrix, RVT_RENDER_PARAMS* pParams) = 0;
     // The context is gone: forget GL names without deleting them.
     virtual void OnGLContextLost();
     // Whether frames of this size can be written in place (base: yes).

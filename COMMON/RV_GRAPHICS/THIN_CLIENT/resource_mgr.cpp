@@ -16,7 +16,7 @@
 namespace {
 
 const char kDigits[] = "0123456789ABCDEF";
-const size_t kNameLength = 2 * CResourceManager::KEY_BYTES + 4;     // digits and ".res"
+const size_t kNameLength = 2 * CResourceManager::KEY_BYTES + 4;  // digits and ".res"
 
 char g_szCacheDirectory[CResourceManager::MAX_DIRECTORY + 1];
 
@@ -103,10 +103,7 @@ void CResourceManager::SetCacheDirectory(const char* pszDirectory)
         strcpy(g_szCacheDirectory, pszDirectory);
 }
 
-const char* CResourceManager::CacheDirectory()
-{
-    return g_szCacheDirectory;
-}
+const char* CResourceManager::CacheDirectory() { return g_szCacheDirectory; }
 
 CResourceManager::CResourceManager(const char* pszDirectory) : m_pKeys(nullptr), m_iCount(0), m_iCapacity(0)
 {
@@ -123,10 +120,7 @@ CResourceManager::CResourceManager(const char* pszDirectory) : m_pKeys(nullptr),
     m_szDirectory[n] = 0;
 }
 
-CResourceManager::~CResourceManager()
-{
-    free(m_pKeys);
-}
+CResourceManager::~CResourceManager() { free(m_pKeys); }
 
 int CResourceManager::AllocLocked(int iCount)
 {
@@ -232,8 +226,8 @@ int CResourceManager::GetResourcePath(const unsigned char* pKey, char* pszPath)
     return 1;
 }
 
-int CResourceManager::SaveResource(const unsigned char* pKey, RESOURCE_TYPE eType, const unsigned char* pData,
-                                   int iLength)
+int CResourceManager::SaveResource(
+    const unsigned char* pKey, RESOURCE_TYPE eType, const unsigned char* pData, int iLength)
 {
     if (!pKey || iLength < 0 || iLength > CResourceData::MAX_LENGTH || (iLength > 0 && !pData))
         return 0;

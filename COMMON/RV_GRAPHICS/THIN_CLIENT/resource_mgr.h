@@ -19,10 +19,9 @@
 
 class CRVMSG;
 
-enum RESOURCE_TYPE
-{
+enum RESOURCE_TYPE {
     RESOURCE_TYPE_SOUND = 1,
-    RESOURCE_TYPE_GRAPHIC = 2,      // graphic-store images and PNG image updates
+    RESOURCE_TYPE_GRAPHIC = 2,  // graphic-store images and PNG image updates
     RESOURCE_TYPE_JPEG = 3,
     RESOURCE_TYPE_GIF = 4,
 };
@@ -51,8 +50,7 @@ public:
 class CResourceManager
 {
 public:
-    enum
-    {
+    enum {
         KEY_BYTES = 16,
         MAX_DIRECTORY = 510,
         // Directory, '/', 32 digits, ".res" and the terminator fit.

@@ -12,14 +12,13 @@
 #include <algorithm>
 
 CTextAtlas::CTextAtlas()
-    : m_pEntries{},
+    : m_pEntries {},
       m_iEntries(0),
-      m_Queue{},
+      m_Queue {},
       m_iQueued(0),
       m_uEpoch(0),
       m_pRenderObject(new CTextAtlasRenderObjectDefault)
-{
-}
+{}
 
 CTextAtlas::~CTextAtlas()
 {
@@ -113,7 +112,7 @@ void CTextAtlas::AddTextAtlasRenderRef(CTextAtlasEntry* pEntry, const float* pMa
     if (m_iQueued >= MAX_QUEUED)
         Render();
     RVT_ATLAS_DRAW& d = m_Queue[m_iQueued++];
-    pEntry->Retain();   // its slot stays its own until it is drawn
+    pEntry->Retain();  // its slot stays its own until it is drawn
     d.pEntry = pEntry;
     memcpy(d.fMatrix, pMatrix, sizeof(d.fMatrix));
     d.iAlpha = std::clamp(iAlpha, 0, 255);
@@ -137,8 +136,8 @@ void CTextAtlas::Render()
         return;
     }
     const RVT_PROGRAM& program = m_pRenderObject->TextTextureFormat() == CTextAtlasRenderObject::FORMAT_GREEN
-                                     ? g_pShaderText->GreenCoverage()
-                                     : g_pShaderText->AlphaCoverage();
+        ? g_pShaderText->GreenCoverage()
+        : g_pShaderText->AlphaCoverage();
     if (program.uProgram == 0 || program.iMVP < 0 || !m_pRenderObject->InitTexture()) {
         ClearQueue();
         return;
@@ -146,7 +145,7 @@ void CTextAtlas::Render()
     glUseProgram(program.uProgram);
     BlendOn(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     unsigned int uColor = 0;
-    int iAlpha = -1;    // nothing uploaded yet
+    int iAlpha = -1;  // nothing uploaded yet
     for (int i = 0; i < m_iQueued; i++) {
         const RVT_ATLAS_DRAW& d = m_Queue[i];
         const int iVBO = d.pEntry->GetVtxBufferID();

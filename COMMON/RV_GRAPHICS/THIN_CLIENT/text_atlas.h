@@ -35,10 +35,10 @@ struct RVT_TEXT_RENDER_PARAMS;
 class CTextAtlasEntry
 {
 public:
-    enum { FLAG_CUT = 0x1 };    // the image is narrower than the text: it was cut or wrapped
+    enum { FLAG_CUT = 0x1 };  // the image is narrower than the text: it was cut or wrapped
 
     CTextAtlasEntry(const CRVString& sText, const RVT_TEXT_RENDER_PARAMS& params, int iFlags, int iNaturalWidth,
-                    int iNaturalHeight, int iImageWidth, int iImageHeight, int iCenterLine, int iSlotX, int iSlotY);
+        int iNaturalHeight, int iImageWidth, int iImageHeight, int iCenterLine, int iSlotX, int iSlotY);
     CTextAtlasEntry(const CTextAtlasEntry&) = delete;
     CTextAtlasEntry& operator=(const CTextAtlasEntry&) = delete;
 
@@ -162,7 +162,7 @@ protected:
 
 private:
     unsigned char* m_pTexels;
-    int m_bStale;       // the copy got entries the texture has not (packed off the drawing thread)
+    int m_bStale;  // the copy got entries the texture has not (packed off the drawing thread)
 };
 
 class CTextAtlas
@@ -206,7 +206,7 @@ public:
 private:
     struct RVT_ATLAS_DRAW
     {
-        CTextAtlasEntry* pEntry;    // retained while queued
+        CTextAtlasEntry* pEntry;  // retained while queued
         float fMatrix[16];
         int iAlpha;
         unsigned int uColor;
@@ -222,6 +222,6 @@ private:
     int m_iEntries;
     RVT_ATLAS_DRAW m_Queue[MAX_QUEUED];
     int m_iQueued;
-    unsigned int m_uEpoch;      // counts draws
+    unsigned int m_uEpoch;  // counts draws
     CTextAtlasRenderObject* m_pRenderObject;
 };

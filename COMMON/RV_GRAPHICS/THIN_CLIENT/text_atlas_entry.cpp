@@ -5,8 +5,7 @@
 #include "gl_thread.h"
 
 CTextAtlasEntry::CTextAtlasEntry(const CRVString& sText, const RVT_TEXT_RENDER_PARAMS& params, int iFlags,
-                                 int iNaturalWidth, int iNaturalHeight, int iImageWidth, int iImageHeight,
-                                 int iCenterLine, int iSlotX, int iSlotY)
+    int iNaturalWidth, int iNaturalHeight, int iImageWidth, int iImageHeight, int iCenterLine, int iSlotX, int iSlotY)
     : m_iRefCount(1),
       m_sText(sText),
       m_iFlags(iFlags),
@@ -21,8 +20,7 @@ CTextAtlasEntry::CTextAtlasEntry(const CRVString& sText, const RVT_TEXT_RENDER_P
       m_iWrapMode(params.iWrapMode),
       m_iAlignFlags(params.bFlags),
       m_iMaxLines(params.iMaxLines)
-{
-}
+{}
 
 void CTextAtlasEntry::Release()
 {
@@ -71,10 +69,26 @@ void CTextAtlasEntry::CQuad::Build(int iSlotX, int iSlotY, int w, int h)
     const float fw = (float)w, fh = (float)h;
     // x, y, z, u, v per vertex, as a strip: top left, bottom left, top right, bottom right.
     const float vertices[20] = {
-        0.0f, 0.0f, 0.0f, u0, v0,
-        0.0f, fh,   0.0f, u0, v1,
-        fw,   0.0f, 0.0f, u1, v0,
-        fw,   fh,   0.0f, u1, v1,
+        0.0f,
+        0.0f,
+        0.0f,
+        u0,
+        v0,
+        0.0f,
+        fh,
+        0.0f,
+        u0,
+        v1,
+        fw,
+        0.0f,
+        0.0f,
+        u1,
+        v0,
+        fw,
+        fh,
+        0.0f,
+        u1,
+        v1,
     };
     Upload(vertices, (int)sizeof(vertices));
 }

@@ -32,7 +32,7 @@ int CTextAtlas::FindEmptySlot(int w, int h, int* px, int* py) const
             iNextRow = y;
             bFirstHit = 1;
         } else {
-            x = iRight;     // past the entry: x grows within the row
+            x = iRight;  // past the entry: x grows within the row
             if (bFirstHit) {
                 iNextRow = iBottom;
                 bFirstHit = 0;

@@ -73,7 +73,7 @@ int CTextAtlasRenderObjectDefault::Blt(int x, int y, CGLDIB* pBitmap)
             glBindTexture(GL_TEXTURE_2D, (GLuint)m_iTexture);
             GLTexWrite(GL_ALPHA, x, y, w, h, iStride, pSrc);
         } else {
-            m_bStale = 1;   // uploaded whole at the next InitTexture
+            m_bStale = 1;  // uploaded whole at the next InitTexture
         }
     }
     return 1;

@@ -79,7 +79,7 @@ protected:
 TEST_F(Query, AnswerIsReadFromItsStartAndTheQueryUnregisters)
 {
     Answer([](const RAW_FRAME& f) {
-        return std::vector<Bytes>{ MakeFrame(f.sSender, f.sMessage + 1, Data().I(42).S("Den").b) };
+        return std::vector<Bytes> {MakeFrame(f.sSender, f.sMessage + 1, Data().I(42).S("Den").b)};
     });
     int sinks = m_session.SinkCount();
     CRVQuery q;
@@ -117,7 +117,7 @@ TEST_F(Query, AnswerThatArrivedBeforeTheWaitIsReturned)
     ASSERT_TRUE(m_peer.Send(both));
     ASSERT_EQ(1, m_session.RunMessagePump(1000));
     EXPECT_FALSE(m_session.IsSinkRegistered(&q));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("other", 0x7FFF, 20001, -1) }), m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {MessageEvent("other", 0x7FFF, 20001, -1)}), m_log);
 
     uint32_t start = RVGetTickCount();
     CRVMSG* pAnswer = nullptr;
@@ -144,7 +144,7 @@ TEST_F(Query, EarlyAnswerOfAnotherKindIsNoAnswer)
 struct ANSWER_CASE
 {
     const char* name;
-    int bOtherSender, bBroadcast, iOwnReplyID;   // iOwnReplyID 0: no reply of its own
+    int bOtherSender, bBroadcast, iOwnReplyID;  // iOwnReplyID 0: no reply of its own
     int want;
     bool bTimesOut;
 };
@@ -152,10 +152,10 @@ struct ANSWER_CASE
 TEST_F(Query, SessionStartIsAnsweredOnlyBy20001WithItsSenderID)
 {
     const ANSWER_CASE cases[] = {
-        { "20001 for another sink, a broadcast, then its own", 1, 1, 20001, 1, false },
-        { "its own sender ID with 20002", 0, 0, 20002, 0, false },
-        { "20001 for another sink only", 1, 0, 0, 0, true },
-        { "a broadcast 20001 only", 0, 1, 0, 0, true },
+        {"20001 for another sink, a broadcast, then its own", 1, 1, 20001, 1, false},
+        {"its own sender ID with 20002", 0, 0, 20002, 0, false},
+        {"20001 for another sink only", 1, 0, 0, 0, true},
+        {"a broadcast 20001 only", 0, 1, 0, 0, true},
     };
     CRecordingSink other("other", &m_log);
     m_session.AddSocketSink(&other);
@@ -210,7 +210,7 @@ TEST_F(Query, UnansweredQuestionTimesOutAndUnregisters)
     EXPECT_GE(took, 150u);
     EXPECT_LT(took, 1000u);
     EXPECT_FALSE(m_session.IsSinkRegistered(&q));
-    EXPECT_EQ(1u, QuestionCount());   // asked once, not repeated
+    EXPECT_EQ(1u, QuestionCount());  // asked once, not repeated
 }
 
 TEST_F(Query, LostConnectionEndsTheWait)
@@ -291,67 +291,61 @@ TEST_F(Query, ConvenienceFormsPutTheirValuesAndReadTheFirstOfTheAnswer)
     CRVMSG* a = nullptr;
     const CRVString ab("ab");
     const FORM_CASE cases[] = {
-        { "AskQuestion(int)", [&](CRVQuery& q, int*, CRVString*) { return q.AskQuestion(&a, 501, 7); },
-          Data().I(7).b, 1, -5, "-" },
-        { "AskQuestion(int, int)", [&](CRVQuery& q, int*, CRVString*) { return q.AskQuestion(&a, 502, 7, 8); },
-          Data().I(7).I(8).b, 1, -5, "-" },
-        { "AskQuestion(int, int, string)",
-          [&](CRVQuery& q, int*, CRVString*) { return q.AskQuestion(&a, 503, 7, 8, ab); },
-          Data().I(7).I(8).S("ab").b, 1, -5, "-" },
-        { "AskQuestionVoid()", [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(504); }, Bytes(), 1,
-          -5, "-" },
-        { "AskQuestionVoid(string)",
-          [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(505, CRVString("abc")); },
-          Data().S("abc").b, 1, -5, "-" },
-        { "AskQuestionVoid(int)", [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(506, 7); },
-          Data().I(7).b, 1, -5, "-" },
-        { "AskQuestionVoid(int, int)",
-          [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(507, 7, 8); }, Data().I(7).I(8).b, 1, -5,
-          "-" },
-        { "AskQuestionInt()", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 508); }, Bytes(),
-          1, 1016, "-" },
-        { "AskQuestionInt(int)", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 509, 1); },
-          Data().I(1).b, 1, 1018, "-" },
-        { "AskQuestionInt(int x2)",
-          [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 510, 1, 2); }, Data().I(1).I(2).b, 1,
-          1020, "-" },
-        { "AskQuestionInt(int x3)",
-          [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 511, 1, 2, 3); },
-          Data().I(1).I(2).I(3).b, 1, 1022, "-" },
-        { "AskQuestionInt(int x4)",
-          [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 512, 1, 2, 3, 4); },
-          Data().I(1).I(2).I(3).I(4).b, 1, 1024, "-" },
-        { "AskQuestionInt(string)",
-          [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 513, CRVString("s")); },
-          Data().S("s").b, 1, 1026, "-" },
-        { "AskQuestionInt(int, string)",
-          [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 514, 1, CRVString("s")); },
-          Data().I(1).S("s").b, 1, 1028, "-" },
-        { "AskQuestionInt(int, int, string)",
-          [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 515, 1, 2, CRVString("s")); },
-          Data().I(1).I(2).S("s").b, 1, 1030, "-" },
-        { "AskQuestionString()", [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 600); },
-          Bytes(), 1, -5, "Den" },
-        { "AskQuestionString(int)",
-          [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 601, 1); }, Data().I(1).b, 1, -5,
-          "Den" },
-        { "AskQuestionString(int x2)",
-          [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 602, 1, 2); }, Data().I(1).I(2).b,
-          1, -5, "Den" },
-        { "AskQuestionString(int x3)",
-          [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 603, 1, 2, 3); },
-          Data().I(1).I(2).I(3).b, 1, -5, "Den" },
+        {"AskQuestion(int)", [&](CRVQuery& q, int*, CRVString*) { return q.AskQuestion(&a, 501, 7); }, Data().I(7).b, 1,
+            -5, "-"},
+        {"AskQuestion(int, int)", [&](CRVQuery& q, int*, CRVString*) { return q.AskQuestion(&a, 502, 7, 8); },
+            Data().I(7).I(8).b, 1, -5, "-"},
+        {"AskQuestion(int, int, string)",
+            [&](CRVQuery& q, int*, CRVString*) { return q.AskQuestion(&a, 503, 7, 8, ab); }, Data().I(7).I(8).S("ab").b,
+            1, -5, "-"},
+        {"AskQuestionVoid()", [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(504); }, Bytes(), 1, -5,
+            "-"},
+        {"AskQuestionVoid(string)",
+            [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(505, CRVString("abc")); }, Data().S("abc").b,
+            1, -5, "-"},
+        {"AskQuestionVoid(int)", [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(506, 7); }, Data().I(7).b,
+            1, -5, "-"},
+        {"AskQuestionVoid(int, int)", [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(507, 7, 8); },
+            Data().I(7).I(8).b, 1, -5, "-"},
+        {"AskQuestionInt()", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 508); }, Bytes(), 1, 1016,
+            "-"},
+        {"AskQuestionInt(int)", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 509, 1); },
+            Data().I(1).b, 1, 1018, "-"},
+        {"AskQuestionInt(int x2)", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 510, 1, 2); },
+            Data().I(1).I(2).b, 1, 1020, "-"},
+        {"AskQuestionInt(int x3)", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 511, 1, 2, 3); },
+            Data().I(1).I(2).I(3).b, 1, 1022, "-"},
+        {"AskQuestionInt(int x4)", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 512, 1, 2, 3, 4); },
+            Data().I(1).I(2).I(3).I(4).b, 1, 1024, "-"},
+        {"AskQuestionInt(string)",
+            [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 513, CRVString("s")); }, Data().S("s").b,
+            1, 1026, "-"},
+        {"AskQuestionInt(int, string)",
+            [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 514, 1, CRVString("s")); },
+            Data().I(1).S("s").b, 1, 1028, "-"},
+        {"AskQuestionInt(int, int, string)",
+            [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 515, 1, 2, CRVString("s")); },
+            Data().I(1).I(2).S("s").b, 1, 1030, "-"},
+        {"AskQuestionString()", [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 600); }, Bytes(), 1,
+            -5, "Den"},
+        {"AskQuestionString(int)", [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 601, 1); },
+            Data().I(1).b, 1, -5, "Den"},
+        {"AskQuestionString(int x2)", [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 602, 1, 2); },
+            Data().I(1).I(2).b, 1, -5, "Den"},
+        {"AskQuestionString(int x3)",
+            [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 603, 1, 2, 3); },
+            Data().I(1).I(2).I(3).b, 1, -5, "Den"},
         // Failures leave the out-parameters as they were.
-        { "AskQuestionInt, empty answer", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 700); },
-          Bytes(), 0, -5, "-" },
-        { "AskQuestionString, empty answer",
-          [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 701); }, Bytes(), 0, -5, "-" },
-        { "AskQuestionInt, no answer", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 800, 1); },
-          Data().I(1).b, 0, -5, "-" },
-        { "AskQuestionVoid, no answer", [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(801); },
-          Bytes(), 0, -5, "-" },
+        {"AskQuestionInt, empty answer", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 700); },
+            Bytes(), 0, -5, "-"},
+        {"AskQuestionString, empty answer", [](CRVQuery& q, int*, CRVString* s) { return q.AskQuestionString(s, 701); },
+            Bytes(), 0, -5, "-"},
+        {"AskQuestionInt, no answer", [](CRVQuery& q, int* i, CRVString*) { return q.AskQuestionInt(i, 800, 1); },
+            Data().I(1).b, 0, -5, "-"},
+        {"AskQuestionVoid, no answer", [](CRVQuery& q, int*, CRVString*) { return q.AskQuestionVoid(801); }, Bytes(), 0,
+            -5, "-"},
     };
-    CRVQuery q;   // one query asks them all, each afresh
+    CRVQuery q;  // one query asks them all, each afresh
     q.SetTimeout(100);
     for (const FORM_CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,10 +363,10 @@ TEST_F(Query, ConvenienceFormsPutTheirValuesAndReadTheFirstOfTheAnswer)
 
 TEST_F(Query, CacheAnswersARepeatedQuestionForAnHour)
 {
-    std::atomic<int> asked{ 0 };
+    std::atomic<int> asked {0};
     Answer([&](const RAW_FRAME& f) {
         asked++;
-        return std::vector<Bytes>{ MakeFrame(f.sSender, f.sMessage + 1, IntData(asked)) };
+        return std::vector<Bytes> {MakeFrame(f.sSender, f.sMessage + 1, IntData(asked))};
     });
     CRVQuery::InitCache();
     CRVQuery q;
@@ -383,8 +377,8 @@ TEST_F(Query, CacheAnswersARepeatedQuestionForAnHour)
         return v;
     };
     EXPECT_EQ(1, ask(1));
-    EXPECT_EQ(1, ask(1));   // from the cache
-    EXPECT_EQ(2, ask(2));   // other data, other question
+    EXPECT_EQ(1, ask(1));  // from the cache
+    EXPECT_EQ(2, ask(2));  // other data, other question
     EXPECT_EQ(2, CRVQuery::m_pCache->GetCount());
 
     // Age every entry: just under an hour still answers, over an hour asks again.
@@ -396,9 +390,9 @@ TEST_F(Query, CacheAnswersARepeatedQuestionForAnHour)
     EXPECT_EQ(1, ask(1));
     age(3600001 + 5);
     EXPECT_EQ(3, ask(1));
-    EXPECT_EQ(2, CRVQuery::m_pCache->GetCount());   // the stale entry was replaced
+    EXPECT_EQ(2, CRVQuery::m_pCache->GetCount());  // the stale entry was replaced
     Sleep(50);
-    EXPECT_EQ(3, asked.load());                     // nothing was sent for the hits
+    EXPECT_EQ(3, asked.load());  // nothing was sent for the hits
     CRVQuery::UnInitCache();
     EXPECT_EQ(nullptr, CRVQuery::m_pCache);
 
@@ -414,7 +408,7 @@ TEST(QueryCache, KeepsAtMost101EntriesDroppingTheOldest)
         m->PutInt(id);
         return m;
     };
-    EXPECT_EQ(0, CRVQuery::AddQACache(nullptr, nullptr));   // no cache list: nothing taken
+    EXPECT_EQ(0, CRVQuery::AddQACache(nullptr, nullptr));  // no cache list: nothing taken
     CRVQuery::InitCache();
     for (int i = 0; i < 105; i++)
         ASSERT_EQ(1, CRVQuery::AddQACache(msg(i), msg(-i)));
@@ -433,4 +427,4 @@ TEST(QueryCache, KeepsAtMost101EntriesDroppingTheOldest)
     CRVQuery::UnInitCache();
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,7 @@ std::unique_ptr<unsigned char[]> FrameOfOneString(int n, bool wide)
     size_t bytes = wide ? 2 * (size_t)n : (size_t)n;
     size_t size = RV_HEADER_SIZE + 4 + bytes;
     std::unique_ptr<unsigned char[]> frame(new unsigned char[size]);
-    RVStoreHeader(frame.get(), RVT_HEADER{3, 20114, (unsigned int)(4 + bytes)});
+    RVStoreHeader(frame.get(), RVT_HEADER {3, 20114, (unsigned int)(4 + bytes)});
     RVStore32(frame.get() + RV_HEADER_SIZE, (unsigned int)bytes | (wide ? RV_STRING_WIDE : 0u));
     unsigned char* chars = frame.get() + RV_HEADER_SIZE + 4;
     for (int i = 0; i < n; ++i) {
@@ -49,7 +49,7 @@ std::wstring Content(const CRVString& s)
     std::wstring text;
     for (int i = 0; i < s.GetLength(); ++i) {
         if (s.GetType() == TYPE_CHAR)
-            text += (wchar_t)static_cast<const unsigned char*>(s.GetData())[i];
+            text += (wchar_t) static_cast<const unsigned char*>(s.GetData())[i];
         else
             text += static_cast<const wchar_t*>(s.GetData())[i];
     }

@@ -16,7 +16,7 @@ using Bytes = std::vector<unsigned char>;
 Bytes EmptyFrame(size_t size, short sID = 18003)
 {
     Bytes b(size, 0xCC);
-    RVT_HEADER h{0, sID, 0};
+    RVT_HEADER h {0, sID, 0};
     if (size >= sizeof h)
         memcpy(b.data(), &h, sizeof h);
     return b;
@@ -26,7 +26,7 @@ Bytes EmptyFrame(size_t size, short sID = 18003)
 Bytes Received(const Bytes& data, unsigned int length)
 {
     Bytes b(RV_HEADER_SIZE + data.size());
-    RVT_HEADER h{0, 18004, length};
+    RVT_HEADER h {0, 18004, length};
     memcpy(b.data(), &h, sizeof h);
     std::copy(data.begin(), data.end(), b.begin() + RV_HEADER_SIZE);
     return b;
@@ -39,11 +39,8 @@ TEST(RVPack, WritesTheMessageLayout)
     ASSERT_EQ(1, PackString(frame.data(), (unsigned)frame.size(), "abc"));
     ASSERT_EQ(1, PackInt(frame.data(), (unsigned)frame.size(), -2));
     ASSERT_EQ(1, PackString(frame.data(), (unsigned)frame.size(), ""));
-    const Bytes expected = {0, 0, 0x53, 0x46, 24, 0, 0, 0,         // header: length = write position
-                            4, 0, 0, 0, 'h', 'o', 'm', 'e',
-                            3, 0, 0, 0, 'a', 'b', 'c', 0,
-                            0xFE, 0xFF, 0xFF, 0xFF,
-                            0, 0, 0, 0};
+    const Bytes expected = {0, 0, 0x53, 0x46, 24, 0, 0, 0,  // header: length = write position
+        4, 0, 0, 0, 'h', 'o', 'm', 'e', 3, 0, 0, 0, 'a', 'b', 'c', 0, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
     EXPECT_EQ(expected, Bytes(frame.begin(), frame.begin() + expected.size()));
 
     // The same values through a message record give the same bytes.
@@ -58,7 +55,8 @@ TEST(RVPack, WritesTheMessageLayout)
 
 TEST(RVPack, WritersStopAtTheBuffer)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         size_t size;
         unsigned int startLength;
@@ -81,7 +79,7 @@ TEST(RVPack, WritersStopAtTheBuffer)
         SCOPED_TRACE(c.name);
         Bytes frame = EmptyFrame(c.size);
         if (c.size >= RV_HEADER_SIZE) {
-            RVT_HEADER h{0, 1, c.startLength};
+            RVT_HEADER h {0, 1, c.startLength};
             memcpy(frame.data(), &h, sizeof h);
         }
         Bytes before = frame;
@@ -129,10 +127,11 @@ TEST(RVPack, ReadsWhatAMessageWrote)
 
 TEST(RVPack, ReadersFailWithoutMoving)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes data;
-        unsigned int length;       // what the header announces
+        unsigned int length;  // what the header announces
         int (*unpack)(const Bytes&, unsigned int*);
     };
     auto byte = [](const Bytes& f, unsigned int* i) { return UnpackByte(f.data(), (unsigned)f.size(), i, nullptr); };
@@ -172,12 +171,13 @@ TEST(RVPack, UnpackStringChecksCountAndCapacity)
 {
     auto withCount = [](unsigned int count, size_t present) {
         Bytes data = {(unsigned char)count, (unsigned char)(count >> 8), (unsigned char)(count >> 16),
-                      (unsigned char)(count >> 24)};
+            (unsigned char)(count >> 24)};
         for (size_t i = 0; i < present; ++i)
             data.push_back((unsigned char)('a' + i % 26));
         return data;
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         Bytes data;
         int capacity;
@@ -193,17 +193,17 @@ TEST(RVPack, UnpackStringChecksCountAndCapacity)
         {"last pad missing", withCount(3, 3), 8, 1, "abc", 8},
         {"bytes missing", withCount(5, 4), 64, 0, "", 0},
         {"wide count", withCount(0x80000004, 4), 64, 0, "", 0},
-        {"count word cut off", Bytes{3, 0}, 64, 0, "", 0},
+        {"count word cut off", Bytes {3, 0}, 64, 0, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes frame = Received(c.data, (unsigned)c.data.size());
-        std::string dest(c.capacity + 1, 'x');   // one guard byte past the capacity
+        std::string dest(c.capacity + 1, 'x');  // one guard byte past the capacity
         unsigned int index = 0;
         EXPECT_EQ(c.ok, UnpackString(frame.data(), (unsigned)frame.size(), &index, &dest[0], c.capacity));
         EXPECT_STREQ(c.text, dest.c_str());
         size_t used = strlen(c.text);
-        EXPECT_EQ(std::string(c.capacity - used, '\0'), dest.substr(used, c.capacity - used));   // cleared
+        EXPECT_EQ(std::string(c.capacity - used, '\0'), dest.substr(used, c.capacity - used));  // cleared
         EXPECT_EQ('x', dest[c.capacity]);
         EXPECT_EQ(c.indexAfter, index);
     }

@@ -34,22 +34,22 @@ TEST_F(SessionPump, ReportsEachConnectionChangeOnceToEverySinkInOrder)
     CRecordingSink a("a", &m_log), b("b", &m_log);
     m_session.AddSocketSink(&a);
     m_session.AddSocketSink(&b);
-    EXPECT_EQ(2, m_session.RunMessagePump(0));   // nothing connected, nothing was reported
+    EXPECT_EQ(2, m_session.RunMessagePump(0));  // nothing connected, nothing was reported
     EXPECT_TRUE(m_log.empty());
 
     ConnectPeer();
     EXPECT_EQ(0, m_session.RunMessagePump(0));
     EXPECT_EQ(0, m_session.RunMessagePump(0));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ ConnectionEvent("a", 1), ConnectionEvent("b", 1) }), m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {ConnectionEvent("a", 1), ConnectionEvent("b", 1)}), m_log);
 
     m_log.clear();
     m_peer.Close();
-    EXPECT_EQ(2, PumpUntil(2));                  // the round that reads the end of stream
+    EXPECT_EQ(2, PumpUntil(2));  // the round that reads the end of stream
     EXPECT_FALSE(m_session.IsConnected());
     EXPECT_TRUE(m_log.empty());
-    EXPECT_EQ(2, m_session.RunMessagePump(0));   // the next round tells the sinks
+    EXPECT_EQ(2, m_session.RunMessagePump(0));  // the next round tells the sinks
     EXPECT_EQ(2, m_session.RunMessagePump(0));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ ConnectionEvent("a", 0), ConnectionEvent("b", 0) }), m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {ConnectionEvent("a", 0), ConnectionEvent("b", 0)}), m_log);
 }
 
 TEST_F(SessionPump, TwoFramesInOneReadAreBothDispatchedInOneRound)
@@ -62,9 +62,9 @@ TEST_F(SessionPump, TwoFramesInOneReadAreBothDispatchedInOneRound)
     both.insert(both.end(), second.begin(), second.end());
     ASSERT_TRUE(m_peer.Send(both));
     EXPECT_EQ(1, m_session.RunMessagePump(1000));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("a", a.SenderID(), 100, 1),
-                                        MessageEvent("a", a.SenderID(), 101, 2) }),
-              m_log);
+    EXPECT_EQ(
+        (std::vector<SINK_EVENT> {MessageEvent("a", a.SenderID(), 100, 1), MessageEvent("a", a.SenderID(), 101, 2)}),
+        m_log);
 }
 
 TEST_F(SessionPump, FrameSplitAcrossReadsIsDispatchedWithItsLastByte)
@@ -74,14 +74,14 @@ TEST_F(SessionPump, FrameSplitAcrossReadsIsDispatchedWithItsLastByte)
     Connected();
     Bytes f = MakeFrame(a.SenderID(), 100, IntData(77));
     // Within the header, at the end of the header, within the data.
-    for (size_t cut : { 3u, 8u, 10u }) {
+    for (size_t cut : {3u, 8u, 10u}) {
         SCOPED_TRACE(cut);
         m_log.clear();
         ASSERT_TRUE(m_peer.Send(f.data(), cut));
         EXPECT_EQ(0, m_session.RunMessagePump(1000));
         ASSERT_TRUE(m_peer.Send(f.data() + cut, f.size() - cut));
         EXPECT_EQ(1, m_session.RunMessagePump(1000));
-        EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("a", a.SenderID(), 100, 77) }), m_log);
+        EXPECT_EQ((std::vector<SINK_EVENT> {MessageEvent("a", a.SenderID(), 100, 77)}), m_log);
     }
 }
 
@@ -105,15 +105,15 @@ TEST_F(SessionPump, LargestFrameFillsTheWholeBuffer)
         r = m_session.RunMessagePump(50);
     sender.join();
     EXPECT_NE(2, r);
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("a", a.SenderID(), 99, 5),
-                                        MessageEvent("a", a.SenderID(), 100, 7) }),
-              m_log);
+    EXPECT_EQ(
+        (std::vector<SINK_EVENT> {MessageEvent("a", a.SenderID(), 99, 5), MessageEvent("a", a.SenderID(), 100, 7)}),
+        m_log);
     EXPECT_TRUE(m_session.IsConnected());
 }
 
 TEST_F(SessionPump, OverlongOrNegativeLengthClosesTheLink)
 {
-    for (uint32_t length : { 999993u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu }) {
+    for (uint32_t length : {999993u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(length);
         CRecordingSink a("a", &m_log);
         m_session.AddSocketSink(&a);
@@ -124,7 +124,7 @@ TEST_F(SessionPump, OverlongOrNegativeLengthClosesTheLink)
         EXPECT_EQ(2, m_session.RunMessagePump(1000));
         EXPECT_FALSE(m_session.IsConnected());
         EXPECT_EQ(2, m_session.RunMessagePump(0));
-        EXPECT_EQ((std::vector<SINK_EVENT>{ ConnectionEvent("a", 0) }), m_log);
+        EXPECT_EQ((std::vector<SINK_EVENT> {ConnectionEvent("a", 0)}), m_log);
     }
 }
 
@@ -140,15 +140,14 @@ struct ROUTE_CASE
 TEST_F(SessionPump, RoutesToMainWindowThenTheSendersSink)
 {
     const ROUTE_CASE cases[] = {
-        { "broadcast reaches every sink once, in order", 0x7FFF, { "session?", "s5", "main", "s7", "twin5" } },
-        { "sender 5: main window, then the first sink with 5", 5, { "main", "s5" } },
-        { "sender 0: only the main window", 0, { "main" } },
-        { "sender 9 (the main window's own ID): once", 9, { "main" } },
-        { "nobody has 42: only the main window", 42, { "main" } },
+        {"broadcast reaches every sink once, in order", 0x7FFF, {"session?", "s5", "main", "s7", "twin5"}},
+        {"sender 5: main window, then the first sink with 5", 5, {"main", "s5"}},
+        {"sender 0: only the main window", 0, {"main"}},
+        {"sender 9 (the main window's own ID): once", 9, {"main"}},
+        {"nobody has 42: only the main window", 42, {"main"}},
     };
-    CRecordingSink s5("s5", &m_log, 5), main("main", &m_log, 9), s7("s7", &m_log, 7),
-        twin5("twin5", &m_log, 5);
-    for (CSocketSink* s : std::vector<CSocketSink*>{ &s5, &main, &s7, &twin5 })
+    CRecordingSink s5("s5", &m_log, 5), main("main", &m_log, 9), s7("s7", &m_log, 7), twin5("twin5", &m_log, 5);
+    for (CSocketSink* s : std::vector<CSocketSink*> {&s5, &main, &s7, &twin5})
         ASSERT_EQ(1, m_session.AddSocketSink(s));
     m_session.SetMainWindowSink(&main);
     Connected();
@@ -159,7 +158,7 @@ TEST_F(SessionPump, RoutesToMainWindowThenTheSendersSink)
         ASSERT_EQ(1, m_session.RunMessagePump(1000));
         std::vector<SINK_EVENT> want;
         for (const char* who : c.receivers)
-            if (strcmp(who, "session?") != 0)   // the session is a sink too; it records nothing
+            if (strcmp(who, "session?") != 0)  // the session is a sink too; it records nothing
                 want.push_back(MessageEvent(who, c.sSender, 300, c.sSender));
         EXPECT_EQ(want, m_log);
     }
@@ -174,7 +173,7 @@ TEST_F(SessionPump, SinkRemovedDuringBroadcastIsNotCalledAfterwards)
     Connected();
     ASSERT_TRUE(m_peer.SendFrame(0x7FFF, 300, IntData(1)));
     ASSERT_EQ(1, m_session.RunMessagePump(1000));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("a", 0x7FFF, 300, 1) }), m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {MessageEvent("a", 0x7FFF, 300, 1)}), m_log);
 }
 
 TEST_F(SessionPump, SilentLinkIsClosedAndEverySinkHearsOfIt)
@@ -202,7 +201,7 @@ TEST_F(SessionPump, SilentLinkIsClosedAndEverySinkHearsOfIt)
     EXPECT_FALSE(m_session.IsConnected());
     EXPECT_TRUE(m_log.empty());
     EXPECT_EQ(2, m_session.RunMessagePump(0));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ ConnectionEvent("a", 0), ConnectionEvent("b", 0) }), m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {ConnectionEvent("a", 0), ConnectionEvent("b", 0)}), m_log);
 }
 
 TEST_F(SessionPump, WaitMessageDispatchesTheWantedSenderAndParksTheRest)
@@ -212,25 +211,25 @@ TEST_F(SessionPump, WaitMessageDispatchesTheWantedSenderAndParksTheRest)
     m_session.AddSocketSink(&b);
     Connected();
     Bytes bytes;
-    for (auto f : { MakeFrame(a.SenderID(), 1, IntData(1)), MakeFrame(0x7FFF, 2, IntData(2)),
-                    MakeFrame(b.SenderID(), 3, IntData(3)), MakeFrame(a.SenderID(), 4, IntData(4)) })
+    for (auto f : {MakeFrame(a.SenderID(), 1, IntData(1)), MakeFrame(0x7FFF, 2, IntData(2)),
+             MakeFrame(b.SenderID(), 3, IntData(3)), MakeFrame(a.SenderID(), 4, IntData(4))})
         bytes.insert(bytes.end(), f.begin(), f.end());
     ASSERT_TRUE(m_peer.Send(bytes));
 
     EXPECT_EQ(1, m_session.WaitMessage(b.SenderID(), 1000));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("b", b.SenderID(), 3, 3) }), m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {MessageEvent("b", b.SenderID(), 3, 3)}), m_log);
     EXPECT_EQ(2, m_session.PendingCount());
     // The frame after the wanted one stays in the buffer; a parked one is found first.
     m_log.clear();
     EXPECT_EQ(1, m_session.WaitMessage(a.SenderID(), 0));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("a", a.SenderID(), 1, 1) }), m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {MessageEvent("a", a.SenderID(), 1, 1)}), m_log);
 
     // The pump delivers what was parked, then the rest, in arrival order.
     m_log.clear();
     EXPECT_EQ(1, m_session.RunMessagePump(0));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("a", 0x7FFF, 2, 2), MessageEvent("b", 0x7FFF, 2, 2),
-                                        MessageEvent("a", a.SenderID(), 4, 4) }),
-              m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {MessageEvent("a", 0x7FFF, 2, 2), MessageEvent("b", 0x7FFF, 2, 2),
+                  MessageEvent("a", a.SenderID(), 4, 4)}),
+        m_log);
     EXPECT_EQ(0, m_session.PendingCount());
     EXPECT_EQ(0, m_session.WaitMessage(a.SenderID(), 50));
 }
@@ -282,19 +281,17 @@ TEST_F(SessionPump, HandlerThatWaitsKeepsItsFrameIntact)
     };
     Connected();
     Bytes bytes;
-    for (auto f : { MakeFrame(a.SenderID(), 1, IntData(111)), MakeFrame(b.SenderID(), 2, IntData(2)),
-                    MakeFrame(x.SenderID(), 3, IntData(3)), MakeFrame(a.SenderID(), 5, IntData(5)) })
+    for (auto f : {MakeFrame(a.SenderID(), 1, IntData(111)), MakeFrame(b.SenderID(), 2, IntData(2)),
+             MakeFrame(x.SenderID(), 3, IntData(3)), MakeFrame(a.SenderID(), 5, IntData(5))})
         bytes.insert(bytes.end(), f.begin(), f.end());
     ASSERT_TRUE(m_peer.Send(bytes));
     EXPECT_EQ(1, m_session.RunMessagePump(1000));
     EXPECT_EQ(111, seenAfterWait);
     // The parked frame goes out first in the next round (which reads nothing new).
     EXPECT_EQ(0, m_session.RunMessagePump(0));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("a", a.SenderID(), 1, 111),
-                                        MessageEvent("x", x.SenderID(), 3, 3),
-                                        MessageEvent("a", a.SenderID(), 5, 5),
-                                        MessageEvent("b", b.SenderID(), 2, 2) }),
-              m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {MessageEvent("a", a.SenderID(), 1, 111), MessageEvent("x", x.SenderID(), 3, 3),
+                  MessageEvent("a", a.SenderID(), 5, 5), MessageEvent("b", b.SenderID(), 2, 2)}),
+        m_log);
 }
 
 TEST_F(SessionPump, NewLinkDropsBytesLeftFromTheOldOne)
@@ -317,7 +314,7 @@ TEST_F(SessionPump, NewLinkDropsBytesLeftFromTheOldOne)
 TEST_F(SessionPump, SendMSGWritesTheFrame)
 {
     CRVMSG msg(3, 20201, 0, 0);
-    EXPECT_EQ(0, m_session.SendMSG(&msg));   // not connected
+    EXPECT_EQ(0, m_session.SendMSG(&msg));  // not connected
     EXPECT_EQ(0, m_session.SendMSG(nullptr));
     ConnectPeer();
     msg.PutInt(1);
@@ -328,4 +325,4 @@ TEST_F(SessionPump, SendMSGWritesTheFrame)
     EXPECT_EQ(MakeFrame(3, 20201, IntData(1)), raw);
 }
 
-} // namespace
+}  // namespace

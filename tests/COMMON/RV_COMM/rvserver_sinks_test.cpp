@@ -17,7 +17,7 @@ TEST(SessionSinks, ListKeepsOrderRefusesDuplicatesAndAFullList)
 {
     CRVServer session;
     std::vector<SINK_EVENT> log;
-    EXPECT_EQ(1, session.SinkCount());   // the session itself
+    EXPECT_EQ(1, session.SinkCount());  // the session itself
     EXPECT_TRUE(session.IsSinkRegistered(&session));
 
     std::vector<std::unique_ptr<CRecordingSink>> sinks;
@@ -25,14 +25,14 @@ TEST(SessionSinks, ListKeepsOrderRefusesDuplicatesAndAFullList)
         sinks.emplace_back(new CRecordingSink("s", &log, (short)(100 + i)));
     for (int i = 0; i < CRVServer::MAX_SINKS - 1; i++)
         ASSERT_EQ(1, session.AddSocketSink(sinks[i].get())) << i;
-    EXPECT_EQ(0, session.AddSocketSink(sinks[0].get()));                        // already there
-    EXPECT_EQ(0, session.AddSocketSink(sinks[CRVServer::MAX_SINKS - 1].get())); // 32 held
+    EXPECT_EQ(0, session.AddSocketSink(sinks[0].get()));                         // already there
+    EXPECT_EQ(0, session.AddSocketSink(sinks[CRVServer::MAX_SINKS - 1].get()));  // 32 held
     EXPECT_EQ(0, session.AddSocketSink(nullptr));
     EXPECT_EQ(CRVServer::MAX_SINKS, session.SinkCount());
 
     // Removing keeps the order of the rest: the notifications show it.
     session.RemoveSocketSink(sinks[1].get());
-    session.RemoveSocketSink(sinks[1].get());   // not there any more: nothing
+    session.RemoveSocketSink(sinks[1].get());  // not there any more: nothing
     EXPECT_EQ(CRVServer::MAX_SINKS - 1, session.SinkCount());
     EXPECT_EQ(1, session.AddSocketSink(sinks[CRVServer::MAX_SINKS - 1].get()));
     std::vector<short> order;
@@ -76,8 +76,8 @@ TEST(SessionSinks, ConnectionChangedReachesEverySinkInOrder)
     session.SendConnectionChanged(1);
     session.RemoveSocketSink(&b);
     session.SendConnectionChanged(0);
-    EXPECT_EQ((std::vector<SINK_EVENT>{ ConnectionEvent("a", 1), ConnectionEvent("b", 1), ConnectionEvent("a", 0) }),
-              log);
+    EXPECT_EQ(
+        (std::vector<SINK_EVENT> {ConnectionEvent("a", 1), ConnectionEvent("b", 1), ConnectionEvent("a", 0)}), log);
     session.RemoveSocketSink(&a);
 }
 
@@ -90,9 +90,9 @@ TEST(SessionSinks, EveryReceiverReadsTheMessageFromItsStart)
     session.AddSocketSink(&s5);
     session.SetMainWindowSink(&main);
     CRVMSG msg(5, 300, 0, 1);
-    msg.PutInt(42);   // index now past the int
+    msg.PutInt(42);  // index now past the int
     session.ProcessMessage(&msg);
-    EXPECT_EQ((std::vector<SINK_EVENT>{ MessageEvent("main", 5, 300, 42), MessageEvent("s5", 5, 300, 42) }), log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {MessageEvent("main", 5, 300, 42), MessageEvent("s5", 5, 300, 42)}), log);
     session.SetMainWindowSink(nullptr);
     session.RemoveSocketSink(&main);
     session.RemoveSocketSink(&s5);
@@ -130,7 +130,7 @@ TEST(StatusSink, TextsGoToTheTargetAsUtf8)
     CStatusSink sink(&target);
     g_statusCalls.clear();
     sink.SetStatus(CRVString("no bridge yet"));
-    CStatusSink::SetBridge([](void* t, const char* s) { g_statusCalls.push_back({ t, s }); });
+    CStatusSink::SetBridge([](void* t, const char* s) { g_statusCalls.push_back({t, s}); });
     none.SetStatus(CRVString("no target"));
     sink.SetStatus(CRVString("Using: server"));
     sink.SetStatus(CRVString(L"Caf\u00e9 \u20ac"));
@@ -143,9 +143,9 @@ TEST(StatusSink, TextsGoToTheTargetAsUtf8)
     EXPECT_EQ(1, sink.DoWaitProc());
     EXPECT_EQ(1, sink.IsValidGateway(CRVString("anything")));
     EXPECT_EQ(1, none.IsValidGateway(CRVString("")));
-    sink.RegisterLocalGateway(CRVString("gw"), 0x0100007F, 80);   // nothing on this platform
+    sink.RegisterLocalGateway(CRVString("gw"), 0x0100007F, 80);  // nothing on this platform
     EXPECT_EQ(2u, g_statusCalls.size());
     EXPECT_EQ(&target, sink.Target());
 }
 
-} // namespace
+}  // namespace

@@ -57,10 +57,10 @@ TEST(SocketSink, SwapIDExchangesIDs)
     a.SwapID(&b);
     EXPECT_EQ(9, a.SenderID());
     EXPECT_EQ(7, b.SenderID());
-    a.SwapID(nullptr);   // reported, ignored
+    a.SwapID(nullptr);  // reported, ignored
     EXPECT_EQ(9, a.SenderID());
     a.SenderID((short)11);
     EXPECT_EQ(11, a.SenderID());
 }
 
-} // namespace
+}  // namespace

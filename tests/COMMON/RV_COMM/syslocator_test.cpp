@@ -16,7 +16,7 @@ typedef std::vector<unsigned char> Bytes;
 
 // A short answer as a controller sends it.
 Bytes MakeAnswer(uint32_t code, const unsigned char ip[4], uint16_t port, uint8_t type, uint8_t subType,
-                 const char* name, size_t nameBytes)
+    const char* name, size_t nameBytes)
 {
     Bytes b(40, 0);
     memcpy(&b[0], &code, 4);
@@ -28,7 +28,7 @@ Bytes MakeAnswer(uint32_t code, const unsigned char ip[4], uint16_t port, uint8_
     return b;
 }
 
-const unsigned char kControllerIP[4] = { 192, 168, 1, 10 };
+const unsigned char kControllerIP[4] = {192, 168, 1, 10};
 
 Bytes GoodAnswer(const char* name = "Living Room")
 {
@@ -123,20 +123,23 @@ TEST_F(SysLocatorTest, RejectedDatagramsAreConsumed)
     Bytes longAnswer(180, 0);
     uint32_t longCode = RVT_PING51A_CODE;
     memcpy(&longAnswer[0], &longCode, 4);
-    Bytes huge(5000, 0);   // larger than the read buffer
+    Bytes huge(5000, 0);  // larger than the read buffer
     memcpy(&huge[0], GoodAnswer().data(), 40);
-    struct Case { const char* what; Bytes datagram; } cases[] = {
-        { "41 bytes", tooLong },
-        { "39 bytes", tooShort },
-        { "40 bytes, code 3", wrongCode },
-        { "long answer to a short query", longAnswer },
-        { "5000 bytes", huge },
-        { "empty", Bytes() },
+    struct Case
+    {
+        const char* what;
+        Bytes datagram;
+    } cases[] = {
+        {"41 bytes", tooLong},
+        {"39 bytes", tooShort},
+        {"40 bytes, code 3", wrongCode},
+        {"long answer to a short query", longAnswer},
+        {"5000 bytes", huge},
+        {"empty", Bytes()},
     };
     CSysLocator* loc = MakeLocator();
     Introduce(loc);
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ASSERT_TRUE(m_responder.Reply(c.datagram)) << c.what;
         ASSERT_TRUE(m_responder.Reply(GoodAnswer("After"))) << c.what;
         RVT_PINGA a;
@@ -152,7 +155,7 @@ TEST_F(SysLocatorTest, NameOf27CharactersFillsTheRecord)
     const std::string name(27, 'N');
     CSysLocator* loc = MakeLocator();
     Introduce(loc);
-    ASSERT_TRUE(m_responder.Reply(GoodAnswer(name.c_str())));   // 27 + terminator = bytes 12..39
+    ASSERT_TRUE(m_responder.Reply(GoodAnswer(name.c_str())));  // 27 + terminator = bytes 12..39
     RVT_PINGA a;
     ASSERT_EQ(1, loc->CollectNextSystem(&a, 2000));
     EXPECT_EQ(name, std::string(a.szName));
@@ -184,7 +187,7 @@ TEST_F(SysLocatorTest, LongAnswer)
         answer[i] = (unsigned char)i;
     uint32_t code = RVT_PING51A_CODE;
     memcpy(&answer[0], &code, 4);
-    ASSERT_TRUE(m_responder.Reply(GoodAnswer()));   // a short answer does not do
+    ASSERT_TRUE(m_responder.Reply(GoodAnswer()));  // a short answer does not do
     ASSERT_TRUE(m_responder.Reply(answer));
     EXPECT_EQ(0, loc->CollectNextSystem(&a, 2000));
     ASSERT_EQ(1, loc->CollectNextSystem(&a, 2000));
@@ -205,4 +208,4 @@ TEST_F(SysLocatorTest, FailedSendIsRemembered)
     EXPECT_EQ(1, loc.NetworkState());
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,7 @@
 #include <climits>
 #include <memory>
 
-namespace
-{
+namespace {
 const uint32_t kMark = 0x5A5A5A5A;
 
 std::unique_ptr<CAlphaDIB> AsAlpha(CRVDibDC* p)
@@ -30,7 +29,7 @@ TEST(AlphaDIB, ConstructionAndRecognition)
     EXPECT_EQ(blank.AlphaDIB(), &blank);
     EXPECT_EQ(blank.AlphaFlags(), CAlphaDIB::ALPHA_PREMULTIPLIED);
     for (uint32_t p : AllPixels(blank))
-        EXPECT_EQ(p, 0u);   // an empty premultiplied image, pitch columns included
+        EXPECT_EQ(p, 0u);  // an empty premultiplied image, pitch columns included
     EXPECT_EQ(blank.Position().x, 7);
     EXPECT_EQ(blank.Position().y, 9);
 
@@ -45,21 +44,23 @@ TEST(AlphaDIB, ConstructionAndRecognition)
 
 TEST(AlphaDIB, PreMultDividesBy256)
 {
-    struct Case { uint32_t in, out; } cases[] = {
+    struct Case
+    {
+        uint32_t in, out;
+    } cases[] = {
         {Px(200, 100, 50, 128), Px(100, 50, 25, 128)},
-        {Px(255, 255, 255, 255), Px(254, 254, 254, 255)},   // 65025 / 256 = 254.0
-        {Px(255, 0, 1, 0), Px(0, 0, 0, 0)},
-        {Px(10, 20, 30, 1), Px(0, 0, 0, 1)},
-        {Px(255, 128, 3, 2), Px(1, 1, 0, 2)},               // 510/256, 256/256, 6/256
-        {Px(77, 154, 231, 200), Px(60, 120, 180, 200)},     // 15400, 30800, 46200 / 256
-        {Px(1, 255, 128, 129), Px(0, 128, 64, 129)},        // 32895/256 = 128.5, 16512/256 = 64.5
+        {Px(255, 255, 255, 255), Px(254, 254, 254, 255)},  // 65025 / 256 = 254.0
+        {Px(255, 0, 1, 0), Px(0, 0, 0, 0)}, {Px(10, 20, 30, 1), Px(0, 0, 0, 1)},
+        {Px(255, 128, 3, 2), Px(1, 1, 0, 2)},            // 510/256, 256/256, 6/256
+        {Px(77, 154, 231, 200), Px(60, 120, 180, 200)},  // 15400, 30800, 46200 / 256
+        {Px(1, 255, 128, 129), Px(0, 128, 64, 129)},     // 32895/256 = 128.5, 16512/256 = 64.5
     };
     const int n = sizeof(cases) / sizeof(cases[0]);
     // Seven pixels in a row: four at a time and a tail of three.
     CAlphaDIB dc(n, 1, 0, 0, 0, 0);
     for (int i = 0; i < n; i++)
         *dc.Pixel(i, 0) = cases[i].in;
-    *dc.Pixel(n, 0) = kMark;    // pitch column: not part of the image
+    *dc.Pixel(n, 0) = kMark;  // pitch column: not part of the image
     EXPECT_EQ(dc.MakePreMult(), 1);
     EXPECT_EQ(dc.AlphaFlags() & CAlphaDIB::ALPHA_PREMULTIPLIED, CAlphaDIB::ALPHA_PREMULTIPLIED);
     for (int i = 0; i < n; i++)
@@ -90,18 +91,19 @@ TEST(AlphaDIB, PreMultCoversTheRequestedHeightOnly)
 TEST(AlphaDIB, FillRectAlphaBlendsAllFourChannels)
 {
     // Each channel becomes c m / 256 + p (255 - m) / 256, quotients truncated.
-    struct Case { uint32_t c, p; int m; uint32_t out; } cases[] = {
-        {255, 0, 128, 127},
-        {255, 255, 128, 253},   // 127 + 32385/256 = 127 + 126
-        {0, 255, 0, 254},       // alpha 0 still loses a step: 65025/256
-        {0, 100, 0, 99},
-        {255, 0, 255, 254},
-        {100, 7, 255, 99},
-        {200, 40, 64, 79},      // 12800/256 = 50, 7640/256 = 29
-        {13, 250, 1, 248},      // 0 + 63500/256
-        {255, 255, 254, 253},   // 64770/256 = 253, 255/256 = 0
-        {0, 255, -7, 254},      // below 0 counts as 0
-        {100, 7, 300, 99},      // above 255 counts as 255
+    struct Case
+    {
+        uint32_t c, p;
+        int m;
+        uint32_t out;
+    } cases[] = {
+        {255, 0, 128, 127}, {255, 255, 128, 253},  // 127 + 32385/256 = 127 + 126
+        {0, 255, 0, 254},                          // alpha 0 still loses a step: 65025/256
+        {0, 100, 0, 99}, {255, 0, 255, 254}, {100, 7, 255, 99}, {200, 40, 64, 79},  // 12800/256 = 50, 7640/256 = 29
+        {13, 250, 1, 248},                                                          // 0 + 63500/256
+        {255, 255, 254, 253},                                                       // 64770/256 = 253, 255/256 = 0
+        {0, 255, -7, 254},                                                          // below 0 counts as 0
+        {100, 7, 300, 99},                                                          // above 255 counts as 255
     };
     for (const Case& k : cases) {
         auto all = [](uint32_t v) { return v * 0x01010101u; };
@@ -127,14 +129,14 @@ TEST(AlphaDIB, FillRectAlphaHonoursOriginAndClip)
     CAlphaDIB dc(6, 6, 0, 0, 0, 0);
     dc.Fill(0);
     dc.SetOrigin(2, 3);
-    dc.FillRectAlpha(CRVRect(-1, -1, 100, 2), 0xFFFFFFFF, 128);   // rows 2 and 3 from column 1
+    dc.FillRectAlpha(CRVRect(-1, -1, 100, 2), 0xFFFFFFFF, 128);  // rows 2 and 3 from column 1
     const uint32_t ink = 0x7F7F7F7F;
     for (int y = 0; y < dc.DY(); y++)
         for (int x = 0; x < dc.DX(); x++) {
             bool inside = x >= 1 && x < 6 && y >= 2 && y <= 3;
             EXPECT_EQ(*dc.Pixel(x, y), inside ? ink : 0u) << x << "," << y;
         }
-    dc.FillRectAlpha(CRVRect(100, 100, 5, 5), 0xFFFFFFFF, 128);   // entirely outside
+    dc.FillRectAlpha(CRVRect(100, 100, 5, 5), 0xFFFFFFFF, 128);  // entirely outside
     EXPECT_EQ(*dc.Pixel(5, 5), 0u);
 }
 
@@ -143,7 +145,12 @@ TEST(AlphaDIB, CopiesAreAlphaCanvasesWithTheirFlags)
     CAlphaDIB src(4, 4, 0, 0, 0, CAlphaDIB::ALPHA_PREMULTIPLIED);
     Number(src);
     const int kPre = CAlphaDIB::ALPHA_PREMULTIPLIED;
-    struct Case { const char* what; CRVDibDC* copy; int flags; } cases[] = {
+    struct Case
+    {
+        const char* what;
+        CRVDibDC* copy;
+        int flags;
+    } cases[] = {
         {"copy", src.CreateCopy(-1), kPre},
         {"mirror columns", src.CreateFlip(1, 0), kPre},
         {"mirror rows", src.CreateFlip(0, 1), kPre},
@@ -179,7 +186,7 @@ TEST(AlphaDIB, SmoothScaleWeighsIn128ths)
     std::unique_ptr<CAlphaDIB> a = AsAlpha(alpha.CreateSmoothScaledCopy(7, 1, -1));
     std::unique_ptr<CRVDibDC> b(plain.CreateSmoothScaledCopy(7, 1, -1));
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(*a->Pixel(2, 0), Px(217, 217, 217, 0));   // alpha byte 0
+    EXPECT_EQ(*a->Pixel(2, 0), Px(217, 217, 217, 0));  // alpha byte 0
     EXPECT_EQ(*b->Pixel(2, 0), Px(216, 216, 216, 0));
     EXPECT_EQ(*a->Pixel(0, 0), 0u);
     EXPECT_EQ(*a->Pixel(6, 0), Px(255, 255, 255, 0));
@@ -188,9 +195,18 @@ TEST(AlphaDIB, SmoothScaleWeighsIn128ths)
 TEST(AlphaDIB, ImpossibleSizesGiveAnEmptyCanvas)
 {
     // Too large for any canvas: no pixels at all. Negative: zero wide.
-    struct Size { int w, h; bool valid; } sizes[] = {
-        {40000, 10, false}, {20000, 20000, false}, {INT_MAX, 1, false}, {1, INT_MAX, false},
-        {-5, 10, true}, {10, -1, true}, {INT_MIN, INT_MIN, true},
+    struct Size
+    {
+        int w, h;
+        bool valid;
+    } sizes[] = {
+        {40000, 10, false},
+        {20000, 20000, false},
+        {INT_MAX, 1, false},
+        {1, INT_MAX, false},
+        {-5, 10, true},
+        {10, -1, true},
+        {INT_MIN, INT_MIN, true},
     };
     for (const Size& s : sizes) {
         for (int flags : {0, static_cast<int>(CAlphaDIB::ALPHA_PREMULTIPLIED)}) {

@@ -7,12 +7,11 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 struct SafeDimsCase
 {
     const char* what;
-    int x, y, dx, dy, sx, sy;      // in
+    int x, y, dx, dy, sx, sy;  // in
     int ok;
     int ox, oy, odx, ody, osx, osy;  // out when ok
 };
@@ -57,10 +56,10 @@ TEST(DibDCBlit, CopyIsVerbatimAndClipped)
 {
     CRVDibDC src(4, 3, 0, 0, 0, 0);
     Number(src);
-    *src.Pixel(0, 0) = 0x80FFFFFF;   // a half-transparent pixel is copied, not blended
+    *src.Pixel(0, 0) = 0x80FFFFFF;  // a half-transparent pixel is copied, not blended
     CRVDibDC dst(6, 4, 0, 0, 0, 0);
     dst.Fill(0);
-    dst.BltFromDibDC(3, 2, &src, 0, 0, 4, 3, 0x7FFF);   // flags have no effect
+    dst.BltFromDibDC(3, 2, &src, 0, 0, 4, 3, 0x7FFF);  // flags have no effect
     // Only 3 x 2 fit; logical width 6, so pitch columns 6 and 7 stay 0.
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 8; x++) {
@@ -75,7 +74,7 @@ TEST(DibDCBlit, WholeSourceFormUsesTheOrigin)
     Number(src);
     CRVDibDC dst(6, 6, 10, 10, 0, 0);
     dst.Fill(0);
-    dst.SetOrigin(13, 12);     // canvas (3, 2)
+    dst.SetOrigin(13, 12);  // canvas (3, 2)
     dst.BltFromDibDC(&src, 0, 0);
     EXPECT_EQ(*dst.Pixel(3, 2), 1u);
     EXPECT_EQ(*dst.Pixel(4, 2), 2u);
@@ -104,7 +103,7 @@ TEST(DibDCBlit, OverlappingCopiesWithinOneCanvas)
             ASSERT_EQ(*dc.Pixel(x, y), *original.Pixel(x, y + 5)) << x << "," << y;
 
     Number(dc);
-    dc.BltFromDibDC(1, 0, &dc, 0, 0, 2, 1, 0);     // within one row, to the right
+    dc.BltFromDibDC(1, 0, &dc, 0, 0, 2, 1, 0);  // within one row, to the right
     EXPECT_EQ(*dc.Pixel(1, 0), 1u);
     EXPECT_EQ(*dc.Pixel(2, 0), 2u);
 }

@@ -7,8 +7,7 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 TEST(DibDCClip, GlobalClipOfAPositionedCanvasIsItsOwnArea)
 {
     CRVDibDC dc(10, 5, 100, 200, 0, 0);
@@ -19,7 +18,7 @@ TEST(DibDCClip, GlobalClipOfAPositionedCanvasIsItsOwnArea)
     EXPECT_TRUE(dc.TestClip(CRVRect(-5, -5, 6, 6)));
     EXPECT_FALSE(dc.TestClip(CRVRect(10, 0, 5, 5)));
     EXPECT_FALSE(dc.TestClip(CRVRect(-100, -200, 100, 200)));
-    dc.SetOrigin(110, 200);   // canvas column 10: just outside
+    dc.SetOrigin(110, 200);  // canvas column 10: just outside
     EXPECT_FALSE(dc.TestClip(CRVRect(0, 0, 1, 1)));
     EXPECT_TRUE(dc.TestClip(CRVRect(-1, 0, 1, 1)));
 }
@@ -63,7 +62,7 @@ TEST(DibDCClip, PushedClipUsesTheOriginAtPushTime)
 struct ClipStep
 {
     const char* what;
-    int push;          // 1 push rect, 2 push none, 0 pop
+    int push;  // 1 push rect, 2 push none, 0 pop
     CRVRect rect;
     CRVRect expected;  // LocalClipRect afterwards
     int depth;

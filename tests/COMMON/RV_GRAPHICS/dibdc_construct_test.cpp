@@ -8,8 +8,7 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 struct SizeCase
 {
     int width;
@@ -28,7 +27,7 @@ TEST(DibDCConstruct, PitchAndGuardSizes)
         {8, 1, (int)CRVDibDC::ATTR_GUARD, 12, 2},
         {8, 2, 0, 8, 2},
         {1, 1, 0, 4, 1},
-        {0, 0, 0, 1, 1},       // still one pixel
+        {0, 0, 0, 1, 1},  // still one pixel
         {0, 5, 0, 1, 5},
         {3, 0, 0, 4, 1},
         {0, 0, (int)CRVDibDC::ATTR_GUARD, 4, 1},
@@ -97,15 +96,13 @@ struct HostileSize
 TEST(DibDCConstruct, HostileSizesFailWithoutAllocating)
 {
     const HostileSize cases[] = {
-        {INT_MAX, INT_MAX, 0},
-        {INT_MAX, 1, 0},                                 // rounding the pitch up would overflow int
-        {INT_MAX - 2, 1, (int)CRVDibDC::ATTR_GUARD},     // so would the guard column
-        {1, INT_MAX, (int)CRVDibDC::ATTR_GUARD},         // and the guard row
-        {RV_MAX_CANVAS_SIDE + 1, 1, 0},
-        {1, RV_MAX_CANVAS_SIDE + 1, 0},
-        {65536, 65536, 0},                               // 2^32 pixels: wraps a 32-bit count to 0
-        {8192, 8193, 0},                                 // each side fine, the area too large
-        {46341, 46341, 0},                               // area overflows a 32-bit int
+        {INT_MAX, INT_MAX, 0}, {INT_MAX, 1, 0},       // rounding the pitch up would overflow int
+        {INT_MAX - 2, 1, (int)CRVDibDC::ATTR_GUARD},  // so would the guard column
+        {1, INT_MAX, (int)CRVDibDC::ATTR_GUARD},      // and the guard row
+        {RV_MAX_CANVAS_SIDE + 1, 1, 0}, {1, RV_MAX_CANVAS_SIDE + 1, 0},
+        {65536, 65536, 0},  // 2^32 pixels: wraps a 32-bit count to 0
+        {8192, 8193, 0},    // each side fine, the area too large
+        {46341, 46341, 0},  // area overflows a 32-bit int
     };
     for (const HostileSize& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);

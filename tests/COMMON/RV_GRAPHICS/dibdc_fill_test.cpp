@@ -7,8 +7,7 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 const uint32_t kBack = 0x01020304;
 const uint32_t kInk = 0xAABBCCDD;
 
@@ -39,7 +38,7 @@ struct RectCase
 {
     const char* what;
     int x, y, dx, dy;
-    int x0, y0, x1, y1;   // expected filled area (exclusive ends)
+    int x0, y0, x1, y1;  // expected filled area (exclusive ends)
 };
 
 TEST(DibDCFill, FillRectClipsToTheLogicalBounds)
@@ -100,17 +99,17 @@ TEST(DibDCFill, FillRectAddsTheOriginRelativeToThePosition)
 
 TEST(DibDCFill, FillHZClipsToTheAllocationNotTheClip)
 {
-    CRVDibDC dc(10, 3, 0, 0, 0, 0);   // DX 12
+    CRVDibDC dc(10, 3, 0, 0, 0, 0);  // DX 12
     dc.Fill(kBack);
     CRVRect clip(0, 0, 2, 2);
     dc.PushClip(&clip);
-    dc.FillHZ(kInk, 8, 100, 1);       // to the last pitch column
+    dc.FillHZ(kInk, 8, 100, 1);  // to the last pitch column
     CountInk(dc, 8, 1, 12, 2);
     dc.Fill(kBack);
     dc.FillHZ(kInk, INT_MIN, INT_MAX, 0);
     dc.FillHZ(kInk, 0, 5, -1);
     dc.FillHZ(kInk, 0, 5, 3);
-    dc.FillHZ(kInk, 5, 4, 2);         // x2 before x1: nothing
+    dc.FillHZ(kInk, 5, 4, 2);  // x2 before x1: nothing
     CountInk(dc, 0, 0, 12, 1);
 }
 
@@ -187,7 +186,7 @@ TEST(DibDCFill, FillRectAlphaIsClippedAndUsesTheOrigin)
     dc.Fill(Px(10, 20, 30, 255));
     dc.SetOrigin(1, 1);
     CRVRect clip(0, 0, 3, 3);
-    dc.PushClip(&clip);    // canvas (1, 1) to (3, 3)
+    dc.PushClip(&clip);  // canvas (1, 1) to (3, 3)
     dc.FillRectAlpha(CRVRect(-5, -5, 50, 50), Px(200, 100, 50, 0), 128);
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 8; x++) {
@@ -215,12 +214,12 @@ TEST(DibDCFill, FillRoundRectSpans)
         {"radius clamped to half the height", 0, 0, 6, 4, 10, 0, 6, 4, {{1, 4}, {0, 5}, {0, 5}, {1, 4}}},
         // r = 3, arc (1,3) (2,2) (3,1) (3,0); centres at columns 4 and 7, rows 4 and 5.
         {"radius 3", 1, 1, 10, 8, 3, 0, 12, 10,
-         {{-1, -1}, {3, 8}, {2, 9}, {1, 10}, {1, 10}, {1, 10}, {1, 10}, {2, 9}, {3, 8}, {-1, -1}}},
+            {{-1, -1}, {3, 8}, {2, 9}, {1, 10}, {1, 10}, {1, 10}, {1, 10}, {2, 9}, {3, 8}, {-1, -1}}},
         // Flags bit 0: the arc of radius 4 pulled in, (1,3) (2,3) (2,2) (3,1) (3,0).
         // Centres at columns 3 and 6, rows 3 and 6; the two points on arc row 3
         // give the outer rows the wider span 1..8.
         {"radius 3 smooth", 0, 0, 10, 10, 3, 1, 10, 10,
-         {{1, 8}, {1, 8}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {1, 8}, {1, 8}}},
+            {{1, 8}, {1, 8}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {1, 8}, {1, 8}}},
         // Radius 0 is a plain rectangle.
         {"radius 0", 1, 0, 3, 2, 0, 0, 5, 2, {{1, 3}, {1, 3}}},
         // One column wide: r = 0 and the arc is the single point (0, 0).
@@ -247,11 +246,11 @@ TEST(DibDCFill, FillRoundRectIsClippedAndUsesTheOrigin)
     CRVDibDC dc(12, 10, 0, 0, 0, 0);
     dc.Fill(kBack);
     dc.SetOrigin(-1, -1);
-    CRVRect clip(1, 2, 5, 3);   // relative to the origin: canvas (0, 1) .. (4, 3)
+    CRVRect clip(1, 2, 5, 3);  // relative to the origin: canvas (0, 1) .. (4, 3)
     dc.PushClip(&clip);
     dc.FillRoundRect(kInk, 1, 1, 10, 8, 3, 0);
-    const std::pair<int, int> want[10] = {{-1, -1}, {1, 4}, {0, 4}, {0, 4}, {-1, -1},
-                                          {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+    const std::pair<int, int> want[10] = {
+        {-1, -1}, {1, 4}, {0, 4}, {0, 4}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
     for (int y = 0; y < 10; y++) {
         bool contiguous;
         EXPECT_EQ(RowSpan(dc, y, kInk, &contiguous), want[y]) << "row " << y;

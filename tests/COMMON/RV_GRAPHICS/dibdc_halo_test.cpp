@@ -7,10 +7,9 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 const uint32_t kMark = 0x01020304;
-const uint32_t kColor = 0x00123456;   // written as it is: bytes 56 34 12
+const uint32_t kColor = 0x00123456;  // written as it is: bytes 56 34 12
 
 uint32_t Ring(int alpha) { return kColor | (static_cast<uint32_t>(alpha) << 24); }
 
@@ -48,7 +47,7 @@ protected:
         dc.Fill(kMark);
         dc.CreateHalo(20, 20, kColor, kColor, iCorners, 200, 0, bFill);
     }
-    CAlphaDIB dc{120, 120, 0, 0, 0, 0};
+    CAlphaDIB dc {120, 120, 0, 0, 0, 0};
 };
 
 TEST_F(AlphaHaloCursor, RingsFadeInwardByTens)
@@ -70,11 +69,11 @@ TEST_F(AlphaHaloCursor, CornersAreRounded)
     // Top left square, centre (40, 40): radius 20 or less is kept.
     EXPECT_EQ(*dc.Pixel(30, 30), kMark);
     EXPECT_EQ(*dc.Pixel(39, 39), kMark);
-    EXPECT_EQ(*dc.Pixel(0, 0), 0u);                 // radius 56
-    EXPECT_EQ(*dc.Pixel(10, 10), 0u);               // radius 42
-    EXPECT_EQ(*dc.Pixel(15, 15), Ring(50));         // radius 35: (40 - 35) * 10
-    EXPECT_EQ(*dc.Pixel(25, 25), Ring(190));        // radius 21
-    EXPECT_EQ(*dc.Pixel(10, 39), Ring(100));        // radius 30
+    EXPECT_EQ(*dc.Pixel(0, 0), 0u);           // radius 56
+    EXPECT_EQ(*dc.Pixel(10, 10), 0u);         // radius 42
+    EXPECT_EQ(*dc.Pixel(15, 15), Ring(50));   // radius 35: (40 - 35) * 10
+    EXPECT_EQ(*dc.Pixel(25, 25), Ring(190));  // radius 21
+    EXPECT_EQ(*dc.Pixel(10, 39), Ring(100));  // radius 30
     // The other three mirror it.
     EXPECT_EQ(*dc.Pixel(104, 15), Ring(50));
     EXPECT_EQ(*dc.Pixel(15, 104), Ring(50));
@@ -84,7 +83,7 @@ TEST_F(AlphaHaloCursor, CornersAreRounded)
 
 TEST_F(AlphaHaloCursor, OnlyTheChosenCornersAreRounded)
 {
-    Draw(2, 0);     // top left only
+    Draw(2, 0);  // top left only
     EXPECT_EQ(*dc.Pixel(15, 15), Ring(50));
     EXPECT_EQ(*dc.Pixel(0, 0), 0u);
     // Square corners elsewhere: the rings run through.
@@ -105,8 +104,11 @@ TEST_F(AlphaHaloCursor, FillMakesTheColourOpaqueInside)
 
 TEST(AlphaHalo, SizesBeyondTheCanvasStayInside)
 {
-    struct Case { int w, h, g, x, ai, ao; } cases[] = {
-        {8, 6, 20, 0, 200, 0},              // rings until the rectangle is empty
+    struct Case
+    {
+        int w, h, g, x, ai, ao;
+    } cases[] = {
+        {8, 6, 20, 0, 200, 0},  // rings until the rectangle is empty
         {1, 1, 5, 5, 200, 0},
         {3, 2, INT_MAX, INT_MAX, 200, 0},
         {5, 5, INT_MIN, INT_MIN, 200, 0},

@@ -53,8 +53,20 @@ TEST_F(FontFiles, PathsAreInTheFontDirectory)
 TEST_F(FontFiles, OnlyPlainNamesOfForeignFilesAreAccepted)
 {
     const wchar_t* const bad[] = {
-        L"", L"../escape.ttf", L"sub/dir.ttf", L"/etc/passwd", L"..\\win.ttf", L".hidden.ttf", L".", L"..",
-        L"font.config", L"FONT.CONFIG", L"ZVIEWER.FONT", L"zviewer.font", L"servers.txt", L"tab\tname.ttf",
+        L"",
+        L"../escape.ttf",
+        L"sub/dir.ttf",
+        L"/etc/passwd",
+        L"..\\win.ttf",
+        L".hidden.ttf",
+        L".",
+        L"..",
+        L"font.config",
+        L"FONT.CONFIG",
+        L"ZVIEWER.FONT",
+        L"zviewer.font",
+        L"servers.txt",
+        L"tab\tname.ttf",
         L"nl\n.ttf",
     };
     for (const wchar_t* psz : bad)
@@ -63,7 +75,7 @@ TEST_F(FontFiles, OnlyPlainNamesOfForeignFilesAreAccepted)
     EXPECT_TRUE(CFontServer::GetFontFilePath(CRVString(sLong.c_str())).IsEmpty());
     sLong.pop_back();
     EXPECT_FALSE(CFontServer::GetFontFilePath(CRVString(sLong.c_str())).IsEmpty());
-    for (const wchar_t* psz : { L"Brand Sans.ttf", L"caf\u00E9.otf", L"a..b.ttf" })
+    for (const wchar_t* psz : {L"Brand Sans.ttf", L"caf\u00E9.otf", L"a..b.ttf"})
         EXPECT_FALSE(CFontServer::GetFontFilePath(CRVString(psz)).IsEmpty()) << psz;
 }
 
@@ -89,7 +101,10 @@ TEST_F(FontFiles, ConfigRoundTripAndItsFileLayout)
     EXPECT_EQ(FONTSERVER_TYPE_FT, iType);
     EXPECT_EQ(sName, "Brand.ttf");
     // One int, then the name as a counted 8-bit string.
-    EXPECT_EQ(std::string("\x01\x00\x00\x00\x09\x00\x00\x00" "Brand.ttf", 17), ReadFileText(Path("font.config")));
+    EXPECT_EQ(std::string("\x01\x00\x00\x00\x09\x00\x00\x00"
+                          "Brand.ttf",
+                  17),
+        ReadFileText(Path("font.config")));
 
     CFontServer::SaveFontServerConfig(FONTSERVER_TYPE_DEFAULT, CRVString(""));
     ASSERT_EQ(1, CFontServer::LoadFontServerConfig(&iType, &sName));
@@ -97,7 +112,10 @@ TEST_F(FontFiles, ConfigRoundTripAndItsFileLayout)
     EXPECT_TRUE(sName.IsEmpty());
 
     // Damaged: the name is cut short.
-    WriteFile("font.config", std::string("\x01\x00\x00\x00\x09\x00\x00\x00" "Bra", 11));
+    WriteFile("font.config",
+        std::string("\x01\x00\x00\x00\x09\x00\x00\x00"
+                    "Bra",
+            11));
     EXPECT_EQ(0, CFontServer::LoadFontServerConfig(&iType, &sName));
 }
 
@@ -105,17 +123,17 @@ TEST_F(FontFiles, StartChoosesTheSystemServerWhateverTheConfigSays)
 {
     struct CASE
     {
-        const char* pszConfig;      // null: no config file
+        const char* pszConfig;  // null: no config file
         int iType;
-        const char* pszFontFile;    // written when not null
+        const char* pszFontFile;  // written when not null
     } cases[] = {
-        { nullptr, 0, nullptr },
-        { "x", FONTSERVER_TYPE_DEFAULT, nullptr },
-        { "Brand.ttf", FONTSERVER_TYPE_FT, nullptr },       // the file is missing
-        { "Brand.ttf", FONTSERVER_TYPE_FT, "" },            // the file is empty
+        {nullptr, 0, nullptr},
+        {"x", FONTSERVER_TYPE_DEFAULT, nullptr},
+        {"Brand.ttf", FONTSERVER_TYPE_FT, nullptr},  // the file is missing
+        {"Brand.ttf", FONTSERVER_TYPE_FT, ""},       // the file is empty
         // There and not empty: a FreeType server would draw it; until this
         // build has one, the system's server does.
-        { "Brand.ttf", FONTSERVER_TYPE_FT, "font data" },
+        {"Brand.ttf", FONTSERVER_TYPE_FT, "font data"},
     };
     for (const CASE& t : cases) {
         if (t.pszConfig)
@@ -184,18 +202,18 @@ TEST_F(FontDownload, HostileChunksEndTheDownloadAndLeaveNothing)
         const char* pszWhat;
         int iTotal;
         long long llOffset;
-        int iLength;            // -1: the string's length
+        int iLength;  // -1: the string's length
     } cases[] = {
-        { "total of 0", 0, 0, -1 },
-        { "negative total", -5, 0, -1 },
-        { "huge total", MAX + 1, 0, -1 },
-        { "int-max total", 0x7FFFFFFF, 0, -1 },
-        { "total changes", 99, 4, -1 },
-        { "offset beyond the total", 10, 1000, -1 },
-        { "offset behind", 10, 0, -1 },
-        { "offset ahead", 10, 8, -1 },
-        { "negative length", 10, 4, -7 },
-        { "runs past the total", 10, 4, 7 },
+        {"total of 0", 0, 0, -1},
+        {"negative total", -5, 0, -1},
+        {"huge total", MAX + 1, 0, -1},
+        {"int-max total", 0x7FFFFFFF, 0, -1},
+        {"total changes", 99, 4, -1},
+        {"offset beyond the total", 10, 1000, -1},
+        {"offset behind", 10, 0, -1},
+        {"offset ahead", 10, 8, -1},
+        {"negative length", 10, 4, -7},
+        {"runs past the total", 10, 4, 7},
     };
     for (const CASE& t : cases) {
         ASSERT_EQ(1, m_dl.Begin(CRVString(Path("f.ttf").c_str())));
@@ -204,7 +222,7 @@ TEST_F(FontDownload, HostileChunksEndTheDownloadAndLeaveNothing)
         std::string sData(t.iLength > 0 ? (size_t)t.iLength : 2, 'x');
         int iLength = t.iLength == -1 ? 2 : t.iLength;
         EXPECT_EQ(CFontDownload::CHUNK_REFUSED,
-                  m_dl.Add(t.iTotal, t.llOffset, reinterpret_cast<const unsigned char*>(sData.data()), iLength))
+            m_dl.Add(t.iTotal, t.llOffset, reinterpret_cast<const unsigned char*>(sData.data()), iLength))
             << t.pszWhat;
         EXPECT_FALSE(m_dl.IsOpen()) << t.pszWhat;
         EXPECT_EQ(0, FileCount()) << t.pszWhat;
@@ -271,4 +289,4 @@ TEST_F(FontServerDownload, WithoutASessionNothingIsAskedAndNothingLeftBehind)
     EXPECT_EQ(0, FileCount());
 }
 
-} // namespace
+}  // namespace

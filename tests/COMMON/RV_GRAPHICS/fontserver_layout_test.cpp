@@ -32,7 +32,7 @@ public:
             iLine += iSize / 2;
             iWidest = std::max(iWidest, iLine);
         }
-        return SIZE{ n ? iWidest : 0, n ? iLines * iSize : 0 };
+        return SIZE {n ? iWidest : 0, n ? iLines * iSize : 0};
     }
     int MaxCharsInLine(int iSize, const wchar_t* p, int n, int iWidth, int, int) override
     {
@@ -54,20 +54,20 @@ std::wstring Wide(const CRVString& s)
 
 TEST(FontServerLayout, TruncateKeepsTheLongestHeadThatLeavesRoomForTheEllipsis)
 {
-    CFixedFontServer server;    // size 10: 5 pixels a character, "..." 15
+    CFixedFontServer server;  // size 10: 5 pixels a character, "..." 15
     struct CASE
     {
         const wchar_t* pszText;
         int iMaxWidth;
         const wchar_t* pszWant;
     } cases[] = {
-        { L"ABCDEFG", 35, L"ABCDEFG" },     // fits exactly
-        { L"ABCDEFG", 34, L"ABC..." },      // 34 - 15 leaves 19: three characters
-        { L"ABCDEFGH", 35, L"ABCD..." },
-        { L"ABCDEFG", 25, L"AB..." },
-        { L"ABCDEFG", 3, L"A..." },         // nothing fits: one character stays
-        { L"ABC", 1, L"ABC" },              // under 4 characters: never cut
-        { L"", 1, L"" },
+        {L"ABCDEFG", 35, L"ABCDEFG"},  // fits exactly
+        {L"ABCDEFG", 34, L"ABC..."},   // 34 - 15 leaves 19: three characters
+        {L"ABCDEFGH", 35, L"ABCD..."},
+        {L"ABCDEFG", 25, L"AB..."},
+        {L"ABCDEFG", 3, L"A..."},  // nothing fits: one character stays
+        {L"ABC", 1, L"ABC"},       // under 4 characters: never cut
+        {L"", 1, L""},
     };
     for (const CASE& t : cases)
         EXPECT_EQ(std::wstring(t.pszWant), Wide(server.TruncateText(CRVString(t.pszText), 10, t.iMaxWidth)))
@@ -87,7 +87,7 @@ TEST(FontServerLayout, TruncateMeasuresLogarithmicallyOften)
 
 TEST(FontServerLayout, SplitBreaksAtSpacesLimitsTheLinesAndDropsTheRest)
 {
-    CFixedFontServer server;    // size 10, width 50: ten characters a line
+    CFixedFontServer server;  // size 10, width 50: ten characters a line
     struct CASE
     {
         const wchar_t* pszText;
@@ -95,26 +95,26 @@ TEST(FontServerLayout, SplitBreaksAtSpacesLimitsTheLinesAndDropsTheRest)
         int iMaxHeight;
         const wchar_t* pszWant;
     } cases[] = {
-        { L"short", 0, 1000, L"short" },
-        { L"lights on in the hall", 0, 1000, L"lights on\nin the\nhall" },
+        {L"short", 0, 1000, L"short"},
+        {L"lights on in the hall", 0, 1000, L"lights on\nin the\nhall"},
         // Two lines at most, the rest dropped without an ellipsis.
-        { L"lights on in the hall", 2, 1000, L"lights on\nin the" },
+        {L"lights on in the hall", 2, 1000, L"lights on\nin the"},
         // The box height allows 25 / 10 = 2 lines.
-        { L"lights on in the hall", 0, 25, L"lights on\nin the" },
+        {L"lights on in the hall", 0, 25, L"lights on\nin the"},
         // A box lower than one line still gets one.
-        { L"lights on in the hall", 0, 5, L"lights on" },
+        {L"lights on in the hall", 0, 5, L"lights on"},
         // A word longer than the line is cut inside.
-        { L"abcdefghijklmnopqrstuvwxyz", 0, 1000, L"abcdefghij\nklmnopqrst\nuvwxyz" },
+        {L"abcdefghijklmnopqrstuvwxyz", 0, 1000, L"abcdefghij\nklmnopqrst\nuvwxyz"},
         // Line feeds end lines; spaces at breaks and starts are dropped.
-        { L"one\ntwo three", 0, 1000, L"one\ntwo three" },
-        { L"one\n\nthree", 0, 1000, L"one\n\nthree" },
-        { L"   lead", 0, 1000, L"   lead" },
-        { L"ten chars   next", 0, 1000, L"ten chars\nnext" },
-        { L"", 0, 1000, L"" },
+        {L"one\ntwo three", 0, 1000, L"one\ntwo three"},
+        {L"one\n\nthree", 0, 1000, L"one\n\nthree"},
+        {L"   lead", 0, 1000, L"   lead"},
+        {L"ten chars   next", 0, 1000, L"ten chars\nnext"},
+        {L"", 0, 1000, L""},
     };
     for (const CASE& t : cases)
-        EXPECT_EQ(std::wstring(t.pszWant),
-                  Wide(server.SplitText(CRVString(t.pszText), 10, 50, t.iMaxLines, t.iMaxHeight)))
+        EXPECT_EQ(
+            std::wstring(t.pszWant), Wide(server.SplitText(CRVString(t.pszText), 10, 50, t.iMaxLines, t.iMaxHeight)))
             << t.pszText;
 }
 
@@ -145,4 +145,4 @@ TEST(FontServerLayout, NarrowTextIsMeasuredAsItsCharacters)
     EXPECT_EQ(20, s.cy);
 }
 
-} // namespace
+}  // namespace

@@ -19,10 +19,7 @@ uint32_t Rgba(int r, int g, int b, int a)
 }
 
 // A distinct opaque colour per canvas pixel.
-uint32_t PixelColor(int x, int y)
-{
-    return Rgba(10 + x * 7, 20 + y * 30, 200 - x * 3, 255);
-}
+uint32_t PixelColor(int x, int y) { return Rgba(10 + x * 7, 20 + y * 30, 200 - x * 3, 255); }
 
 // A canvas with a distinct colour per pixel of its logical width and magenta
 // in the pitch columns beyond it.
@@ -35,10 +32,7 @@ std::unique_ptr<CRVDibDC> PatternCanvas(int iWidth, int iHeight)
     return dc;
 }
 
-unsigned int ToRGB(uint32_t uPixel)
-{
-    return (uPixel & 0xFF) << 16 | (uPixel & 0xFF00) | (uPixel >> 16 & 0xFF);
-}
+unsigned int ToRGB(uint32_t uPixel) { return (uPixel & 0xFF) << 16 | (uPixel & 0xFF00) | (uPixel >> 16 & 0xFF); }
 
 // The texture's level 0 as RGBA pixels (R, G, B, A bytes), row by row.
 std::vector<uint32_t> ReadTexture(unsigned int uTexture, int iWidth, int iHeight)
@@ -127,7 +121,7 @@ TEST_F(GLDIBTest, OddWidthCanvasGoesUpWholeAndDrawsBackPixelForPixel)
     for (int y = 0; y < 7; y++)
         for (int x = 0; x < 33; x++)
             ASSERT_TRUE(ColorNear(gl.At(2 + x, 3 + y), ToRGB(PixelColor(x, y)), 1)) << x << "," << y;
-    EXPECT_EQ(gl.At(35, 5), 0u);   // nothing of the pitch columns is drawn
+    EXPECT_EQ(gl.At(35, 5), 0u);  // nothing of the pitch columns is drawn
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     dib->Release();
 }
@@ -145,7 +139,7 @@ TEST_F(GLDIBTest, FlagsFromTheCallerAndTheCanvas)
         {"alpha-only canvas", true, 0, CGLDIB::GLDIB_ALPHA},
         {"alpha bit cleared for a plain canvas", false, CGLDIB::GLDIB_ALPHA, 0},
         {"nearest and RGB kept", false, CGLDIB::GLDIB_NEAREST | CGLDIB::GLDIB_RGB,
-         CGLDIB::GLDIB_NEAREST | CGLDIB::GLDIB_RGB},
+            CGLDIB::GLDIB_NEAREST | CGLDIB::GLDIB_RGB},
         // A texture made here is always deleted with the object.
         {"not-owned stripped", false, CGLDIB::GLDIB_NOT_OWNED, 0},
     };
@@ -285,10 +279,15 @@ TEST(GLDIBMem, CoverageBitmapOfCheckedSize)
         int iw, ih, tw, th;
         bool bValid;
     } cases[] = {
-        {30, 10, 32, 12, true},     {32, 12, 32, 12, true},
-        {0, 0, 4, 4, true},         {33, 10, 32, 12, false},   // image larger than the bitmap
-        {1, 1, 0, 4, false},        {1, 1, -4, 4, false},      {1, 1, 4, -1, false},
-        {1, 1, CGLDIB::MAX_SIDE + 1, 4, false},                {-1, 1, 4, 4, false},
+        {30, 10, 32, 12, true},
+        {32, 12, 32, 12, true},
+        {0, 0, 4, 4, true},
+        {33, 10, 32, 12, false},  // image larger than the bitmap
+        {1, 1, 0, 4, false},
+        {1, 1, -4, 4, false},
+        {1, 1, 4, -1, false},
+        {1, 1, CGLDIB::MAX_SIDE + 1, 4, false},
+        {-1, 1, 4, 4, false},
     };
     for (const Case& c : cases) {
         CGLDIBMem* mem = new CGLDIBMem(c.iw, c.ih, c.tw, c.th);

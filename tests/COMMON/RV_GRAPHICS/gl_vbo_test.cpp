@@ -46,12 +46,12 @@ TEST_F(GLVBO, QuadUprightAndTurned)
     EXPECT_EQ(vbo.Count(), 4);
     EXPECT_EQ(vbo.Mode(), GL_TRIANGLE_STRIP);
     ExpectVertices(BufferContents<TV>(vbo.BufferID(), 4),
-                   {{10, 20, 0, 0, 0}, {10, 60, 0, 0, 0.25f}, {40, 20, 0, 0.5f, 0}, {40, 60, 0, 0.5f, 0.25f}});
+        {{10, 20, 0, 0, 0}, {10, 60, 0, 0, 0.25f}, {40, 20, 0, 0.5f, 0}, {40, 60, 0, 0.5f, 0.25f}});
 
     // Turned by 180 degrees: same corners, texture from the far corner.
     vbo.Init(10, 20, 30, 40, 0.5f, 0.25f, 1);
     ExpectVertices(BufferContents<TV>(vbo.BufferID(), 4),
-                   {{10, 20, 0, 0.5f, 0.25f}, {10, 60, 0, 0.5f, 0}, {40, 20, 0, 0, 0.25f}, {40, 60, 0, 0, 0}});
+        {{10, 20, 0, 0.5f, 0.25f}, {10, 60, 0, 0.5f, 0}, {40, 20, 0, 0, 0.25f}, {40, 60, 0, 0, 0}});
 }
 
 TEST_F(GLVBO, QuadUploadsOnlyWhenAnInputChanges)
@@ -68,8 +68,12 @@ TEST_F(GLVBO, QuadUploadsOnlyWhenAnInputChanges)
         float u, v;
         int rot;
     } changes[] = {
-        {"x", 1, 0, 8, 8, 1, 1, 0},      {"y", 1, 1, 8, 8, 1, 1, 0},       {"width", 1, 1, 9, 8, 1, 1, 0},
-        {"height", 1, 1, 9, 9, 1, 1, 0}, {"umax", 1, 1, 9, 9, .5f, 1, 0},  {"vmax", 1, 1, 9, 9, .5f, .5f, 0},
+        {"x", 1, 0, 8, 8, 1, 1, 0},
+        {"y", 1, 1, 8, 8, 1, 1, 0},
+        {"width", 1, 1, 9, 8, 1, 1, 0},
+        {"height", 1, 1, 9, 9, 1, 1, 0},
+        {"umax", 1, 1, 9, 9, .5f, 1, 0},
+        {"vmax", 1, 1, 9, 9, .5f, .5f, 0},
         {"rotated", 1, 1, 9, 9, .5f, .5f, 1},
     };
     unsigned int n = 1;
@@ -80,14 +84,14 @@ TEST_F(GLVBO, QuadUploadsOnlyWhenAnInputChanges)
         vbo.Init(c.x, c.y, c.w, c.h, c.u, c.v, c.rot);
         EXPECT_EQ(vbo.Uploads(), n);
     }
-    EXPECT_EQ(vbo.BufferID(), id);   // rewritten in place
+    EXPECT_EQ(vbo.BufferID(), id);  // rewritten in place
 
     // The (0, 0) form always rewrites.
     vbo.Init(5, 6, 0.75f, 0.5f);
     vbo.Init(5, 6, 0.75f, 0.5f);
     EXPECT_EQ(vbo.Uploads(), n + 2);
     ExpectVertices(BufferContents<TV>(vbo.BufferID(), 4),
-                   {{0, 0, 0, 0, 0}, {0, 6, 0, 0, 0.5f}, {5, 0, 0, 0.75f, 0}, {5, 6, 0, 0.75f, 0.5f}});
+        {{0, 0, 0, 0, 0}, {0, 6, 0, 0, 0.5f}, {5, 0, 0, 0.75f, 0}, {5, 6, 0, 0.75f, 0.5f}});
 }
 
 TEST_F(GLVBO, ArraysGiveOneVertexEach)
@@ -135,7 +139,7 @@ TEST_F(GLVBO, ThreeSliceMakesANewBufferEachTime)
     vbo.SetXScale(0, 0, 100, 10, 50, 1, 1, 10, 10);
     EXPECT_EQ((size_t)GLTrashCount(), trashed + 1);
     EXPECT_NE(vbo.BufferID(), -1);
-    EXPECT_TRUE(glIsBuffer((GLuint)first));   // waiting in the trash, not deleted
+    EXPECT_TRUE(glIsBuffer((GLuint)first));  // waiting in the trash, not deleted
     GLFlushTrash();
     EXPECT_FALSE(glIsBuffer((GLuint)first));
 }
@@ -147,25 +151,14 @@ TEST_F(GLVBO, ScrollBarAlongEitherAxis)
     bar.Init(200, 16, 40, 16, 0.625f, 0.5f, 1, 8, 12);
     EXPECT_EQ(bar.Count(), 8);
     ExpectVertices(BufferContents<TV>(bar.BufferID(), 8),
-                   {{0, 0, 0, 0, 0},
-                    {0, 16, 0, 0, 0.5f},
-                    {8, 0, 0, 8 / 40.0f * 0.625f, 0},
-                    {8, 16, 0, 8 / 40.0f * 0.625f, 0.5f},
-                    {188, 0, 0, 28 / 40.0f * 0.625f, 0},
-                    {188, 16, 0, 28 / 40.0f * 0.625f, 0.5f},
-                    {200, 0, 0, 0.625f, 0},
-                    {200, 16, 0, 0.625f, 0.5f}});
+        {{0, 0, 0, 0, 0}, {0, 16, 0, 0, 0.5f}, {8, 0, 0, 8 / 40.0f * 0.625f, 0}, {8, 16, 0, 8 / 40.0f * 0.625f, 0.5f},
+            {188, 0, 0, 28 / 40.0f * 0.625f, 0}, {188, 16, 0, 28 / 40.0f * 0.625f, 0.5f}, {200, 0, 0, 0.625f, 0},
+            {200, 16, 0, 0.625f, 0.5f}});
     // Vertical: 16 x 300 from a 16 x 32 image; pairs run across the bar.
     bar.Init(16, 300, 16, 32, 0.5f, 1.0f, 0, 4, 6);
     ExpectVertices(BufferContents<TV>(bar.BufferID(), 8),
-                   {{0, 0, 0, 0, 0},
-                    {16, 0, 0, 0.5f, 0},
-                    {0, 4, 0, 0, 4 / 32.0f},
-                    {16, 4, 0, 0.5f, 4 / 32.0f},
-                    {0, 294, 0, 0, 26 / 32.0f},
-                    {16, 294, 0, 0.5f, 26 / 32.0f},
-                    {0, 300, 0, 0, 1},
-                    {16, 300, 0, 0.5f, 1}});
+        {{0, 0, 0, 0, 0}, {16, 0, 0, 0.5f, 0}, {0, 4, 0, 0, 4 / 32.0f}, {16, 4, 0, 0.5f, 4 / 32.0f},
+            {0, 294, 0, 0, 26 / 32.0f}, {16, 294, 0, 0.5f, 26 / 32.0f}, {0, 300, 0, 0, 1}, {16, 300, 0, 0.5f, 1}});
     const unsigned int n = bar.Uploads();
     bar.Init(16, 300, 16, 32, 0.5f, 1.0f, 0, 4, 6);
     EXPECT_EQ(bar.Uploads(), n);
@@ -177,20 +170,20 @@ TEST_F(GLVBO, NineSliceFrame)
 {
     CROIVBO roi;
     EXPECT_EQ(roi.Count(), 22);
-    roi.Set(SIZE{100, 50}, SIZE{20, 10}, 4, 3);
+    roi.Set(SIZE {100, 50}, SIZE {20, 10}, 4, 3);
     // Columns 0, a, W - a, W and rows 0, b, H - b, H with their texture
     // coordinates over the whole 20 x 10 image.
     const float X[4] = {0, 4, 96, 100}, U[4] = {0, 0.2f, 0.8f, 1};
     const float Y[4] = {0, 3, 47, 50}, V[4] = {0, 0.3f, 0.7f, 1};
     const int order[22][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {2, 1}, {2, 2},
-                              {1, 1}, {1, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 2}, {3, 3}};
+        {1, 1}, {1, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 2}, {2, 3}, {3, 2}, {3, 3}};
     std::vector<TV> want;
     for (const auto& cr : order)
         want.push_back({X[cr[0]], Y[cr[1]], 0, U[cr[0]], V[cr[1]]});
     ExpectVertices(BufferContents<TV>(roi.BufferID(), 22), want);
 
     // No caps: a plain stretched quad, every vertex on the outline.
-    roi.Set(SIZE{100, 50}, SIZE{20, 10}, 0, 0);
+    roi.Set(SIZE {100, 50}, SIZE {20, 10}, 0, 0);
     for (const TV& v : BufferContents<TV>(roi.BufferID(), 22)) {
         EXPECT_TRUE(v.x == 0 || v.x == 100) << v.x;
         EXPECT_TRUE(v.y == 0 || v.y == 50) << v.y;
@@ -198,7 +191,7 @@ TEST_F(GLVBO, NineSliceFrame)
         EXPECT_FLOAT_EQ(v.v, v.y / 50);
     }
     const unsigned int n = roi.Uploads();
-    roi.Set(SIZE{100, 50}, SIZE{20, 10}, 0, 0);
+    roi.Set(SIZE {100, 50}, SIZE {20, 10}, 0, 0);
     EXPECT_EQ(roi.Uploads(), n);
 }
 
@@ -244,7 +237,7 @@ TEST_F(GLVBO, LostContextForgetsTheNameWithoutDeletingIt)
     fill.OnGLContextLost();
     EXPECT_EQ(fill.BufferID(), -1);
     const int trashed = GLTrashCount();
-    fill.Init(CRVRect(0, 0, 1, 1));     // same rectangle, but no buffer: rebuilt
+    fill.Init(CRVRect(0, 0, 1, 1));  // same rectangle, but no buffer: rebuilt
     EXPECT_NE(fill.BufferID(), -1);
     EXPECT_NE(fill.BufferID(), old);
     EXPECT_EQ(GLTrashCount(), trashed);

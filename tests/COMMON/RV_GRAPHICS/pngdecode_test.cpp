@@ -99,13 +99,13 @@ TEST(PNGDecoder, StatedEdgeCases)
     // One RGBA pixel (200, 100, 50, 128), premultiplied by 128 / 256.
     std::unique_ptr<CAlphaDIB> rgba = Decode(ReadFile(kImages + "rgba1.png"));
     ASSERT_NE(rgba, nullptr);
-    EXPECT_EQ(PixelAt(rgba.get(), 0, 0), (std::array<uint8_t, 4>{100, 50, 25, 128}));
+    EXPECT_EQ(PixelAt(rgba.get(), 0, 0), (std::array<uint8_t, 4> {100, 50, 25, 128}));
 
     // A 1-bit grey image expands to black and white, opaque.
     std::unique_ptr<CAlphaDIB> bits = Decode(ReadFile(kSuite + "basn0g01.png"));
     ASSERT_NE(bits, nullptr);
-    EXPECT_EQ(PixelAt(bits.get(), 0, 0), (std::array<uint8_t, 4>{255, 255, 255, 255}));
-    EXPECT_EQ(PixelAt(bits.get(), 31, 0), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(bits.get(), 0, 0), (std::array<uint8_t, 4> {255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(bits.get(), 31, 0), (std::array<uint8_t, 4> {0, 0, 0, 255}));
 
     // 8001 pixels wide is one too many.
     EXPECT_EQ(Decode(ReadFile(kImages + "w8001.png")), nullptr);
@@ -126,7 +126,7 @@ TEST(PNGDecoder, SizeLimitsAreInclusive)
         std::unique_ptr<CAlphaDIB> dib = Decode(png);
         EXPECT_EQ(dib != nullptr, c.ok);
         if (dib) {
-            EXPECT_EQ(PixelAt(dib.get(), c.w - 1, c.h - 1), (std::array<uint8_t, 4>{0x7F, 0x7F, 0x7F, 255}));
+            EXPECT_EQ(PixelAt(dib.get(), c.w - 1, c.h - 1), (std::array<uint8_t, 4> {0x7F, 0x7F, 0x7F, 255}));
         }
     }
 }
@@ -134,8 +134,13 @@ TEST(PNGDecoder, SizeLimitsAreInclusive)
 TEST(PNGDecoder, DamagedFilesGiveNothing)
 {
     const char* files[] = {
-        "png/invalid-crc32.png", "png/invalid-noend.png", "png/invalid-trunc.png",
-        "png/invalid-zlib.png",  "png/invalid-palette.png", "video-001.jpeg", "video-001.gif",
+        "png/invalid-crc32.png",
+        "png/invalid-noend.png",
+        "png/invalid-trunc.png",
+        "png/invalid-zlib.png",
+        "png/invalid-palette.png",
+        "video-001.jpeg",
+        "video-001.gif",
     };
     for (const char* f : files) {
         SCOPED_TRACE(f);
@@ -184,12 +189,12 @@ TEST(PNGDecoder, MemorySourceReads)
     {
         int iPos, iWanted, iCopied, iPosAfter;
     } cases[] = {
-        {0, 4, 4, 4},     // within the data
-        {8, 4, 2, 10},    // the end cuts it short
-        {10, 1, 0, 10},   // nothing left
-        {0, 0, 0, 0},     // nothing asked
+        {0, 4, 4, 4},    // within the data
+        {8, 4, 2, 10},   // the end cuts it short
+        {10, 1, 0, 10},  // nothing left
+        {0, 0, 0, 0},    // nothing asked
         {0, -5, 0, 0},
-        {-1, 4, 0, -1},   // a bad position reads nothing
+        {-1, 4, 0, -1},  // a bad position reads nothing
         {11, 4, 0, 11},
     };
     for (const auto& c : cases) {

@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 typedef std::vector<std::pair<int, int>> Points;
 
 Points ToVector(const CPointList& list)
@@ -49,17 +48,17 @@ TEST(PointList, EditingOperations)
     list.InsertPointY(0, 5);
     list.InsertPointY(1, 1);
     list.InsertPointY(2, 3);
-    list.InsertPointY(3, 3);     // after the existing 3
-    list.InsertPointY(4, 9);     // at the front
-    list.InsertPointY(5, -2);    // at the end
-    EXPECT_EQ(ToVector(list), (Points{{4, 9}, {0, 5}, {2, 3}, {3, 3}, {1, 1}, {5, -2}}));
+    list.InsertPointY(3, 3);   // after the existing 3
+    list.InsertPointY(4, 9);   // at the front
+    list.InsertPointY(5, -2);  // at the end
+    EXPECT_EQ(ToVector(list), (Points {{4, 9}, {0, 5}, {2, 3}, {3, 3}, {1, 1}, {5, -2}}));
 
     list.RemoveAtIndex(1);
-    EXPECT_EQ(ToVector(list), (Points{{4, 9}, {2, 3}, {3, 3}, {1, 1}, {5, -2}}));
+    EXPECT_EQ(ToVector(list), (Points {{4, 9}, {2, 3}, {3, 3}, {1, 1}, {5, -2}}));
     list.RemoveLast();
     list.X(0, 7);
     list.Y(3, 8);
-    EXPECT_EQ(ToVector(list), (Points{{7, 9}, {2, 3}, {3, 3}, {1, 8}}));
+    EXPECT_EQ(ToVector(list), (Points {{7, 9}, {2, 3}, {3, 3}, {1, 8}}));
 
     // Indexes outside the list are refused, not written.
     list.X(4, 1);
@@ -83,15 +82,15 @@ TEST(PointList, RemoveCommonPointsDropsOnlyRepeatsOfTheOneBefore)
     for (auto& p : in)
         list.AddPoint(p.first, p.second);
     list.RemoveCommonPoints();
-    EXPECT_EQ(ToVector(list), (Points{{1, 1}, {2, 1}, {1, 1}, {2, 2}}));
+    EXPECT_EQ(ToVector(list), (Points {{1, 1}, {2, 1}, {1, 1}, {2, 2}}));
 }
 
 struct ArcCase
 {
     int r;
-    Points all;      // every point of the walk
-    Points perRow;   // one point per row
-    Points inset;    // perRow after InsetArcPoints
+    Points all;     // every point of the walk
+    Points perRow;  // one point per row
+    Points inset;   // perRow after InsetArcPoints
 };
 
 TEST(CornerArcs, Table)
@@ -101,31 +100,26 @@ TEST(CornerArcs, Table)
         {1, {{0, 1}, {1, 0}}, {{0, 1}, {1, 0}}, {{0, 0}}},
         {2, {{0, 2}, {1, 2}, {2, 1}, {2, 0}}, {{1, 2}, {2, 1}, {2, 0}}, {{1, 1}, {1, 0}}},
         {3, {{0, 3}, {1, 3}, {2, 2}, {3, 1}, {3, 0}}, {{1, 3}, {2, 2}, {3, 1}, {3, 0}}, {{1, 2}, {2, 1}, {2, 0}}},
-        {4,
-         {{0, 4}, {1, 4}, {2, 3}, {3, 3}, {3, 2}, {4, 1}, {4, 0}},
-         {{1, 4}, {3, 3}, {3, 2}, {4, 1}, {4, 0}},
-         {{1, 3}, {2, 3}, {2, 2}, {3, 1}, {3, 0}}},
-        {5,
-         {{0, 5}, {1, 5}, {2, 5}, {3, 4}, {4, 3}, {5, 2}, {5, 1}, {5, 0}},
-         {{2, 5}, {3, 4}, {4, 3}, {5, 2}, {5, 1}, {5, 0}},
-         {{2, 4}, {3, 3}, {4, 2}, {4, 1}, {4, 0}}},
-        {8,
-         {{0, 8}, {1, 8}, {2, 8}, {3, 7}, {4, 7}, {5, 6}, {6, 5}, {7, 4}, {7, 3}, {8, 2}, {8, 1}, {8, 0}},
-         {{2, 8}, {4, 7}, {5, 6}, {6, 5}, {7, 4}, {7, 3}, {8, 2}, {8, 1}, {8, 0}},
-         {{2, 7}, {4, 6}, {5, 5}, {6, 4}, {6, 3}, {7, 2}, {7, 1}, {7, 0}}},
+        {4, {{0, 4}, {1, 4}, {2, 3}, {3, 3}, {3, 2}, {4, 1}, {4, 0}}, {{1, 4}, {3, 3}, {3, 2}, {4, 1}, {4, 0}},
+            {{1, 3}, {2, 3}, {2, 2}, {3, 1}, {3, 0}}},
+        {5, {{0, 5}, {1, 5}, {2, 5}, {3, 4}, {4, 3}, {5, 2}, {5, 1}, {5, 0}},
+            {{2, 5}, {3, 4}, {4, 3}, {5, 2}, {5, 1}, {5, 0}}, {{2, 4}, {3, 3}, {4, 2}, {4, 1}, {4, 0}}},
+        {8, {{0, 8}, {1, 8}, {2, 8}, {3, 7}, {4, 7}, {5, 6}, {6, 5}, {7, 4}, {7, 3}, {8, 2}, {8, 1}, {8, 0}},
+            {{2, 8}, {4, 7}, {5, 6}, {6, 5}, {7, 4}, {7, 3}, {8, 2}, {8, 1}, {8, 0}},
+            {{2, 7}, {4, 6}, {5, 5}, {6, 4}, {6, 3}, {7, 2}, {7, 1}, {7, 0}}},
         {16,
-         {{0, 16}, {1, 16}, {2, 16}, {3, 16}, {4, 15}, {5, 15}, {6, 15}, {7, 14}, {8, 14}, {9, 13}, {10, 12},
-          {11, 12}, {12, 11}, {12, 10}, {13, 9}, {14, 8}, {14, 7}, {15, 6}, {15, 5}, {15, 4}, {16, 3}, {16, 2},
-          {16, 1}, {16, 0}},
-         {{3, 16}, {6, 15}, {8, 14}, {9, 13}, {11, 12}, {12, 11}, {12, 10}, {13, 9}, {14, 8}, {14, 7}, {15, 6},
-          {15, 5}, {15, 4}, {16, 3}, {16, 2}, {16, 1}, {16, 0}},
-         {{3, 15}, {6, 14}, {8, 13}, {9, 12}, {11, 11}, {11, 10}, {12, 9}, {13, 8}, {13, 7}, {14, 6}, {14, 5},
-          {14, 4}, {15, 3}, {15, 2}, {15, 1}, {15, 0}}},
+            {{0, 16}, {1, 16}, {2, 16}, {3, 16}, {4, 15}, {5, 15}, {6, 15}, {7, 14}, {8, 14}, {9, 13}, {10, 12},
+                {11, 12}, {12, 11}, {12, 10}, {13, 9}, {14, 8}, {14, 7}, {15, 6}, {15, 5}, {15, 4}, {16, 3}, {16, 2},
+                {16, 1}, {16, 0}},
+            {{3, 16}, {6, 15}, {8, 14}, {9, 13}, {11, 12}, {12, 11}, {12, 10}, {13, 9}, {14, 8}, {14, 7}, {15, 6},
+                {15, 5}, {15, 4}, {16, 3}, {16, 2}, {16, 1}, {16, 0}},
+            {{3, 15}, {6, 14}, {8, 13}, {9, 12}, {11, 11}, {11, 10}, {12, 9}, {13, 8}, {13, 7}, {14, 6}, {14, 5},
+                {14, 4}, {15, 3}, {15, 2}, {15, 1}, {15, 0}}},
     };
     for (const ArcCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "radius " << c.r);
         CPointList list;
-        list.AddPoint(99, 99);   // cleared by the walk
+        list.AddPoint(99, 99);  // cleared by the walk
         ASSERT_TRUE(CRVDibDC::CalcArcPoints(&list, c.r, 0));
         EXPECT_EQ(ToVector(list), c.all);
         ASSERT_TRUE(CRVDibDC::CalcArcPoints(&list, c.r, 1));

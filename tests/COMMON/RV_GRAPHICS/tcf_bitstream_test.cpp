@@ -6,8 +6,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 TEST(TCFBitStream, ReaderTakesHighHalfFirstAndStraddlesBytes)
 {
     const uint8_t bytes[] = {0x12, 0x34, 0x56, 0x78, 0x9A};
@@ -60,7 +59,7 @@ TEST(TCFBitStream, WriterPacksNibblesAndPadsOnClose)
     w.Close();
     EXPECT_EQ(w.Size(), 5u);
     EXPECT_EQ(w.Overflow(), 0);
-    EXPECT_EQ(buf, (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x90, 0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(buf, (std::vector<uint8_t> {0x12, 0x34, 0x56, 0x78, 0x90, 0xEE, 0xEE, 0xEE}));
 
     // Close on a byte boundary adds nothing; a lone end code becomes 0xF0.
     CBitStreamWriter even(buf.data(), 8);
@@ -85,6 +84,6 @@ TEST(TCFBitStream, WriterStopsAtItsCapacity)
     w.Close();
     EXPECT_EQ(w.Overflow(), 1);
     EXPECT_EQ(w.Size(), 2u);
-    EXPECT_EQ(buf, (std::vector<uint8_t>{0x12, 0x34, 0xEE, 0xEE}));
+    EXPECT_EQ(buf, (std::vector<uint8_t> {0x12, 0x34, 0xEE, 0xEE}));
 }
 }  // namespace

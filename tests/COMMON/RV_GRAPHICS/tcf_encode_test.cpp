@@ -18,8 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace
-{
+namespace {
 const uint32_t kUntouched = 0x5A5A5A5A;
 
 struct PIXELS
@@ -48,7 +47,7 @@ PIXELS LoadPNG(const char* pszName)
 
 PIXELS Crop(const PIXELS& p, int x0, int y0, int w, int h)
 {
-    PIXELS out{w, h, {}};
+    PIXELS out {w, h, {}};
     for (int y = y0; y < y0 + h; y++)
         out.px.insert(out.px.end(), p.px.begin() + y * p.w + x0, p.px.begin() + y * p.w + x0 + w);
     return out;
@@ -71,7 +70,7 @@ std::vector<uint8_t> Encode(const PIXELS& p, int bClear = 0, int iPitch = 0)
 // pitch columns were left alone and returns the image's pixels.
 PIXELS DecodeToCanvas(const std::vector<uint8_t>& bytes)
 {
-    RVT_COMPRESSED_IMAGE image{bytes.data(), static_cast<uint32_t>(bytes.size())};
+    RVT_COMPRESSED_IMAGE image {bytes.data(), static_cast<uint32_t>(bytes.size())};
     SIZE s = CTAVOImageFormat::ExtractImageSize(&image);
     CRVDibDC dc(s.cx, s.cy, 0, 0, 0, 0);
     dc.Fill(kUntouched);
@@ -94,7 +93,7 @@ uint32_t Rgb(int r, int g, int b) { return ui_art::Rgba(r & 255, g & 255, b & 25
 
 PIXELS Make(int w, int h, uint32_t (*f)(int x, int y))
 {
-    PIXELS p{w, h, {}};
+    PIXELS p {w, h, {}};
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             p.px.push_back(f(x, y));
@@ -107,40 +106,40 @@ uint32_t Nth(int i) { return ui_art::Rgba(i & 255, (i >> 8) & 255, 77); }
 TEST(TCFEncode, ExactBytesOfSmallImages)
 {
     // 1 x 1: one palette entry, op 5 with delta 0, then the end code.
-    PIXELS one{1, 1, {0x44332211}};
-    EXPECT_EQ(Encode(one), (std::vector<uint8_t>{1, 0, 1, 0, 1, 0, 1, 0, 0x11, 0x22, 0x33, 0x44, 0x50, 0xF0}));
+    PIXELS one {1, 1, {0x44332211}};
+    EXPECT_EQ(Encode(one), (std::vector<uint8_t> {1, 0, 1, 0, 1, 0, 1, 0, 0x11, 0x22, 0x33, 0x44, 0x50, 0xF0}));
 
     // 300 equal pixels: runs of 255 and 45, both op 3 with index 0; end in a high half.
-    PIXELS flat{300, 1, std::vector<uint32_t>(300, 0x01020304)};
-    EXPECT_EQ(Encode(flat), (std::vector<uint8_t>{0x2C, 0x01, 1, 0, 1, 0, 1, 0, 0x04, 0x03, 0x02, 0x01,
-                                                  0x3F, 0xF0, 0x32, 0xD0, 0xF0}));
+    PIXELS flat {300, 1, std::vector<uint32_t>(300, 0x01020304)};
+    EXPECT_EQ(Encode(flat),
+        (std::vector<uint8_t> {0x2C, 0x01, 1, 0, 1, 0, 1, 0, 0x04, 0x03, 0x02, 0x01, 0x3F, 0xF0, 0x32, 0xD0, 0xF0}));
 
     // Runs cross row ends: 2 x 3 of A A / A B / B B is the runs A x 3, B x 3 (op 0).
     const uint32_t A = 0xFF0000AA, B = 0xFF0000BB;
-    PIXELS rows{2, 3, {A, A, A, B, B, B}};
-    EXPECT_EQ(Encode(rows), (std::vector<uint8_t>{2, 0, 3, 0, 1, 0, 2, 0, 0xAA, 0, 0, 0xFF, 0xBB, 0, 0, 0xFF,
-                                                  0x03, 0x00, 0x31, 0xF0}));
+    PIXELS rows {2, 3, {A, A, A, B, B, B}};
+    EXPECT_EQ(Encode(rows),
+        (std::vector<uint8_t> {2, 0, 3, 0, 1, 0, 2, 0, 0xAA, 0, 0, 0xFF, 0xBB, 0, 0, 0xFF, 0x03, 0x00, 0x31, 0xF0}));
 }
 
 TEST(TCFEncode, PaletteStartsWithTheValueOfMostRuns)
 {
     // Runs: A 3 times, B twice, C once (C has the most pixels).
     const uint32_t A = 0xFF00000A, B = 0xFF00000B, C = 0xFF00000C;
-    PIXELS p{9, 1, {C, C, C, A, B, A, B, A, C}};
+    PIXELS p {9, 1, {C, C, C, A, B, A, B, A, C}};
     std::vector<uint8_t> bytes = Encode(p);
     ASSERT_GE(bytes.size(), 8u + 12u);
     EXPECT_EQ(bytes[6], 3);
     uint32_t pal[3];
     memcpy(pal, &bytes[8], 12);
-    EXPECT_EQ(std::vector<uint32_t>(pal, pal + 3), (std::vector<uint32_t>{A, B, C}))
+    EXPECT_EQ(std::vector<uint32_t>(pal, pal + 3), (std::vector<uint32_t> {A, B, C}))
         << "B and C both carry two runs; equal counts go in value order";
 }
 
 TEST(TCFEncode, ClearTransparentMergesInvisiblePixels)
 {
-    PIXELS p{4, 1, {0x00123456, 0x00FFFFFF, 0x80102030, 0x00000001}};
+    PIXELS p {4, 1, {0x00123456, 0x00FFFFFF, 0x80102030, 0x00000001}};
     PIXELS cleared = DecodeToCanvas(Encode(p, 1));
-    EXPECT_EQ(cleared.px, (std::vector<uint32_t>{0, 0, 0x80102030, 0}));
+    EXPECT_EQ(cleared.px, (std::vector<uint32_t> {0, 0, 0x80102030, 0}));
     EXPECT_EQ(DecodeToCanvas(Encode(p, 0)).px, p.px);
 
     // The RGBA entry point gives the same bytes as the canvas one.
@@ -152,13 +151,13 @@ TEST(TCFEncode, ClearTransparentMergesInvisiblePixels)
 TEST(TCFEncode, RefusesBadArguments)
 {
     std::vector<uint32_t> px(16, 1);
-    RVT_COMPRESSED_IMAGE image{reinterpret_cast<const uint8_t*>(1), 7};
+    RVT_COMPRESSED_IMAGE image {reinterpret_cast<const uint8_t*>(1), 7};
     struct
     {
         const uint32_t* bits;
         int w, h, pitch;
-    } cases[] = {{px.data(), 0, 1, 1}, {px.data(), 1, 0, 1}, {px.data(), 4097, 1, 4097},
-                 {px.data(), 1, 4097, 1}, {px.data(), 4, 2, 3}, {nullptr, 1, 1, 1}};
+    } cases[] = {{px.data(), 0, 1, 1}, {px.data(), 1, 0, 1}, {px.data(), 4097, 1, 4097}, {px.data(), 1, 4097, 1},
+        {px.data(), 4, 2, 3}, {nullptr, 1, 1, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(CTAVOImageFormat::CompressImage(c.bits, c.w, c.h, c.pitch, 0, &image), 0);
         EXPECT_EQ(image.data, nullptr);
@@ -182,19 +181,16 @@ TEST(TCFRoundTrip, ImagesOfEveryKindComeBackExactly)
     cases.push_back({"UI art 333 x 97", {333, 97, ui_art::MakeUIArt(333, 97)}});
     cases.push_back({"1 x 1", {1, 1, {0x80402010}}});
     for (int w : {1, 3, 5, 7, 13})
-        cases.push_back({"odd width " + std::to_string(w), Make(w, 9, [](int x, int y) {
-                             return Nth((x * 7 + y * 3) % 11 + (x == y) * 300);
-                         })});
+        cases.push_back({"odd width " + std::to_string(w),
+            Make(w, 9, [](int x, int y) { return Nth((x * 7 + y * 3) % 11 + (x == y) * 300); })});
     cases.push_back({"4096 x 1", Make(4096, 1, [](int x, int) { return Nth(x / 100); })});
     cases.push_back({"1 x 4096", Make(1, 4096, [](int, int y) { return Nth(y % 37); })});
     cases.push_back({"horizontal grey gradient", Make(256, 40, [](int x, int) { return Rgb(x, x, x); })});
     cases.push_back({"vertical colour gradient", Make(300, 256, [](int, int y) { return Rgb(y, 255 - y, y / 2); })});
-    cases.push_back({"diagonal gradient of 4 bits a channel", Make(200, 150, [](int x, int y) {
-                         return Rgb((x + y) / 22 * 16, x / 13 * 16, y / 10 * 16);
-                     })});
-    cases.push_back({"alpha ramp", Make(64, 64, [](int x, int y) {
-                         return ui_art::Rgba(200, 100, 50, (x * 4 + y) & 255);
-                     })});
+    cases.push_back({"diagonal gradient of 4 bits a channel",
+        Make(200, 150, [](int x, int y) { return Rgb((x + y) / 22 * 16, x / 13 * 16, y / 10 * 16); })});
+    cases.push_back(
+        {"alpha ramp", Make(64, 64, [](int x, int y) { return ui_art::Rgba(200, 100, 50, (x * 4 + y) & 255); })});
     cases.push_back({"random pixels of 40 colours", Make(97, 61, [](int x, int y) {
                          return Nth(static_cast<int>((x * 2654435761u + y * 40503u) >> 7) % 40 * 3);
                      })});
@@ -240,7 +236,7 @@ TEST(TCFRoundTrip, SourcePitchWiderThanTheImage)
 // 4095, which no run code reaches) come as runs of two and more.
 PIXELS ManyColours(int n)
 {
-    PIXELS p{128, 0, {}};
+    PIXELS p {128, 0, {}};
     for (int i = 0; i < n; i++) {
         // The first 200 colours get extra runs so that they sort first; the
         // others appear as runs of 1, 2 and 3 pixels.
@@ -303,8 +299,8 @@ TEST(TCFRoundTrip, PhotoBeyondThePaletteIsRefusedOrReduced)
     int worst = 0;
     for (size_t i = 0; i < photo.px.size(); i++)
         for (int s = 0; s < 32; s += 8)
-            worst = std::max(worst, std::abs(static_cast<int>((photo.px[i] >> s) & 255) -
-                                             static_cast<int>((back.px[i] >> s) & 255)));
+            worst = std::max(worst,
+                std::abs(static_cast<int>((photo.px[i] >> s) & 255) - static_cast<int>((back.px[i] >> s) & 255)));
     EXPECT_GT(worst, 0);
     EXPECT_LE(worst, 15) << "at least 4 bits a channel survive";
     // The reduced picture is an image like any other: coding it again gives

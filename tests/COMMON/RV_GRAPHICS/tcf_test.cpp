@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 const uint32_t kUntouched = 0x5A5A5A5A;
 
 // Palette entry i of the hand-built images: distinct for every i.
@@ -36,8 +35,8 @@ std::vector<uint8_t> N(std::initializer_list<int> nibbles)
 // Header (reserved 1), palette Pal(0) .. Pal(colours - 1), then the code bytes.
 std::vector<uint8_t> Image(int w, int h, unsigned colours, const std::vector<uint8_t>& code)
 {
-    std::vector<uint8_t> b = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 1, 0,
-                              uint8_t(colours), uint8_t(colours >> 8)};
+    std::vector<uint8_t> b = {
+        uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 1, 0, uint8_t(colours), uint8_t(colours >> 8)};
     for (unsigned i = 0; i < colours; i++)
         for (int s = 0; s < 32; s += 8)
             b.push_back(static_cast<uint8_t>(Pal(i) >> s));
@@ -53,13 +52,11 @@ struct Dest
     std::vector<uint32_t> px;
 
     Dest(int iWidth, int iHeight)
-        : w(iWidth), h(iHeight), pitch((iWidth + 3) / 4 * 4),
-          px(static_cast<size_t>(pitch) * (iHeight + 2), kUntouched)
-    {
-    }
+        : w(iWidth), h(iHeight), pitch((iWidth + 3) / 4 * 4), px(static_cast<size_t>(pitch) * (iHeight + 2), kUntouched)
+    {}
     int Decode(const std::vector<uint8_t>& bytes, int iPitch = 0)
     {
-        RVT_COMPRESSED_IMAGE image{bytes.data(), static_cast<uint32_t>(bytes.size())};
+        RVT_COMPRESSED_IMAGE image {bytes.data(), static_cast<uint32_t>(bytes.size())};
         return CTAVOImageFormat::DecompressImage(px.data(), iPitch ? iPitch : pitch, &image);
     }
     uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * pitch + x]; }
@@ -105,9 +102,8 @@ TEST(TCFDecode, EachCodeOfTheTable)
         {"op 1: run, 8-bit index", 4, 1, 34, N({1, 4, 2, 1, 15}), {33, 33, 33, 33}},
         {"op 2: run, 12-bit index", 2, 1, 292, N({2, 2, 1, 2, 3, 15}), {291, 291}},
         {"op 3: run of 17 crossing rows, 8-bit count", 5, 4, 6, N({3, 1, 1, 5, 15}),
-         {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, -1, -1, -1}},
-        {"op 4: run, 8-bit count, 12-bit index", 18, 1, 2749, N({4, 1, 2, 10, 11, 12, 15}),
-         std::vector<int>(18, 2748)},
+            {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, -1, -1, -1}},
+        {"op 4: run, 8-bit count, 12-bit index", 18, 1, 2749, N({4, 1, 2, 10, 11, 12, 15}), std::vector<int>(18, 2748)},
         {"op 4: 12-bit index that would fit in 8 bits", 3, 1, 8, N({4, 0, 3, 0, 0, 7, 15}), {7, 7, 7}},
         {"op 5: one 4-bit delta", 1, 1, 8, N({5, 7, 15}), {7}},
         {"op 6: two 4-bit deltas", 2, 1, 3, N({6, 1, 2, 15}), {1, 2}},
@@ -117,19 +113,19 @@ TEST(TCFDecode, EachCodeOfTheTable)
         {"op 9: n = 0 writes nothing", 1, 1, 1, N({9, 0, 15}), {-1}},
         {"op 10: n 8-bit deltas", 2, 1, 50, N({10, 2, 2, 0, 3, 1, 15}), {32, 49}},
         {"op 11: 8-bit n, 8-bit deltas", 4, 4, 32,
-         N({11, 1, 0, 1, 0, 1, 1, 1, 2, 1, 3, 1, 4, 1, 5, 1, 6, 1, 7,
-            1, 8, 1, 9, 1, 10, 1, 11, 1, 12, 1, 13, 1, 14, 1, 15, 15}),
-         {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}},
+            N({11, 1, 0, 1, 0, 1, 1, 1, 2, 1, 3, 1, 4, 1, 5, 1, 6, 1, 7, 1, 8, 1, 9, 1, 10, 1, 11, 1, 12, 1, 13, 1, 14,
+                1, 15, 15}),
+            {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}},
         {"op 13 sets the base for literals, not for runs; op 12 resets it", 3, 1, 24,
-         N({13, 1, 4, 5, 3, 0, 1, 3, 12, 5, 3, 15}), {23, 3, 3}},
+            N({13, 1, 4, 5, 3, 0, 1, 3, 12, 5, 3, 15}), {23, 3, 3}},
         {"op 14: 12-bit base plus an 8-bit delta", 2, 1, 512, N({14, 1, 0, 0, 7, 15, 15, 5, 1, 15}), {511, 257}},
         {"op 14 at the highest base and delta", 1, 1, 4351, N({14, 15, 15, 15, 7, 15, 15, 15}), {4350}},
         {"op 15 before the image is complete leaves the rest", 2, 2, 1, N({0, 1, 0, 15}), {0, -1, -1, -1}},
         {"a run of count 0 writes nothing", 2, 1, 2, N({0, 0, 1, 0, 1, 0, 15}), {0, -1}},
         {"literals then a run continue across the row end", 4, 3, 2, N({9, 3, 0, 0, 0, 0, 6, 1, 15}),
-         {0, 0, 0, 1, 1, 1, 1, 1, 1, -1, -1, -1}},
-        {"the literal base survives runs and literal groups", 3, 1, 30,
-         N({13, 1, 4, 5, 0, 0, 1, 0, 5, 1, 15}), {20, 0, 21}},
+            {0, 0, 0, 1, 1, 1, 1, 1, 1, -1, -1, -1}},
+        {"the literal base survives runs and literal groups", 3, 1, 30, N({13, 1, 4, 5, 0, 0, 1, 0, 5, 1, 15}),
+            {20, 0, 21}},
     };
     for (const CodeCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,7 +143,7 @@ TEST(TCFDecode, OnePixelFromTheSmallestStream)
     Dest d(1, 1);
     ASSERT_EQ(d.Decode(bytes), 1);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&d.px[0]);
-    EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t> {0x11, 0x22, 0x33, 0x44}));
 }
 
 TEST(TCFDecode, ImageSizeFromTheHeader)
@@ -168,7 +164,7 @@ TEST(TCFDecode, ImageSizeFromTheHeader)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RVT_COMPRESSED_IMAGE image{c.bytes.data(), static_cast<uint32_t>(c.bytes.size())};
+        RVT_COMPRESSED_IMAGE image {c.bytes.data(), static_cast<uint32_t>(c.bytes.size())};
         SIZE s = CTAVOImageFormat::ExtractImageSize(&image);
         EXPECT_EQ(s.cx, c.cx);
         EXPECT_EQ(s.cy, c.cy);
@@ -181,8 +177,8 @@ struct BadCase
     const char* what;
     int w, h;  // destination
     std::vector<uint8_t> bytes;
-    int pitch;             // 0: the destination's
-    bool nothingWritten;   // checks that fail before the first pixel
+    int pitch;            // 0: the destination's
+    bool nothingWritten;  // checks that fail before the first pixel
 };
 
 TEST(TCFDecode, BadStreamsFailCleanly)
@@ -219,11 +215,11 @@ TEST(TCFDecode, BadStreamsFailCleanly)
         }
     }
     Dest d(1, 1);
-    RVT_COMPRESSED_IMAGE image{nullptr, 100};
+    RVT_COMPRESSED_IMAGE image {nullptr, 100};
     EXPECT_EQ(CTAVOImageFormat::DecompressImage(d.px.data(), 4, &image), 0);
     EXPECT_EQ(CTAVOImageFormat::DecompressImage(d.px.data(), 4, nullptr), 0);
     std::vector<uint8_t> good = Image(1, 1, 1, N({5, 0, 15}));
-    RVT_COMPRESSED_IMAGE goodImage{good.data(), static_cast<uint32_t>(good.size())};
+    RVT_COMPRESSED_IMAGE goodImage {good.data(), static_cast<uint32_t>(good.size())};
     EXPECT_EQ(CTAVOImageFormat::DecompressImage(nullptr, 4, &goodImage), 0);
 }
 
@@ -233,7 +229,7 @@ TEST(TCFDecode, BadStreamsFailCleanly)
 void ExpectEveryTruncationFails(const std::vector<uint8_t>& bytes)
 {
     SIZE s;
-    RVT_COMPRESSED_IMAGE image{bytes.data(), static_cast<uint32_t>(bytes.size())};
+    RVT_COMPRESSED_IMAGE image {bytes.data(), static_cast<uint32_t>(bytes.size())};
     s = CTAVOImageFormat::ExtractImageSize(&image);
     ASSERT_GT(s.cx, 0);
     Dest full(s.cx, s.cy);
@@ -252,30 +248,29 @@ void ExpectEveryTruncationFails(const std::vector<uint8_t>& bytes)
 TEST(TCFDecode, EveryTruncationOfAStreamWithEveryCodeFails)
 {
     // 8 x 4 image, 300 colours; one code of each kind.
-    const std::vector<uint8_t> code = N({
-        13, 1, 4,             // base 20
-        5, 3,                 // 23
-        0, 2, 3,              // run 2 of 3
-        1, 2, 1, 0,           // run 2 of 16
-        2, 1, 1, 2, 11,       // run 1 of 299
-        3, 0, 3, 5,           // run 3 of 5
-        4, 0, 2, 1, 2, 11,    // run 2 of 299
-        6, 1, 2,              // 21, 22
-        7, 15, 15,            // 275
-        8, 0, 1, 0, 2,        // 21, 22
-        9, 3, 0, 1, 2,        // 20, 21, 22
-        10, 2, 1, 0, 2, 0,    // 36, 52
-        11, 0, 2, 0, 0, 0, 1, // 20, 21
-        12,                   // base 0
-        14, 0, 15, 15,        // base 255
-        5, 1,                 // 256
-        0, 7, 0,              // run 7 of 0, one pixel short of the image
+    const std::vector<uint8_t> code = N({13, 1, 4,  // base 20
+        5, 3,                                       // 23
+        0, 2, 3,                                    // run 2 of 3
+        1, 2, 1, 0,                                 // run 2 of 16
+        2, 1, 1, 2, 11,                             // run 1 of 299
+        3, 0, 3, 5,                                 // run 3 of 5
+        4, 0, 2, 1, 2, 11,                          // run 2 of 299
+        6, 1, 2,                                    // 21, 22
+        7, 15, 15,                                  // 275
+        8, 0, 1, 0, 2,                              // 21, 22
+        9, 3, 0, 1, 2,                              // 20, 21, 22
+        10, 2, 1, 0, 2, 0,                          // 36, 52
+        11, 0, 2, 0, 0, 0, 1,                       // 20, 21
+        12,                                         // base 0
+        14, 0, 15, 15,                              // base 255
+        5, 1,                                       // 256
+        0, 7, 0,                                    // run 7 of 0, one pixel short of the image
         15});
     const std::vector<uint8_t> bytes = Image(8, 4, 300, code);
     Dest d(8, 4);
     ASSERT_EQ(d.Decode(bytes), 1);
-    const std::vector<int> expected = {23, 3, 3, 16, 16, 299, 5, 5, 5, 299, 299, 21, 22, 275, 21, 22,
-                                       20, 21, 22, 36, 52, 20, 21, 256, 0, 0, 0, 0, 0, 0, 0, -1};
+    const std::vector<int> expected = {23, 3, 3, 16, 16, 299, 5, 5, 5, 299, 299, 21, 22, 275, 21, 22, 20, 21, 22, 36,
+        52, 20, 21, 256, 0, 0, 0, 0, 0, 0, 0, -1};
     EXPECT_EQ(d.Indexes(), expected);
     ExpectEveryTruncationFails(bytes);
 }

@@ -12,12 +12,18 @@ namespace {
 
 TEST(SemaphoreTest, ZeroWaitReportsTheFlagAndAutoResetClearsIt)
 {
-    struct Case { bool manual; bool set; bool reset; int first, second; };
+    struct Case
+    {
+        bool manual;
+        bool set;
+        bool reset;
+        int first, second;
+    };
     const Case cases[] = {
         {false, false, false, 0, 0},
         {true, false, false, 0, 0},
-        {false, true, false, 1, 0},     // automatic: the first wait takes the signal
-        {true, true, false, 1, 1},      // manual: stays set
+        {false, true, false, 1, 0},  // automatic: the first wait takes the signal
+        {true, true, false, 1, 1},   // manual: stays set
         {true, true, true, 0, 0},
         {false, true, true, 0, 0},
     };
@@ -83,7 +89,7 @@ TEST(SemaphoreTest, WaiterWakesOnSetEvent)
 {
     for (int manual = 0; manual <= 1; ++manual) {
         CRVSemaphore event(manual);
-        std::atomic<int> result{-1};
+        std::atomic<int> result {-1};
         uint32_t start = RVGetTickCount();
         std::thread waiter([&] { result = event.WaitSignal(20000); });
         Sleep(30);
@@ -99,7 +105,7 @@ TEST(SemaphoreTest, WaiterWakesOnSetEvent)
 // Runs n threads that each wait up to ms on the event; returns how many got it.
 int CountWakeups(CRVSemaphore& event, int n, unsigned int ms, std::atomic<int>& waiting)
 {
-    std::atomic<int> woken{0};
+    std::atomic<int> woken {0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < n; ++i) {
         waiters.emplace_back([&] {
@@ -119,7 +125,7 @@ int CountWakeups(CRVSemaphore& event, int n, unsigned int ms, std::atomic<int>& 
 TEST(SemaphoreTest, ManualEventReleasesEveryWaiter)
 {
     CRVManualSemaphore event;
-    std::atomic<int> waiting{0};
+    std::atomic<int> waiting {0};
     uint32_t start = RVGetTickCount();
     EXPECT_EQ(CountWakeups(event, 3, 20000, waiting), 3);
     EXPECT_LT(RVTickSince(start), 15000u);  // none of them sat out its time-out
@@ -128,7 +134,7 @@ TEST(SemaphoreTest, ManualEventReleasesEveryWaiter)
 TEST(SemaphoreTest, AutoEventReleasesExactlyOneWaiterPerSignal)
 {
     CRVAutoSemaphore event;
-    std::atomic<int> waiting{0};
+    std::atomic<int> waiting {0};
     EXPECT_EQ(CountWakeups(event, 3, 300, waiting), 1);
     EXPECT_EQ(event.WaitSignal(0), 0);
 }
@@ -138,8 +144,8 @@ TEST(SemaphoreTest, AutoEventHandsEachSignalToOneConsumer)
     // Producers and consumers hammering one automatic event: every signal a
     // consumer reports must have been set; none may be counted twice.
     CRVAutoSemaphore event;
-    std::atomic<int> taken{0};
-    std::atomic<bool> stop{false};
+    std::atomic<int> taken {0};
+    std::atomic<bool> stop {false};
     std::vector<std::thread> consumers;
     for (int i = 0; i < 3; ++i) {
         consumers.emplace_back([&] {

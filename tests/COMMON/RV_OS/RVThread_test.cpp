@@ -14,8 +14,8 @@ namespace {
 struct Worker
 {
     CRVManualSemaphore release;
-    std::atomic<int> ran{0};
-    std::atomic<int> left{0};
+    std::atomic<int> ran {0};
+    std::atomic<int> left {0};
     void* arg = nullptr;
 };
 
@@ -29,7 +29,7 @@ struct LeaveMark
 void* Blocks(void* p)
 {
     Worker* w = static_cast<Worker*>(p);
-    LeaveMark mark{w};
+    LeaveMark mark {w};
     w->arg = p;
     w->ran = 1;
     w->release.WaitSignal(60000);
@@ -39,10 +39,10 @@ void* Blocks(void* p)
 void* SleepsForever(void* p)
 {
     Worker* w = static_cast<Worker*>(p);
-    LeaveMark mark{w};
+    LeaveMark mark {w};
     w->ran = 1;
     for (;;)
-        Sleep(50);     // nanosleep is a cancellation point
+        Sleep(50);  // nanosleep is a cancellation point
     return nullptr;
 }
 
@@ -61,7 +61,7 @@ TEST(ThreadTest, IdleObjectReportsNothing)
     EXPECT_EQ(thread.IsRunning(), 0);
     EXPECT_EQ(thread.SignalCompleted(), 0);
     EXPECT_EQ(thread.WaitComplete(0), 1);
-    thread.Terminate();     // harmless without a thread
+    thread.Terminate();  // harmless without a thread
     EXPECT_NE(thread.Start(nullptr, nullptr), 0);
     EXPECT_EQ(thread.IsRunning(), 0);
 }
@@ -79,9 +79,9 @@ TEST(ThreadTest, RunsStopsAndIsJoinedOnce)
     w.release.SetEvent();
     EXPECT_EQ(thread.WaitComplete(10000), 1);
     EXPECT_EQ(w.left, 1);
-    EXPECT_EQ(thread.IsRunning(), 0);       // already joined: nothing held
+    EXPECT_EQ(thread.IsRunning(), 0);  // already joined: nothing held
     EXPECT_EQ(thread.SignalCompleted(), 1);
-    EXPECT_EQ(thread.SignalCompleted(), 0); // exactly once
+    EXPECT_EQ(thread.SignalCompleted(), 0);  // exactly once
 }
 
 TEST(ThreadTest, IsRunningJoinsAThreadThatReturned)
@@ -122,8 +122,8 @@ TEST(ThreadTest, WaitCompleteOrTerminateCancelsAStuckThread)
     ASSERT_EQ(thread.Start(SleepsForever, &w), 0);
     ASSERT_TRUE(Eventually(w.ran));
     EXPECT_EQ(thread.WaitCompleteOrTerminate(150), 0);
-    EXPECT_EQ(thread.IsRunning(), 0);       // let go of
-    EXPECT_TRUE(Eventually(w.left));        // and really ended, unwinding its stack
+    EXPECT_EQ(thread.IsRunning(), 0);  // let go of
+    EXPECT_TRUE(Eventually(w.left));   // and really ended, unwinding its stack
     EXPECT_EQ(thread.SignalCompleted(), 1);
 }
 
@@ -135,7 +135,7 @@ TEST(ThreadTest, TerminatingAWaitingThreadLeavesItsEventUsable)
     CRVThread thread;
     ASSERT_EQ(thread.Start(Blocks, w), 0);
     ASSERT_TRUE(Eventually(w->ran));
-    Sleep(20);      // into the wait
+    Sleep(20);  // into the wait
     EXPECT_EQ(thread.WaitCompleteOrTerminate(100), 0);
     ASSERT_TRUE(Eventually(w->left));
 
@@ -166,7 +166,7 @@ TEST(ThreadTest, RestartLeavesTheEarlierThreadRunningOnItsOwn)
 
     second.release.SetEvent();
     EXPECT_EQ(thread.WaitComplete(10000), 1);
-    EXPECT_EQ(first.left, 0);               // the detached one is not affected
+    EXPECT_EQ(first.left, 0);  // the detached one is not affected
     first.release.SetEvent();
     EXPECT_TRUE(Eventually(first.left));
 }
@@ -178,7 +178,7 @@ TEST(ThreadTest, DestructorLetsGoWithoutWaiting)
         CRVThread thread;
         ASSERT_EQ(thread.Start(Blocks, &w), 0);
         ASSERT_TRUE(Eventually(w.ran));
-    }   // a join here would hang: the thread waits for release
+    }  // a join here would hang: the thread waits for release
     EXPECT_EQ(w.left, 0);
     w.release.SetEvent();
     EXPECT_TRUE(Eventually(w.left));

@@ -24,8 +24,8 @@ TEST(CriticalTest, RecursiveLockIsReleasedAfterAsManyUnlocks)
 {
     CRVCritical lock;
     ASSERT_EQ(lock.RVLock(), 1);
-    ASSERT_EQ(lock.RVLock(), 1);        // same thread again: no deadlock
-    EXPECT_EQ(lock.RVTryLock(), 1);     // and once more without waiting
+    ASSERT_EQ(lock.RVLock(), 1);     // same thread again: no deadlock
+    EXPECT_EQ(lock.RVTryLock(), 1);  // and once more without waiting
     EXPECT_EQ(lock.RVUnlock(), 1);
     EXPECT_EQ(lock.RVUnlock(), 1);
     // Still held once: another thread cannot take it.
@@ -36,13 +36,14 @@ TEST(CriticalTest, RecursiveLockIsReleasedAfterAsManyUnlocks)
         if (taken)
             lock.RVUnlock();
         return taken;
-    }), 1);
+    }),
+        1);
 }
 
 TEST(CriticalTest, UnlockByANonOwnerFails)
 {
     CRVCritical lock;
-    EXPECT_EQ(lock.RVUnlock(), 0);      // never locked
+    EXPECT_EQ(lock.RVUnlock(), 0);  // never locked
     ASSERT_EQ(lock.RVLock(), 1);
     EXPECT_EQ(OnOtherThread([&] { return lock.RVUnlock(); }), 0);
     EXPECT_EQ(lock.RVUnlock(), 1);
@@ -54,7 +55,12 @@ TEST(CriticalTest, TimedFormsGiveUpWhileAnotherThreadHoldsTheLock)
     ASSERT_EQ(lock.RVLock(), 1);
     ASSERT_EQ(lock.RVLock(), 1);
 
-    struct Case { const char* name; int (*lock)(CRVCritical&); uint32_t minMs; };
+    struct Case
+    {
+        const char* name;
+        int (*lock)(CRVCritical&);
+        uint32_t minMs;
+    };
     const Case cases[] = {
         {"RVLockFast", [](CRVCritical& c) { return c.RVLockFast(); }, 200},
         {"RVLock(5, 120)", [](CRVCritical& c) { return c.RVLock(5, 120); }, 100},
@@ -70,7 +76,7 @@ TEST(CriticalTest, TimedFormsGiveUpWhileAnotherThreadHoldsTheLock)
         });
         EXPECT_EQ(taken, 0) << c.name;
         EXPECT_GE(elapsed, c.minMs) << c.name;
-        EXPECT_LT(elapsed, 4000u) << c.name;    // far below the 5 s forms: it did give up
+        EXPECT_LT(elapsed, 4000u) << c.name;  // far below the 5 s forms: it did give up
     }
     lock.RVUnlock();
     lock.RVUnlock();
@@ -79,7 +85,7 @@ TEST(CriticalTest, TimedFormsGiveUpWhileAnotherThreadHoldsTheLock)
 TEST(CriticalTest, TimedLockSucceedsOnceTheOwnerLetsGo)
 {
     CRVCritical lock;
-    std::atomic<int> held{0};
+    std::atomic<int> held {0};
     std::thread owner([&] {
         lock.RVLock();
         held = 1;
@@ -101,7 +107,7 @@ TEST(CriticalTest, TimedLockSucceedsOnceTheOwnerLetsGo)
 TEST(CriticalTest, ExcludesOtherThreads)
 {
     CRVCritical lock;
-    long counter = 0;   // deliberately plain: the lock is what protects it
+    long counter = 0;  // deliberately plain: the lock is what protects it
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {

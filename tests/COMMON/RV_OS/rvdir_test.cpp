@@ -44,7 +44,8 @@ std::string Narrow(const CRVString& s)
 
 // ------------------------------------------------------------ finder
 
-class FinderTest : public ::testing::Test {
+class FinderTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -71,17 +72,21 @@ protected:
 
 TEST_F(FinderTest, NameFilter)
 {
-    const Names all = {".", "..", "Icon.Res", "README", "a.pngx", "archive.tar.gz", "photo.png", "png.txt",
-                       "sub", "sub.d", "x.PNG"};
-    const struct { const char* pattern; Names expected; } cases[] = {
-        {"*.png", {"a.pngx", "photo.png", "x.PNG"}},       // substring of the extension, any case
+    const Names all = {
+        ".", "..", "Icon.Res", "README", "a.pngx", "archive.tar.gz", "photo.png", "png.txt", "sub", "sub.d", "x.PNG"};
+    const struct
+    {
+        const char* pattern;
+        Names expected;
+    } cases[] = {
+        {"*.png", {"a.pngx", "photo.png", "x.PNG"}},  // substring of the extension, any case
         {"*.RES", {"Icon.Res"}},
-        {"*", all},                                         // no filter: every entry
+        {"*", all},  // no filter: every entry
         {"*.*", all},
         {"", all},
-        {"photo", {"photo.png"}},                           // a name filter needs a "."
-        {"png.*", {"png.txt"}},                             // the name part ends at the last "."
-        {"tar.gz", {"archive.tar.gz"}},                     // split at the first "." of the pattern
+        {"photo", {"photo.png"}},        // a name filter needs a "."
+        {"png.*", {"png.txt"}},          // the name part ends at the last "."
+        {"tar.gz", {"archive.tar.gz"}},  // split at the first "." of the pattern
         {"sub.d", {"sub.d"}},
         {"*.zip", {}},
     };
@@ -91,9 +96,9 @@ TEST_F(FinderTest, NameFilter)
 
 TEST_F(FinderTest, NextFileSkipsDirectoriesAndDots)
 {
-    EXPECT_EQ((Names{"Icon.Res", "README", "a.pngx", "archive.tar.gz", "photo.png", "png.txt", "x.PNG"}),
-              List("*", true));
-    EXPECT_EQ((Names{}), List("sub.d", true));
+    EXPECT_EQ(
+        (Names {"Icon.Res", "README", "a.pngx", "archive.tar.gz", "photo.png", "png.txt", "x.PNG"}), List("*", true));
+    EXPECT_EQ((Names {}), List("sub.d", true));
 }
 
 TEST_F(FinderTest, EntryKindsSizeAndTime)
@@ -138,7 +143,7 @@ TEST_F(FinderTest, EntryKindsSizeAndTime)
             EXPECT_EQ(dir / "x.PNG", Narrow(finder.ConcatDirectory(e)));
         }
         EXPECT_EQ(1, seen);
-        EXPECT_EQ(0, finder.GetNextEntry(e));   // stays at the end
+        EXPECT_EQ(0, finder.GetNextEntry(e));  // stays at the end
     }
 }
 
@@ -157,7 +162,11 @@ TEST(Finder, MissingDirectoryAndRoot)
 
 TEST(FixPath, Separators)
 {
-    const struct { const char* in; const char* out; } cases[] = {
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"a\\b//c", "a/b/c"},
         {"\\\\server\\share\\", "/server/share/"},
         {"///", "/"},
@@ -171,15 +180,16 @@ TEST(FixPath, Separators)
     }
     CRVString wide(L"a\\\\b");
     EXPECT_EQ(1, FixPath(wide));
-    EXPECT_EQ("a/b", Narrow(wide));   // made narrow
+    EXPECT_EQ("a/b", Narrow(wide));  // made narrow
 
     CRVString euro(L"a\\\u20AC");
-    EXPECT_EQ(0, FixPath(euro));      // no narrow form: left alone
+    EXPECT_EQ(0, FixPath(euro));  // no narrow form: left alone
     EXPECT_EQ(TYPE_WCHAR, euro.GetType());
     EXPECT_EQ(3, euro.GetLength());
 }
 
-class FileOpsTest : public ::testing::Test {
+class FileOpsTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.ok()); }
     ScopedTempDir dir;
@@ -191,7 +201,7 @@ TEST_F(FileOpsTest, ExistsDeleteMove)
     EXPECT_EQ(0, FileExists(f.c_str()));
     Touch(f, "data");
     EXPECT_EQ(1, FileExists(f.c_str()));
-    EXPECT_EQ(1, FileExists((dir.path() + "\\\\f.txt").c_str()));   // normalised first
+    EXPECT_EQ(1, FileExists((dir.path() + "\\\\f.txt").c_str()));  // normalised first
     EXPECT_EQ(1, DirectoryExists(dir.path().c_str()));
     EXPECT_EQ(0, DirectoryExists(f.c_str()));
 
@@ -204,7 +214,7 @@ TEST_F(FileOpsTest, ExistsDeleteMove)
     EXPECT_EQ(1, TAVO_DeleteFile(g.c_str()));
     EXPECT_FALSE(Exists(g));
     EXPECT_EQ(0, TAVO_DeleteFile(g.c_str()));
-    EXPECT_EQ(0, TAVO_DeleteFile(CRVString(L"\u20AC")));   // no narrow form
+    EXPECT_EQ(0, TAVO_DeleteFile(CRVString(L"\u20AC")));  // no narrow form
 }
 
 TEST_F(FileOpsTest, CopyKeepsDataAndAttributes)
@@ -241,8 +251,8 @@ TEST_F(FileOpsTest, CreateRemoveDirectoryAndMakeExec)
     umask(mask);
     struct stat st;
     ASSERT_EQ(0, stat(d.c_str(), &st));
-    EXPECT_EQ(0700 & ~mask, st.st_mode & 0777);   // never open to other users
-    EXPECT_EQ(0, TAVO_CreateDirectory(d.c_str()));   // already there
+    EXPECT_EQ(0700 & ~mask, st.st_mode & 0777);     // never open to other users
+    EXPECT_EQ(0, TAVO_CreateDirectory(d.c_str()));  // already there
 
     // A tree with files, a subdirectory and a link to a directory outside it:
     // the link goes, what it points at stays.
@@ -261,7 +271,7 @@ TEST_F(FileOpsTest, CreateRemoveDirectoryAndMakeExec)
     EXPECT_EQ(0, TAVO_RemoveDirectory((outside + "/keep").c_str()));  // not a directory
     EXPECT_TRUE(Exists(outside + "/keep"));
     ASSERT_EQ(0, symlink(outside.c_str(), (dir / "dirlink").c_str()));
-    EXPECT_EQ(0, TAVO_RemoveDirectory((dir / "dirlink").c_str()));    // a link, not followed
+    EXPECT_EQ(0, TAVO_RemoveDirectory((dir / "dirlink").c_str()));  // a link, not followed
     EXPECT_TRUE(Exists(outside + "/keep"));
 
     std::string f = outside + "/keep";
@@ -274,10 +284,22 @@ TEST_F(FileOpsTest, CreateRemoveDirectoryAndMakeExec)
 
 TEST(FileOps, DecimalText)
 {
-    const struct { const wchar_t* text; int value; } cases[] = {
-        {L"123", 123}, {L"  -45x", -45}, {L"+7", 7}, {L"", 0}, {L"abc", 0}, {L"0042", 42},
-        {L"2147483647", INT_MAX}, {L"99999999999999999999", INT_MAX}, {L"-2147483648", INT_MIN},
-        {L"-99999999999", INT_MIN}, {nullptr, 0},
+    const struct
+    {
+        const wchar_t* text;
+        int value;
+    } cases[] = {
+        {L"123", 123},
+        {L"  -45x", -45},
+        {L"+7", 7},
+        {L"", 0},
+        {L"abc", 0},
+        {L"0042", 42},
+        {L"2147483647", INT_MAX},
+        {L"99999999999999999999", INT_MAX},
+        {L"-2147483648", INT_MIN},
+        {L"-99999999999", INT_MIN},
+        {nullptr, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.value, TAVO_wtoi(c.text)) << (c.text ? c.text : L"(null)");

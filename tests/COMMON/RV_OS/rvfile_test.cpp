@@ -54,7 +54,8 @@ uint32_t IPv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
     return ip;
 }
 
-class FileTest : public ::testing::Test {
+class FileTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.ok()); }
     ScopedTempDir dir;
@@ -65,7 +66,8 @@ protected:
 
 TEST_F(FileTest, EachEncodingHasItsExactBytes)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         std::function<int(CRVFile&)> write;
         Bytes expected;
@@ -76,22 +78,19 @@ TEST_F(FileTest, EachEncodingHasItsExactBytes)
         {"DWORD", [](CRVFile& f) { return f.WriteDWORD(0x12345678); }, {0x78, 0x56, 0x34, 0x12}},
         {"int", [](CRVFile& f) { return f.WriteInt(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"UINT", [](CRVFile& f) { return f.WriteUINT(0xDEADBEEF); }, {0xEF, 0xBE, 0xAD, 0xDE}},
-        {"narrow string", [](CRVFile& f) { return f.WriteString(CRVString("abc")); },
-         {3, 0, 0, 0, 'a', 'b', 'c'}},
+        {"narrow string", [](CRVFile& f) { return f.WriteString(CRVString("abc")); }, {3, 0, 0, 0, 'a', 'b', 'c'}},
         {"wide string", [](CRVFile& f) { return f.WriteString(CRVString(L"abc")); },
-         {6, 0, 0, 0x80, 'a', 0, 'b', 0, 'c', 0}},
-        {"narrow Latin-1 string", [](CRVFile& f) { return f.WriteString(CRVString("\xE9")); },
-         {1, 0, 0, 0, 0xE9}},
+            {6, 0, 0, 0x80, 'a', 0, 'b', 0, 'c', 0}},
+        {"narrow Latin-1 string", [](CRVFile& f) { return f.WriteString(CRVString("\xE9")); }, {1, 0, 0, 0, 0xE9}},
         {"empty narrow string", [](CRVFile& f) { return f.WriteString(CRVString(TYPE_CHAR)); }, {0, 0, 0, 0}},
         {"empty wide string", [](CRVFile& f) { return f.WriteString(CRVString(TYPE_WCHAR)); }, {0, 0, 0, 0}},
         {"wide string past U+FFFF", [](CRVFile& f) { return f.WriteString(CRVString(L"\U0001F600")); },
-         {4, 0, 0, 0x80, 0x3D, 0xD8, 0x00, 0xDE}},
+            {4, 0, 0, 0x80, 0x3D, 0xD8, 0x00, 0xDE}},
         {"small form of narrowable wide text", [](CRVFile& f) { return f.WriteStringSmall(CRVString(L"ab")); },
-         {2, 0, 0, 0, 'a', 'b'}},
+            {2, 0, 0, 0, 'a', 'b'}},
         {"small form of wide-only text", [](CRVFile& f) { return f.WriteStringSmall(CRVString(L"\u20AC")); },
-         {2, 0, 0, 0x80, 0xAC, 0x20}},
-        {"IP address", [](CRVFile& f) { return f.WriteIP(IPv4(192, 168, 1, 2)); },
-         {192, 0, 168, 0, 1, 0, 2, 0}},
+            {2, 0, 0, 0x80, 0xAC, 0x20}},
+        {"IP address", [](CRVFile& f) { return f.WriteIP(IPv4(192, 168, 1, 2)); }, {192, 0, 168, 0, 1, 0, 2, 0}},
     };
     for (const auto& c : cases) {
         {
@@ -187,18 +186,18 @@ TEST_F(FileTest, WriteCacheHoldsSmallWritesAndPassesLargeOnes)
     CRVFile f(path.c_str());
     ASSERT_EQ(1, f.Open(RV_FILE_WRITE));
     EXPECT_EQ(1, f.Write(small.data(), (int)small.size()));
-    EXPECT_EQ(0, SizeOnDisk(path));                 // still cached
+    EXPECT_EQ(0, SizeOnDisk(path));  // still cached
     EXPECT_EQ(10, f.GetFilePointer());
     EXPECT_EQ(1, f.Write(big.data(), (int)big.size()));
-    EXPECT_EQ(6010, SizeOnDisk(path));              // cache first, then the block directly
+    EXPECT_EQ(6010, SizeOnDisk(path));  // cache first, then the block directly
     EXPECT_EQ(1, f.WriteBytes(mid.data(), (int)mid.size()));
     EXPECT_EQ(6010, SizeOnDisk(path));
-    EXPECT_EQ(1, f.WriteBytes(mid.data(), 999));    // 4999 still fits
+    EXPECT_EQ(1, f.WriteBytes(mid.data(), 999));  // 4999 still fits
     EXPECT_EQ(6010, SizeOnDisk(path));
-    EXPECT_EQ(1, f.WriteBytes(mid.data(), 1));      // 5000 would fill the cache: out first
+    EXPECT_EQ(1, f.WriteBytes(mid.data(), 1));  // 5000 would fill the cache: out first
     EXPECT_EQ(11009, SizeOnDisk(path));
     EXPECT_EQ(11010, f.GetFilePointer());
-    EXPECT_EQ(11010, f.GetLength());                // the caller's view, cache included
+    EXPECT_EQ(11010, f.GetLength());  // the caller's view, cache included
     EXPECT_EQ(1, f.Close());
 
     Bytes expected(small);
@@ -216,7 +215,7 @@ TEST_F(FileTest, DestructorWritesTheCacheOut)
         ASSERT_EQ(1, f.Open(RV_FILE_WRITE));
         f.WriteDWORD(1);
     }
-    EXPECT_EQ((Bytes{1, 0, 0, 0}), ReadAll(path));
+    EXPECT_EQ((Bytes {1, 0, 0, 0}), ReadAll(path));
 }
 
 TEST_F(FileTest, SetBufferSizeKeepsCachedBytes)
@@ -225,13 +224,13 @@ TEST_F(FileTest, SetBufferSizeKeepsCachedBytes)
     ASSERT_EQ(1, f.Open(RV_FILE_WRITE));
     f.WriteDWORD(0x04030201);
     f.WriteByte(5);
-    EXPECT_EQ(0, f.SetBufferSize(4));               // below the fill
+    EXPECT_EQ(0, f.SetBufferSize(4));  // below the fill
     EXPECT_EQ(1, f.SetBufferSize(5));
-    EXPECT_EQ(1, f.WriteByte(6));                   // writes the full cache out first
+    EXPECT_EQ(1, f.WriteByte(6));  // writes the full cache out first
     EXPECT_EQ(5, SizeOnDisk(path));
     EXPECT_EQ(1, f.SetBufferSize(2000));
     EXPECT_EQ(1, f.Close());
-    EXPECT_EQ((Bytes{1, 2, 3, 4, 5, 6}), ReadAll(path));
+    EXPECT_EQ((Bytes {1, 2, 3, 4, 5, 6}), ReadAll(path));
 }
 
 TEST_F(FileTest, AppendModeAddsAtTheEnd)
@@ -241,7 +240,7 @@ TEST_F(FileTest, AppendModeAddsAtTheEnd)
     ASSERT_EQ(1, f.Open(RV_FILE_APPEND));
     f.WriteWORD(0x0403);
     EXPECT_EQ(1, f.Close());
-    EXPECT_EQ((Bytes{1, 2, 3, 4}), ReadAll(path));
+    EXPECT_EQ((Bytes {1, 2, 3, 4}), ReadAll(path));
 }
 
 // ------------------------------------------------------------ reading
@@ -255,13 +254,18 @@ TEST_F(FileTest, SeekInsideAndOutsideTheReadCache)
     CRVFile f(path.c_str(), 1000);
     ASSERT_EQ(1, f.Open(RV_FILE_READ));
     uint8_t b;
-    ASSERT_EQ(1, f.ReadByte(b));                    // fills the cache with 0..999
+    ASSERT_EQ(1, f.ReadByte(b));  // fills the cache with 0..999
     EXPECT_EQ(1, f.GetFilePointer());
-    const struct { long offset; int whence; long at; } seeks[] = {
-        {100, SEEK_CUR, 101},     // forward inside the cache
-        {500, SEEK_SET, 500},     // forward inside, absolute
-        {10, SEEK_SET, 10},       // backward
-        {5000, SEEK_CUR, 5010},   // past the cache
+    const struct
+    {
+        long offset;
+        int whence;
+        long at;
+    } seeks[] = {
+        {100, SEEK_CUR, 101},    // forward inside the cache
+        {500, SEEK_SET, 500},    // forward inside, absolute
+        {10, SEEK_SET, 10},      // backward
+        {5000, SEEK_CUR, 5010},  // past the cache
         {-3, SEEK_END, 19997},
         {-19997, SEEK_CUR, 0},
     };
@@ -289,32 +293,65 @@ TEST_F(FileTest, ReadBytesTakesCacheThenStream)
     CRVFile f(path.c_str(), 100);
     ASSERT_EQ(1, f.Open(RV_FILE_READ));
     Bytes got(2500);
-    ASSERT_EQ(1, f.ReadBytesBuffered(got.data(), 10));      // cache holds 0..99
-    ASSERT_EQ(1, f.ReadBytes(got.data() + 10, 1000));       // 90 cached + 910 from the stream
-    ASSERT_EQ(1, f.ReadBytesBuffered(got.data() + 1010, 1490));   // larger than the cache
+    ASSERT_EQ(1, f.ReadBytesBuffered(got.data(), 10));           // cache holds 0..99
+    ASSERT_EQ(1, f.ReadBytes(got.data() + 10, 1000));            // 90 cached + 910 from the stream
+    ASSERT_EQ(1, f.ReadBytesBuffered(got.data() + 1010, 1490));  // larger than the cache
     EXPECT_EQ(Bytes(data.begin(), data.begin() + 2500), got);
-    EXPECT_EQ(0, f.ReadBytes(got.data(), 501));             // 500 left
+    EXPECT_EQ(0, f.ReadBytes(got.data(), 501));  // 500 left
     EXPECT_EQ(1, f.IsEOF());
 }
 
 TEST_F(FileTest, ValuesCutShortFailCleanly)
 {
     // A complete value for each reader, then every shorter prefix of it.
-    const struct {
+    const struct
+    {
         const char* what;
         Bytes full;
         std::function<int(CRVFile&)> read;
     } cases[] = {
-        {"WORD", {1, 2}, [](CRVFile& f) { uint16_t v; return f.ReadWORD(v); }},
-        {"short", {1, 2}, [](CRVFile& f) { int16_t v; return f.ReadShort(v); }},
-        {"DWORD", {1, 2, 3, 4}, [](CRVFile& f) { uint32_t v; return f.ReadDWORD(v); }},
-        {"int", {1, 2, 3, 4}, [](CRVFile& f) { int32_t v; return f.ReadInt(v); }},
-        {"UINT", {1, 2, 3, 4}, [](CRVFile& f) { unsigned v; return f.ReadUINT(v); }},
-        {"IP", {1, 0, 2, 0, 3, 0, 4, 0}, [](CRVFile& f) { uint32_t v; return f.ReadIP(v); }},
+        {"WORD", {1, 2},
+            [](CRVFile& f) {
+                uint16_t v;
+                return f.ReadWORD(v);
+            }},
+        {"short", {1, 2},
+            [](CRVFile& f) {
+                int16_t v;
+                return f.ReadShort(v);
+            }},
+        {"DWORD", {1, 2, 3, 4},
+            [](CRVFile& f) {
+                uint32_t v;
+                return f.ReadDWORD(v);
+            }},
+        {"int", {1, 2, 3, 4},
+            [](CRVFile& f) {
+                int32_t v;
+                return f.ReadInt(v);
+            }},
+        {"UINT", {1, 2, 3, 4},
+            [](CRVFile& f) {
+                unsigned v;
+                return f.ReadUINT(v);
+            }},
+        {"IP", {1, 0, 2, 0, 3, 0, 4, 0},
+            [](CRVFile& f) {
+                uint32_t v;
+                return f.ReadIP(v);
+            }},
         {"narrow string", {3, 0, 0, 0, 'a', 'b', 'c'},
-         [](CRVFile& f) { CRVString s("junk"); int ok = f.ReadString(s); return ok || s.GetLength() ? 1 : 0; }},
+            [](CRVFile& f) {
+                CRVString s("junk");
+                int ok = f.ReadString(s);
+                return ok || s.GetLength() ? 1 : 0;
+            }},
         {"wide string", {4, 0, 0, 0x80, 'a', 0, 'b', 0},
-         [](CRVFile& f) { CRVString s(L"junk"); int ok = f.ReadString(s); return ok || s.GetLength() ? 1 : 0; }},
+            [](CRVFile& f) {
+                CRVString s(L"junk");
+                int ok = f.ReadString(s);
+                return ok || s.GetLength() ? 1 : 0;
+            }},
     };
     for (const auto& c : cases) {
         WriteAll(path, c.full);
@@ -339,33 +376,35 @@ TEST_F(FileTest, ValuesCutShortFailCleanly)
 TEST_F(FileTest, StringCountsFromOtherWritersAreChecked)
 {
     auto Count = [](uint32_t c) {
-        return Bytes{(uint8_t)c, (uint8_t)(c >> 8), (uint8_t)(c >> 16), (uint8_t)(c >> 24)};
+        return Bytes {(uint8_t)c, (uint8_t)(c >> 8), (uint8_t)(c >> 16), (uint8_t)(c >> 24)};
     };
-    auto Then = [](Bytes a, const Bytes& b) { a.insert(a.end(), b.begin(), b.end()); return a; };
-    const Bytes marker = {0x5A, 0xA5, 0x5A, 0xA5};   // a DWORD after the string
+    auto Then = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Bytes marker = {0x5A, 0xA5, 0x5A, 0xA5};  // a DWORD after the string
 
-    const struct {
+    const struct
+    {
         const char* what;
         Bytes file;
         int ok;
         std::wstring text;
-        long after;   // file position after ReadString
+        long after;  // file position after ReadString
     } cases[] = {
         {"count of 30000: nothing read", Then(Count(30000), Bytes(30000, 'x')), 0, L"", 4},
         {"wide count of 30000", Then(Count(0x80000000u | 30000), Bytes(30000, 'x')), 0, L"", 4},
         {"count word of all ones", Then(Count(0xFFFFFFFFu), marker), 0, L"", 4},
-        {"narrow text longer than a string holds", Then(Count(20000), Then(Bytes(20000, 'x'), marker)), 0, L"",
-         20004},
-        {"wide text longer than a string holds", Then(Count(0x80000000u | 12000), Then(Bytes(12000, 'x'), marker)),
-         0, L"", 12004},
-        {"longest narrow text", Then(Count(19999), Then(Bytes(19999, 'y'), marker)), 1,
-         std::wstring(19999, L'y'), 20003},
+        {"narrow text longer than a string holds", Then(Count(20000), Then(Bytes(20000, 'x'), marker)), 0, L"", 20004},
+        {"wide text longer than a string holds", Then(Count(0x80000000u | 12000), Then(Bytes(12000, 'x'), marker)), 0,
+            L"", 12004},
+        {"longest narrow text", Then(Count(19999), Then(Bytes(19999, 'y'), marker)), 1, std::wstring(19999, L'y'),
+            20003},
         {"wide zero count", Then(Count(0x80000000u), marker), 1, L"", 4},
-        {"odd wide count drops the last byte", Then(Count(0x80000000u | 3), Then({'a', 0, 'b'}, marker)), 1, L"a",
-         7},
+        {"odd wide count drops the last byte", Then(Count(0x80000000u | 3), Then({'a', 0, 'b'}, marker)), 1, L"a", 7},
         {"lone surrogate kept as a unit", Then(Count(0x80000000u | 4), Then({0x00, 0xD8, 'a', 0}, marker)), 1,
-         std::wstring{(wchar_t)0xD800, L'a'}, 8},
-        {"embedded zero byte", Then(Count(3), Then({'a', 0, 'b'}, marker)), 1, std::wstring{L'a', 0, L'b'}, 7},
+            std::wstring {(wchar_t)0xD800, L'a'}, 8},
+        {"embedded zero byte", Then(Count(3), Then({'a', 0, 'b'}, marker)), 1, std::wstring {L'a', 0, L'b'}, 7},
     };
     for (const auto& c : cases) {
         WriteAll(path, c.file);
@@ -394,12 +433,12 @@ TEST_F(FileTest, OpenModesAndState)
 {
     CRVFile f(path.c_str());
     EXPECT_EQ(0, f.Exists());
-    EXPECT_EQ(0, f.Open(RV_FILE_READ));            // no such file
+    EXPECT_EQ(0, f.Open(RV_FILE_READ));  // no such file
     EXPECT_EQ(0, f.Open(0));
     EXPECT_EQ(0, f.Open(4));
     EXPECT_EQ(0, f.IsOpen());
-    EXPECT_EQ(0, f.WriteByte(1));                   // not open
-    EXPECT_EQ(0, f.GetLength());                    // bad stat
+    EXPECT_EQ(0, f.WriteByte(1));  // not open
+    EXPECT_EQ(0, f.GetLength());   // bad stat
     EXPECT_EQ(0u, f.GetCheckSum());
     EXPECT_EQ(-1, f.GetFilePointer());
     EXPECT_EQ(1, f.IsEOF());
@@ -407,16 +446,16 @@ TEST_F(FileTest, OpenModesAndState)
     ASSERT_EQ(1, f.Open(RV_FILE_WRITE));
     EXPECT_EQ(1, f.IsOpen());
     uint8_t b;
-    EXPECT_EQ(0, f.ReadByte(b));                    // wrong direction
+    EXPECT_EQ(0, f.ReadByte(b));  // wrong direction
     f.WriteWORD(0x0201);
-    ASSERT_EQ(1, f.Open(RV_FILE_READ));             // closes (and writes) first
+    ASSERT_EQ(1, f.Open(RV_FILE_READ));  // closes (and writes) first
     EXPECT_EQ(1, f.Exists());
     EXPECT_EQ(2, f.GetLength());
     EXPECT_EQ(0, f.WriteByte(1));
     EXPECT_EQ(0, f.IsEOF());
     EXPECT_EQ(1, f.Close());
     EXPECT_EQ(0, f.IsOpen());
-    EXPECT_EQ(1, f.Close());                        // nothing left to close
+    EXPECT_EQ(1, f.Close());  // nothing left to close
 }
 
 TEST_F(FileTest, CheckSumSumsEveryByte)
@@ -436,7 +475,7 @@ TEST_F(FileTest, CheckSumSumsEveryByte)
     uint32_t d;
     reading.ReadDWORD(d);
     EXPECT_EQ(sum, reading.GetCheckSum());
-    EXPECT_EQ(0, reading.GetFilePointer());         // rewound
+    EXPECT_EQ(0, reading.GetFilePointer());  // rewound
     ASSERT_EQ(1, reading.ReadDWORD(d));
     EXPECT_EQ(data[0] | data[1] << 8 | data[2] << 16 | (uint32_t)data[3] << 24, d);
 }

@@ -16,7 +16,7 @@ namespace {
 
 struct SocketPair
 {
-    int fd[2] = { -1, -1 };
+    int fd[2] = {-1, -1};
     SocketPair() { EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fd)); }
     ~SocketPair()
     {
@@ -28,19 +28,22 @@ struct SocketPair
 
 TEST(RVSock, IsAddressTable)
 {
-    struct Case { const char* text; int expected; } cases[] = {
-        { "192.168.1.10", 1 },
-        { "10.0.0.5:8080", 1 },
-        { ".168.1.10", 0 },         // begins with a dot
-        { "controller.local", 0 },  // host name
-        { "host1.example.com", 0 }, // one dot preceded by a digit is not enough
-        { "1.2.3", 0 },
-        { "1.2.3.4.5", 0 },
-        { "1..2.3", 0 },
-        { "", 0 },
-    };
-    for (const Case& c : cases)
+    struct Case
     {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"192.168.1.10", 1},
+        {"10.0.0.5:8080", 1},
+        {".168.1.10", 0},          // begins with a dot
+        {"controller.local", 0},   // host name
+        {"host1.example.com", 0},  // one dot preceded by a digit is not enough
+        {"1.2.3", 0},
+        {"1.2.3.4.5", 0},
+        {"1..2.3", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
         EXPECT_EQ(c.expected, IsAddress(c.text)) << c.text;
         EXPECT_EQ(c.expected, IsAddress(CRVString(c.text))) << c.text << " (narrow string)";
         std::wstring wide(c.text, c.text + strlen(c.text));
@@ -60,40 +63,32 @@ TEST(RVSock, ParseAddressTable)
         unsigned char octets[4];
         unsigned short port;
     } cases[] = {
-        { "10.0.0.5:8080", nullptr, true, 1, { 10, 0, 0, 5 }, 8080 },
-        { "10.0.0.5", nullptr, true, 0, {}, 0 },            // port wanted, no ":"
-        { "10.0.0.5", nullptr, false, 1, { 10, 0, 0, 5 }, 0 },
-        { "10.0.0.5\r\n", nullptr, false, 1, { 10, 0, 0, 5 }, 0 },
-        { "192.168.1.20:554\n", nullptr, true, 1, { 192, 168, 1, 20 }, 554 },
-        { "Server=1.2.3.4:65535", "Server=", true, 1, { 1, 2, 3, 4 }, 65535 },
-        { "1.2.3.4:80", "", true, 1, { 1, 2, 3, 4 }, 80 },  // empty key: no search
-        { "Other=1.2.3.4:80", "Server=", true, 0, {}, 0 },  // key absent
-        { "10.0.5", nullptr, false, 0, {}, 0 },             // a dot missing
-        { "10.0.0.", nullptr, false, 0, {}, 0 },            // fourth number missing
-        { "10..0.5", nullptr, false, 0, {}, 0 },
-        { "256.0.0.1", nullptr, false, 0, {}, 0 },          // octet out of range
-        { "1.2.3.4:65536", nullptr, true, 0, {}, 0 },       // port out of range
-        { "1.2.3.4:", nullptr, true, 0, {}, 0 },
-        { "1.2.3.4:80x", nullptr, true, 0, {}, 0 },
-        { "-1.2.3.4", nullptr, false, 0, {}, 0 },
-        { "1.2.3.4:8080", nullptr, false, 0, {}, 0 },       // port present but not asked for
+        {"10.0.0.5:8080", nullptr, true, 1, {10, 0, 0, 5}, 8080},
+        {"10.0.0.5", nullptr, true, 0, {}, 0},  // port wanted, no ":"
+        {"10.0.0.5", nullptr, false, 1, {10, 0, 0, 5}, 0}, {"10.0.0.5\r\n", nullptr, false, 1, {10, 0, 0, 5}, 0},
+        {"192.168.1.20:554\n", nullptr, true, 1, {192, 168, 1, 20}, 554},
+        {"Server=1.2.3.4:65535", "Server=", true, 1, {1, 2, 3, 4}, 65535},
+        {"1.2.3.4:80", "", true, 1, {1, 2, 3, 4}, 80},                                   // empty key: no search
+        {"Other=1.2.3.4:80", "Server=", true, 0, {}, 0},                                 // key absent
+        {"10.0.5", nullptr, false, 0, {}, 0},                                            // a dot missing
+        {"10.0.0.", nullptr, false, 0, {}, 0},                                           // fourth number missing
+        {"10..0.5", nullptr, false, 0, {}, 0}, {"256.0.0.1", nullptr, false, 0, {}, 0},  // octet out of range
+        {"1.2.3.4:65536", nullptr, true, 0, {}, 0},                                      // port out of range
+        {"1.2.3.4:", nullptr, true, 0, {}, 0}, {"1.2.3.4:80x", nullptr, true, 0, {}, 0},
+        {"-1.2.3.4", nullptr, false, 0, {}, 0},
+        {"1.2.3.4:8080", nullptr, false, 0, {}, 0},  // port present but not asked for
     };
-    for (const Case& c : cases)
-    {
-        unsigned char o[4] = { 0xEE, 0xEE, 0xEE, 0xEE };
+    for (const Case& c : cases) {
+        unsigned char o[4] = {0xEE, 0xEE, 0xEE, 0xEE};
         unsigned short port = 0xEEEE;
         int ok = ParseAddress(c.text, c.key, &o[0], &o[1], &o[2], &o[3], c.wantPort ? &port : nullptr);
         ASSERT_EQ(c.ok, ok) << c.text;
-        if (ok)
-        {
+        if (ok) {
             EXPECT_EQ(0, memcmp(o, c.octets, 4)) << c.text;
-            if (c.wantPort)
-            {
+            if (c.wantPort) {
                 EXPECT_EQ(c.port, port) << c.text;
             }
-        }
-        else
-        {
+        } else {
             // A failed parse leaves the outputs alone.
             EXPECT_EQ(0xEE, o[0]) << c.text;
             EXPECT_EQ(0xEEEE, port) << c.text;
@@ -114,7 +109,7 @@ TEST(RVSock, AddressStorageKeepsMemoryOrder)
     sockaddr_in addr;
     memset(&addr, 0, sizeof(addr));
     unsigned int ip = 0;
-    unsigned char first[4] = { 192, 168, 1, 10 };
+    unsigned char first[4] = {192, 168, 1, 10};
     memcpy(&ip, first, 4);
     SetIP(ip, &addr);
     char text[INET_ADDRSTRLEN];
@@ -168,9 +163,9 @@ TEST(RVSock, BlockingModeAndClose)
     EXPECT_EQ(0, SetBlocking(-1));
 
     CloseSocket(sp.fd[0]);
-    EXPECT_EQ(-1, fcntl(sp.fd[0], F_GETFL));   // the descriptor is gone
+    EXPECT_EQ(-1, fcntl(sp.fd[0], F_GETFL));  // the descriptor is gone
     sp.fd[0] = -1;
-    CloseSocket(-1);                           // ignored
+    CloseSocket(-1);  // ignored
 }
 
-} // namespace
+}  // namespace

@@ -40,15 +40,15 @@ CRVObList* Make(std::initializer_list<int> ids, CRVObList* l)
 TEST(ObList, AddAtEndsAndInsertBefore)
 {
     CRVObList l;
-    EXPECT_EQ((std::vector<int>{}), Values(l));
+    EXPECT_EQ((std::vector<int> {}), Values(l));
     CRVPos* one = l.AddTail(P(1));
     EXPECT_EQ(P(1), l.GetAt(one));
     l.AddHead(P(0));
-    l.AddTail(P(3), 77);   // the int is ignored
+    l.AddTail(P(3), 77);  // the int is ignored
     l.InsertBefore(l.Find(P(3)), P(2));
-    l.InsertBefore(nullptr, P(4));           // null: at the tail
+    l.InsertBefore(nullptr, P(4));  // null: at the tail
     l.InsertBefore(l.GetHeadPosition(), P(5));
-    EXPECT_EQ((std::vector<int>{5, 0, 1, 2, 3, 4}), Values(l));
+    EXPECT_EQ((std::vector<int> {5, 0, 1, 2, 3, 4}), Values(l));
     EXPECT_EQ(nullptr, l.GetAt(nullptr));
 }
 
@@ -57,7 +57,7 @@ TEST(ObList, IterationWithPositions)
     CRVObList l;
     Make({0, 1, 2}, &l);
     CRVPos* pos = l.GetTailPosition();
-    EXPECT_EQ(P(2), l.GetNext(pos));   // the tail item, then past the end
+    EXPECT_EQ(P(2), l.GetNext(pos));  // the tail item, then past the end
     EXPECT_EQ(nullptr, pos);
     EXPECT_EQ(nullptr, l.GetNext(pos));
     pos = l.GetHeadPosition();
@@ -71,7 +71,7 @@ TEST(ObList, IterationWithPositions)
         if (l.GetNext(pos) == P(1))
             l.RemoveAt(here);
     }
-    EXPECT_EQ((std::vector<int>{0, 2, 3, 4}), Values(l));
+    EXPECT_EQ((std::vector<int> {0, 2, 3, 4}), Values(l));
 }
 
 TEST(ObList, FindIndexFromEitherEnd)
@@ -92,20 +92,20 @@ TEST(ObList, FindContainsRemove)
 {
     CRVObList l;
     Make({0, 1, 2, 1, 3}, &l);
-    EXPECT_EQ(l.FindIndex(1), l.Find(P(1)));   // the first of two
+    EXPECT_EQ(l.FindIndex(1), l.Find(P(1)));  // the first of two
     EXPECT_EQ(1, l.Contains(P(3)));
     EXPECT_EQ(0, l.Contains(P(9)));
     EXPECT_EQ(nullptr, l.Find(P(9)));
 
-    EXPECT_EQ(1, l.Remove(P(1)));   // only the first
-    EXPECT_EQ((std::vector<int>{0, 2, 1, 3}), Values(l));
+    EXPECT_EQ(1, l.Remove(P(1)));  // only the first
+    EXPECT_EQ((std::vector<int> {0, 2, 1, 3}), Values(l));
     EXPECT_EQ(0, l.Remove(P(9)));
     EXPECT_EQ(P(0), l.RemoveHead());
     EXPECT_EQ(P(3), l.RemoveTail());
-    EXPECT_EQ((std::vector<int>{2, 1}), Values(l));
+    EXPECT_EQ((std::vector<int> {2, 1}), Values(l));
     l.RemoveAt(l.GetTailPosition());
     l.RemoveAt(l.GetHeadPosition());
-    EXPECT_EQ((std::vector<int>{}), Values(l));
+    EXPECT_EQ((std::vector<int> {}), Values(l));
 
     EXPECT_EQ(nullptr, l.RemoveHead());
     EXPECT_EQ(nullptr, l.RemoveTail());
@@ -113,19 +113,23 @@ TEST(ObList, FindContainsRemove)
 
     Make({5, 6}, &l);
     l.RemoveAll();
-    EXPECT_EQ((std::vector<int>{}), Values(l));
-    l.AddTail(P(7));   // usable after RemoveAll
-    EXPECT_EQ((std::vector<int>{7}), Values(l));
+    EXPECT_EQ((std::vector<int> {}), Values(l));
+    l.AddTail(P(7));  // usable after RemoveAll
+    EXPECT_EQ((std::vector<int> {7}), Values(l));
 }
 
 TEST(ObList, InsertAfterObject)
 {
-    const struct { std::vector<int> list; int after; std::vector<int> expected; } cases[] = {
-        {{0, 1, 2}, 1, {0, 1, 8, 9, 2}},   // middle
-        {{0, 1, 2}, 2, {0, 1, 2, 8, 9}},   // after the tail
-        {{0, 1, 2}, 5, {0, 1, 2, 8, 9}},   // not present: appended
-        {{}, 5, {8, 9}},
-        {{1, 0, 1}, 1, {1, 8, 9, 0, 1}},   // after the first match only
+    const struct
+    {
+        std::vector<int> list;
+        int after;
+        std::vector<int> expected;
+    } cases[] = {
+        {{0, 1, 2}, 1, {0, 1, 8, 9, 2}},                   // middle
+        {{0, 1, 2}, 2, {0, 1, 2, 8, 9}},                   // after the tail
+        {{0, 1, 2}, 5, {0, 1, 2, 8, 9}},                   // not present: appended
+        {{}, 5, {8, 9}}, {{1, 0, 1}, 1, {1, 8, 9, 0, 1}},  // after the first match only
     };
     for (const auto& c : cases) {
         CRVObList l, other;
@@ -134,14 +138,14 @@ TEST(ObList, InsertAfterObject)
         Make({8, 9}, &other);
         l.InsertAfterObject(&other, P(c.after));
         EXPECT_EQ(c.expected, Values(l)) << "after " << c.after;
-        EXPECT_EQ((std::vector<int>{8, 9}), Values(other));
+        EXPECT_EQ((std::vector<int> {8, 9}), Values(other));
     }
 
     // A list inserted into itself gets a copy of its old items.
     CRVObList self;
     Make({0, 1, 2}, &self);
     self.InsertAfterObject(&self, P(1));
-    EXPECT_EQ((std::vector<int>{0, 1, 0, 1, 2, 2}), Values(self));
+    EXPECT_EQ((std::vector<int> {0, 1, 0, 1, 2, 2}), Values(self));
 }
 
 TEST(ObList, CreateSortedListCopiesTheCells)
@@ -149,12 +153,12 @@ TEST(ObList, CreateSortedListCopiesTheCells)
     CRVObList* l = Make({2, 0, 1}, new CRVObList);
     CRVObList* copy = l->CreateSortedList();
     ASSERT_NE(nullptr, copy);
-    EXPECT_EQ((std::vector<int>{2, 0, 1}), Values(*copy));
+    EXPECT_EQ((std::vector<int> {2, 0, 1}), Values(*copy));
     EXPECT_NE(l->GetHeadPosition(), copy->GetHeadPosition());
     // Both lists own their cells: changing or deleting one leaves the other whole.
     l->RemoveHead();
     delete l;
-    EXPECT_EQ((std::vector<int>{2, 0, 1}), Values(*copy));
+    EXPECT_EQ((std::vector<int> {2, 0, 1}), Values(*copy));
     delete copy;
 }
 

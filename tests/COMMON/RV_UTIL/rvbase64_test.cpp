@@ -14,10 +14,20 @@ std::string Decoded(const Base64Coder& coder)
 // RFC 4648 section 10, plus the two-byte case with one "=".
 TEST(Base64Test, PublishedVectorsBothWays)
 {
-    struct Case { const char* plain; const char* encoded; };
+    struct Case
+    {
+        const char* plain;
+        const char* encoded;
+    };
     const Case cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"Ma", "TWE="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"Ma", "TWE="},
         {"user:pass word", "dXNlcjpwYXNzIHdvcmQ="},
     };
     Base64Coder coder;
@@ -43,7 +53,7 @@ TEST(Base64Test, EveryByteValueRoundTrips)
         std::string text = coder.EncodedMessage();
         EXPECT_EQ(text.size(), (n + 2) / 3 * 4);
         EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-                  std::string::npos);
+            std::string::npos);
         coder.Decode(text.c_str(), (unsigned int)text.size());
         ASSERT_EQ(coder.DecodedMessageSize(), n);
         EXPECT_EQ(memcmp(coder.DecodedMessage(), all, n), 0) << n;
@@ -52,16 +62,18 @@ TEST(Base64Test, EveryByteValueRoundTrips)
 
 TEST(Base64Test, LenientDecoding)
 {
-    struct Case { const char* encoded; unsigned int size; std::string plain; };
+    struct Case
+    {
+        const char* encoded;
+        unsigned int size;
+        std::string plain;
+    };
     const Case cases[] = {
-        {"Zm9vYg", 6, "foob"},                          // padding left out
-        {"Zm9vYmE", 7, "fooba"},
-        {"Zm9vY", 5, "foo"},                            // a lone last character holds no whole byte
-        {"Zm9v!!!!", 8, std::string("foo\0\0\0", 6)},   // outside the alphabet counts as 'A'
-        {"Zg=A", 4, std::string("f\0\0", 3)},           // '=' that is not trailing is just a bad character
-        {"====", 4, ""},
-        {"=", 1, ""},
-        {"Zm\0v", 4, "f`/"},                             // an embedded zero counts as 'A' as well
+        {"Zm9vYg", 6, "foob"},                               // padding left out
+        {"Zm9vYmE", 7, "fooba"}, {"Zm9vY", 5, "foo"},        // a lone last character holds no whole byte
+        {"Zm9v!!!!", 8, std::string("foo\0\0\0", 6)},        // outside the alphabet counts as 'A'
+        {"Zg=A", 4, std::string("f\0\0", 3)},                // '=' that is not trailing is just a bad character
+        {"====", 4, ""}, {"=", 1, ""}, {"Zm\0v", 4, "f`/"},  // an embedded zero counts as 'A' as well
     };
     Base64Coder coder;
     for (const Case& c : cases) {

@@ -32,7 +32,11 @@ Bytes Sequence(int n, int step)
 
 // FIPS-197 appendix C for 16-byte blocks. The wider blocks (not part of AES)
 // come from an independent Rijndael implementation on the same inputs.
-struct BlockVector { int keyLength, blockSize; const char* cipher; };
+struct BlockVector
+{
+    int keyLength, blockSize;
+    const char* cipher;
+};
 const BlockVector kBlockVectors[] = {
     {16, 16, "69c4e0d86a7b0430d8cdb78070b4c55a"},
     {24, 16, "dda97ca4864cdfe06eaf70a0ec0d7191"},
@@ -66,7 +70,7 @@ TEST(CodeTest, Fips197AppendixBAndTheLoginUse)
     // Appendix B: the cipher example worked through round by round.
     CRVCode code;
     Bytes key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
-    ASSERT_EQ(code.MakeKey(key.data()), 1);     // defaults: zero chain, 16-byte key and block
+    ASSERT_EQ(code.MakeKey(key.data()), 1);  // defaults: zero chain, 16-byte key and block
     Bytes in = Hex("3243f6a8885a308d313198a2e0370734"), out(16);
     code.EncryptBlock(in.data(), out.data());
     EXPECT_EQ(out, Hex("3925841d02dc09fbdc118597196a0b32"));
@@ -95,14 +99,21 @@ TEST(CodeTest, Sp800_38aModes)
     const Bytes iv = Hex("000102030405060708090a0b0c0d0e0f");
     const Bytes plain = Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
                             "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
-    struct Case { int mode; const char* cipher; };
+    struct Case
+    {
+        int mode;
+        const char* cipher;
+    };
     const Case cases[] = {
-        {CRVCode::ECB, "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
-                       "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4"},
-        {CRVCode::CBC, "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
-                       "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
-        {CRVCode::CFB, "3b3fd92eb72dad20333449f8e83cfb4ac8a64537a0b3a93fcde3cdad9f1ce58b"
-                       "26751f67a3cbb140b1808cf187a4f4dfc04b05357c5d1c0eeac4c66f9ff7f2e6"},
+        {CRVCode::ECB,
+            "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
+            "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4"},
+        {CRVCode::CBC,
+            "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+            "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
+        {CRVCode::CFB,
+            "3b3fd92eb72dad20333449f8e83cfb4ac8a64537a0b3a93fcde3cdad9f1ce58b"
+            "26751f67a3cbb140b1808cf187a4f4dfc04b05357c5d1c0eeac4c66f9ff7f2e6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -153,10 +164,13 @@ TEST(CodeTest, RefusesBadKeysLengthsAndModes)
     Bytes key = Sequence(32, 1), data(64, 0xAB), out(64, 0x5A);
     const Bytes untouched = out;
     CRVCode code;
-    EXPECT_EQ(code.Encrypt(data.data(), out.data(), 16), 0);   // no key yet
+    EXPECT_EQ(code.Encrypt(data.data(), out.data(), 16), 0);  // no key yet
     EXPECT_EQ(code.EncryptBlock(data.data(), out.data()), 0);
 
-    struct Case { int keyLength, blockSize; };
+    struct Case
+    {
+        int keyLength, blockSize;
+    };
     const Case bad[] = {{20, 16}, {0, 16}, {16, 20}, {33, 32}, {16, 0}};
     for (const Case& c : bad) {
         EXPECT_EQ(code.MakeKey(key.data(), nullptr, c.keyLength, c.blockSize), 0);
@@ -180,7 +194,11 @@ TEST(CodeTest, RefusesBadKeysLengthsAndModes)
 
 TEST(CodeTest, MakeBlockPadsToWholeBlocks)
 {
-    struct Case { int n; int size; };
+    struct Case
+    {
+        int n;
+        int size;
+    };
     const Case cases[] = {{0, 16}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}};
     const std::string text(40, 'x');
     for (const Case& c : cases) {
@@ -223,15 +241,21 @@ TEST(CodeTest, MakeBlockTakesStringsAsEightBitText)
 
 TEST(CodeTest, AsciiToBinStopsAtBadDigitsAndAtTheOutputSize)
 {
-    struct Case { const char* text; int outSize; const char* bytes; int n; };
+    struct Case
+    {
+        const char* text;
+        int outSize;
+        const char* bytes;
+        int n;
+    };
     const Case cases[] = {
         {"00ff7A", 8, "\x00\xff\x7a", 3},
         {"0aBc", 8, "\x0a\xbc", 2},
-        {"123", 8, "\x12", 1},          // odd digit left over
-        {"12zz34", 8, "\x12", 1},       // stops at the first bad pair
+        {"123", 8, "\x12", 1},     // odd digit left over
+        {"12zz34", 8, "\x12", 1},  // stops at the first bad pair
         {"1g", 8, "", 0},
         {"", 8, "", 0},
-        {"a1b2c3d4", 2, "\xa1\xb2", 2}, // never past the output
+        {"a1b2c3d4", 2, "\xa1\xb2", 2},  // never past the output
         {"a1", 0, "", 0},
     };
     for (const Case& c : cases) {

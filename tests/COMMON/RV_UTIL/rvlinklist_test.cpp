@@ -7,14 +7,16 @@
 namespace {
 
 // A node that counts its destructions, to check the list's ownership.
-struct Node : CRVNode {
+struct Node : CRVNode
+{
     Node(int v, int* deaths) : value(v), deaths(deaths) {}
     ~Node() override { ++*deaths; }
     int value;
     int* deaths;
 };
 
-class LinkListTest : public ::testing::Test {
+class LinkListTest : public ::testing::Test
+{
 protected:
     Node* Make(int v) { return new Node(v, &deaths); }
 
@@ -42,12 +44,12 @@ TEST_F(LinkListTest, AppendInsertAndIndex)
     l.AppendNode(Make(1));
     l.AppendNode(Make(2));
     l.AppendNodeAtHead(Make(0));
-    l.InsertAtIndex(1, Make(10));    // before the node at 1
-    l.InsertAtIndex(0, Make(11));    // below 1: at the head
+    l.InsertAtIndex(1, Make(10));  // before the node at 1
+    l.InsertAtIndex(0, Make(11));  // below 1: at the head
     l.InsertAtIndex(-5, Make(12));
-    l.InsertAtIndex(6, Make(13));    // at the count: appended
+    l.InsertAtIndex(6, Make(13));  // at the count: appended
     l.InsertAtIndex(100, Make(14));
-    EXPECT_EQ((std::vector<int>{12, 11, 0, 10, 1, 2, 13, 14}), Values(l));
+    EXPECT_EQ((std::vector<int> {12, 11, 0, 10, 1, 2, 13, 14}), Values(l));
 
     CRVNode* third = l.NodeAtIndex(2);
     EXPECT_EQ(0, static_cast<Node*>(third)->value);
@@ -73,14 +75,18 @@ TEST_F(LinkListTest, NodeAtIndexFromEitherEnd)
 TEST_F(LinkListTest, SwapNodes)
 {
     // index pairs to swap in the list 0..4 and the order expected
-    const struct { int a, b; std::vector<int> expected; } cases[] = {
-        {0, 4, {4, 1, 2, 3, 0}},   // head and tail
-        {1, 2, {0, 2, 1, 3, 4}},   // adjacent
-        {2, 1, {0, 2, 1, 3, 4}},   // adjacent, named the other way round
-        {0, 1, {1, 0, 2, 3, 4}},   // adjacent at the head
-        {4, 3, {0, 1, 2, 4, 3}},   // adjacent at the tail
-        {1, 3, {0, 3, 2, 1, 4}},   // apart
-        {2, 2, {0, 1, 2, 3, 4}},   // the same node
+    const struct
+    {
+        int a, b;
+        std::vector<int> expected;
+    } cases[] = {
+        {0, 4, {4, 1, 2, 3, 0}},  // head and tail
+        {1, 2, {0, 2, 1, 3, 4}},  // adjacent
+        {2, 1, {0, 2, 1, 3, 4}},  // adjacent, named the other way round
+        {0, 1, {1, 0, 2, 3, 4}},  // adjacent at the head
+        {4, 3, {0, 1, 2, 4, 3}},  // adjacent at the tail
+        {1, 3, {0, 3, 2, 1, 4}},  // apart
+        {2, 2, {0, 1, 2, 3, 4}},  // the same node
     };
     for (const auto& c : cases) {
         CRVLinkList l;
@@ -98,7 +104,7 @@ TEST_F(LinkListTest, SwapNodes)
     two.SwapNodes(a, b);
     EXPECT_EQ(b, two.GetHead());
     EXPECT_EQ(a, two.GetTail());
-    EXPECT_EQ((std::vector<int>{1, 0}), Values(two));
+    EXPECT_EQ((std::vector<int> {1, 0}), Values(two));
 }
 
 TEST_F(LinkListTest, DeleteNodesOwnsAndFreesThem)
@@ -109,13 +115,13 @@ TEST_F(LinkListTest, DeleteNodesOwnsAndFreesThem)
         nodes.push_back(Make(i));
         l.AppendNode(nodes.back());
     }
-    EXPECT_EQ(1, l.DeleteNode(nodes[2]));   // middle
-    EXPECT_EQ(1, l.DeleteNode(0));          // head by index
-    EXPECT_EQ(1, l.DeleteNode(nodes[4]));   // tail
+    EXPECT_EQ(1, l.DeleteNode(nodes[2]));  // middle
+    EXPECT_EQ(1, l.DeleteNode(0));         // head by index
+    EXPECT_EQ(1, l.DeleteNode(nodes[4]));  // tail
     EXPECT_EQ(0, l.DeleteNode(5));
     EXPECT_EQ(0, l.DeleteNode(-1));
     EXPECT_EQ(3, deaths);
-    EXPECT_EQ((std::vector<int>{1, 3}), Values(l));
+    EXPECT_EQ((std::vector<int> {1, 3}), Values(l));
 
     // A node that is not in the list is refused, not unlinked.
     Node* stranger = Make(7);

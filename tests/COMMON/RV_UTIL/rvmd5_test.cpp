@@ -9,7 +9,11 @@
 namespace {
 
 // RFC 1321 appendix A.5.
-struct Vector { const char* text; const char* digest; };
+struct Vector
+{
+    const char* text;
+    const char* digest;
+};
 const Vector kSuite[] = {
     {"", "d41d8cd98f00b204e9800998ecf8427e"},
     {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -18,7 +22,7 @@ const Vector kSuite[] = {
     {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
     {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
     {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-     "57edf4a22be3c955ac49da2e2107b67a"},
+        "57edf4a22be3c955ac49da2e2107b67a"},
 };
 
 TEST(MD5Test, Rfc1321Suite)
@@ -61,7 +65,11 @@ TEST(MD5Test, LengthsAroundThePaddingBoundary)
 {
     // Runs of 'a': 55 bytes pad within one block, 56 need a second one; the
     // million is the long message usually run beside the suite.
-    struct Case { size_t n; const char* digest; };
+    struct Case
+    {
+        size_t n;
+        const char* digest;
+    };
     const Case cases[] = {
         {55, "ef1772b6dff9a122358552954ad0df65"},
         {56, "3b0c8ac703f828b04c6c197006d17218"},
@@ -80,8 +88,8 @@ TEST(MD5Test, FinaliseIsFinalUntilInit)
 {
     CMD5 md5;
     md5.update("abc");
-    EXPECT_STREQ(md5.hex_digest(), kSuite[2].digest);   // finalises on demand
-    md5.update("more");                                 // ignored
+    EXPECT_STREQ(md5.hex_digest(), kSuite[2].digest);  // finalises on demand
+    md5.update("more");                                // ignored
     md5.finalize();
     EXPECT_STREQ(md5.hex_digest(), kSuite[2].digest);
     md5.init();

@@ -10,7 +10,8 @@
 
 namespace {
 
-struct MutateCase {
+struct MutateCase
+{
     const char* name;
     CRVRect start;
     std::function<void(CRVRect&)> op;
@@ -30,16 +31,48 @@ TEST(RVRect, OperationsThatChangeTheRectangle)
         {"center down, width only", {0, 0, 21, 20}, [](CRVRect& r) { r.CenterDownTo(10, 30); }, {5, 0, 10, 20}},
         {"center down, both", {0, 0, 20, 20}, [](CRVRect& r) { r.CenterDownTo(10, 5); }, {5, 8, 10, 5}},
         {"center up, width only", {10, 10, 20, 20}, [](CRVRect& r) { r.CenterUpTo(30, 10); }, {5, 10, 30, 20}},
-        {"blend half way", {0, 0, 10, 10}, [](CRVRect& r) { r.BlendWith({100, 100, 20, 20}, 500); }, {50, 50, 15, 15}},
-        {"blend at 0", {1, 2, 3, 4}, [](CRVRect& r) { r.BlendWith({100, 100, 20, 20}, 0); }, {1, 2, 3, 4}},
-        {"blend at 1000", {1, 2, 3, 4}, [](CRVRect& r) { r.BlendWith({100, 100, 20, 20}, 1000); }, {100, 100, 20, 20}},
+        {"blend half way", {0, 0, 10, 10},
+            [](CRVRect& r) {
+                r.BlendWith({100, 100, 20, 20}, 500);
+            },
+            {50, 50, 15, 15}},
+        {"blend at 0", {1, 2, 3, 4},
+            [](CRVRect& r) {
+                r.BlendWith({100, 100, 20, 20}, 0);
+            },
+            {1, 2, 3, 4}},
+        {"blend at 1000", {1, 2, 3, 4},
+            [](CRVRect& r) {
+                r.BlendWith({100, 100, 20, 20}, 1000);
+            },
+            {100, 100, 20, 20}},
         // Integer division truncates toward zero on both sides of the origin.
-        {"blend truncates", {-10, 0, 0, 0}, [](CRVRect& r) { r.BlendWith({0, 10, 10, 10}, 333); }, {-6, 3, 3, 3}},
-        {"blend overshoots", {0, 0, 10, 10}, [](CRVRect& r) { r.BlendWith({100, 0, 10, 10}, 1100); }, {110, 0, 10, 10}},
+        {"blend truncates", {-10, 0, 0, 0},
+            [](CRVRect& r) {
+                r.BlendWith({0, 10, 10, 10}, 333);
+            },
+            {-6, 3, 3, 3}},
+        {"blend overshoots", {0, 0, 10, 10},
+            [](CRVRect& r) {
+                r.BlendWith({100, 0, 10, 10}, 1100);
+            },
+            {110, 0, 10, 10}},
         {"flip", {1, 2, 3, 4}, [](CRVRect& r) { r.Flip(); }, {2, 1, 4, 3}},
-        {"combine", {0, 0, 10, 10}, [](CRVRect& r) { r.CombineWith({20, 5, 5, 20}); }, {0, 0, 25, 25}},
-        {"combine with empty", {0, 0, 10, 10}, [](CRVRect& r) { r.CombineWith({50, 50, 0, 5}); }, {0, 0, 10, 10}},
-        {"combine into empty", {-40, -40, 0, 0}, [](CRVRect& r) { r.CombineWith({5, 6, 7, 8}); }, {5, 6, 7, 8}},
+        {"combine", {0, 0, 10, 10},
+            [](CRVRect& r) {
+                r.CombineWith({20, 5, 5, 20});
+            },
+            {0, 0, 25, 25}},
+        {"combine with empty", {0, 0, 10, 10},
+            [](CRVRect& r) {
+                r.CombineWith({50, 50, 0, 5});
+            },
+            {0, 0, 10, 10}},
+        {"combine into empty", {-40, -40, 0, 0},
+            [](CRVRect& r) {
+                r.CombineWith({5, 6, 7, 8});
+            },
+            {5, 6, 7, 8}},
     };
     for (const auto& c : cases) {
         CRVRect r = c.start;
@@ -48,7 +81,8 @@ TEST(RVRect, OperationsThatChangeTheRectangle)
     }
 }
 
-struct BreakOffCase {
+struct BreakOffCase
+{
     const char* name;
     CRVRect start;
     CRVRect (CRVRect::*op)(int, int);
@@ -60,10 +94,13 @@ struct BreakOffCase {
 TEST(RVRect, BreakOffReturnsThePieceAndShrinks)
 {
     const BreakOffCase cases[] = {
-        {"left", {0, 0, 100, 20}, &CRVRect::BreakOffLeft, &CRVRect::CreateBreakOffLeft, {0, 0, 28, 20}, {30, 0, 70, 20}},
-        {"right", {0, 0, 100, 20}, &CRVRect::BreakOffRight, &CRVRect::CreateBreakOffRight, {72, 0, 28, 20}, {0, 0, 70, 20}},
+        {"left", {0, 0, 100, 20}, &CRVRect::BreakOffLeft, &CRVRect::CreateBreakOffLeft, {0, 0, 28, 20},
+            {30, 0, 70, 20}},
+        {"right", {0, 0, 100, 20}, &CRVRect::BreakOffRight, &CRVRect::CreateBreakOffRight, {72, 0, 28, 20},
+            {0, 0, 70, 20}},
         {"top", {0, 0, 20, 100}, &CRVRect::BreakOffTop, &CRVRect::CreateBreakOffTop, {0, 0, 20, 28}, {0, 30, 20, 70}},
-        {"bottom", {0, 0, 20, 100}, &CRVRect::BreakOffBottom, &CRVRect::CreateBreakOffBottom, {0, 72, 20, 28}, {0, 0, 20, 70}},
+        {"bottom", {0, 0, 20, 100}, &CRVRect::BreakOffBottom, &CRVRect::CreateBreakOffBottom, {0, 72, 20, 28},
+            {0, 0, 20, 70}},
     };
     for (const auto& c : cases) {
         CRVRect r = c.start;
@@ -88,7 +125,8 @@ TEST(RVRect, SplitsSectionsAndAspect)
     const CRVRect r(10, 0, 100, 20);
     const CRVRect tall(0, 10, 20, 100);
     const int weights[] = {1, 2, 1};
-    const struct {
+    const struct
+    {
         const char* name;
         CRVRect got;
         CRVRect expected;
@@ -139,13 +177,14 @@ TEST(RVRect, SplitsSectionsAndAspect)
 TEST(RVRect, Predicates)
 {
     const CRVRect r(10, 10, 5, 5);
-    const struct {
+    const struct
+    {
         const char* name;
         int got;
         int expected;
     } cases[] = {
-        {"point at last cell", r.IsPointInside(POINT{14, 14}), 1},
-        {"point past the right", r.IsPointInside(POINT{15, 10}), 0},
+        {"point at last cell", r.IsPointInside(POINT {14, 14}), 1},
+        {"point past the right", r.IsPointInside(POINT {15, 10}), 0},
         {"point at first cell", r.IsPointInside(10, 10), 1},
         {"point left of it", r.IsPointInside(9, 12), 0},
         {"point in an empty rectangle", CRVRect(10, 10, 0, 5).IsPointInside(10, 10), 0},
@@ -180,7 +219,8 @@ TEST(RVRect, Predicates)
 TEST(RVRect, ExtremeValuesDoNotWrap)
 {
     const CRVRect canvas(0, 0, 640, 480);
-    const struct {
+    const struct
+    {
         CRVRect hostile;
         CRVRect expected;  // its intersection with the canvas
     } cases[] = {

@@ -65,17 +65,17 @@ TEST(RectList, AppendIndexAndDelete)
     list.AddRectDirectRef({3, 3, 4, -1});
     list.AddRectDirectDXDY(0, 0, 1, 1);  // overlap is allowed here
     list.AddRectDirectDXDY(9, 9, 1, 1);
-    EXPECT_EQ(Entries(list), (Rects{{0, 0, 1, 1}, {5, 5, 2, 2}, {0, 0, 1, 1}, {9, 9, 1, 1}}));
+    EXPECT_EQ(Entries(list), (Rects {{0, 0, 1, 1}, {5, 5, 2, 2}, {0, 0, 1, 1}, {9, 9, 1, 1}}));
     EXPECT_EQ(list.RectAtIndex(-1), CRVRect());
     EXPECT_EQ(list.RectAtIndex(4), CRVRect());
 
     list.DeleteRect(1);
-    EXPECT_EQ(Entries(list), (Rects{{0, 0, 1, 1}, {0, 0, 1, 1}, {9, 9, 1, 1}}));
+    EXPECT_EQ(Entries(list), (Rects {{0, 0, 1, 1}, {0, 0, 1, 1}, {9, 9, 1, 1}}));
     list.DeleteRect(3);  // out of range: nothing happens
     list.DeleteRect(-1);
     list.DeleteRect(2);
     list.DeleteRect(0);
-    EXPECT_EQ(Entries(list), (Rects{{0, 0, 1, 1}}));
+    EXPECT_EQ(Entries(list), (Rects {{0, 0, 1, 1}}));
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
 }
@@ -102,7 +102,8 @@ TEST(RectList, CapacityIs256)
     }
 }
 
-struct SubtractCase {
+struct SubtractCase
+{
     const char* name;
     Rects list;
     CRVRect s;
@@ -128,10 +129,8 @@ TEST(RectList, SubtractPiecesAndOrder)
         {"over the top edge", {{0, 0, 10, 10}}, {3, -5, 4, 8}, {{3, 3, 4, 7}, {0, 0, 3, 10}, {7, 0, 3, 10}}},
         {"over the bottom edge", {{0, 0, 10, 10}}, {3, 7, 4, 10}, {{3, 0, 4, 7}, {0, 0, 3, 10}, {7, 0, 3, 10}}},
         {"over a corner", {{0, 0, 10, 10}}, {6, 6, 10, 10}, {{0, 6, 6, 4}, {0, 0, 10, 6}}},
-        {"across two entries",
-         {{0, 0, 4, 4}, {4, 0, 4, 4}},
-         {2, 1, 4, 2},
-         {{0, 1, 2, 2}, {6, 1, 2, 2}, {0, 0, 4, 1}, {0, 3, 4, 1}, {4, 0, 4, 1}, {4, 3, 4, 1}}},
+        {"across two entries", {{0, 0, 4, 4}, {4, 0, 4, 4}}, {2, 1, 4, 2},
+            {{0, 1, 2, 2}, {6, 1, 2, 2}, {0, 0, 4, 1}, {0, 3, 4, 1}, {4, 0, 4, 1}, {4, 3, 4, 1}}},
         {"touching only", {{0, 0, 4, 4}}, {4, 0, 4, 4}, {{0, 0, 4, 4}}},
         {"empty", {{0, 0, 4, 4}}, {1, 1, 0, 2}, {{0, 0, 4, 4}}},
     };
@@ -145,7 +144,8 @@ TEST(RectList, SubtractPiecesAndOrder)
     }
 }
 
-struct AddCase {
+struct AddCase
+{
     const char* name;
     Rects adds;
     Rects expected;  // in order
@@ -162,7 +162,7 @@ TEST(RectList, AddRectRefMergesAndAvoidsOverlap)
         {"already covered", {{0, 0, 10, 10}, {2, 2, 3, 3}}, {{0, 0, 10, 10}}},
         {"covers the entry", {{2, 2, 3, 3}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
         {"covers several", {{2, 2, 3, 3}, {20, 0, 1, 1}, {6, 6, 1, 1}, {0, 0, 10, 10}},
-         {{0, 0, 10, 10}, {20, 0, 1, 1}}},
+            {{0, 0, 10, 10}, {20, 0, 1, 1}}},
         // The first entry lies inside the new one and a later one overlaps it
         // in part: that one is cut back instead of being left overlapping.
         {"covers one, overlaps the next", {{0, 0, 2, 2}, {5, 0, 10, 2}, {0, 0, 8, 2}}, {{0, 0, 8, 2}, {8, 0, 7, 2}}},
@@ -182,7 +182,8 @@ TEST(RectList, AddRectRefMergesAndAvoidsOverlap)
     }
 }
 
-struct ConsolidateCase {
+struct ConsolidateCase
+{
     const char* name;
     Rects list;
     Rects expected;
@@ -200,7 +201,7 @@ TEST(RectList, Consolidate)
         {"rescans after a merge", {{0, 0, 5, 5}, {10, 0, 5, 5}, {5, 0, 5, 5}}, {{0, 0, 15, 5}}},
         {"row then column", {{0, 0, 5, 5}, {5, 0, 5, 5}, {0, 5, 10, 5}}, {{0, 0, 10, 10}}},
         {"others keep their order", {{0, 0, 5, 5}, {20, 20, 1, 1}, {5, 0, 5, 5}, {30, 30, 1, 1}},
-         {{0, 0, 10, 5}, {20, 20, 1, 1}, {30, 30, 1, 1}}},
+            {{0, 0, 10, 5}, {20, 20, 1, 1}, {30, 30, 1, 1}}},
         {"later pair", {{50, 50, 1, 1}, {0, 0, 5, 5}, {0, 5, 5, 5}}, {{50, 50, 1, 1}, {0, 0, 5, 10}}},
     };
     for (const auto& c : cases) {
@@ -212,7 +213,8 @@ TEST(RectList, Consolidate)
 
 TEST(RectList, SplitBreakOff)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         void (CRectList::*split)(int, int);
         int index;
@@ -243,7 +245,7 @@ TEST(RectList, FullListNeverLosesArea)
         CRectList list = FullListAfter(big);
         const Rects before = Entries(list);
         list.SplitBreakOffTop(0, 3);
-        list.Subtract({2, 2, 2, 2});  // needs three pieces
+        list.Subtract({2, 2, 2, 2});    // needs three pieces
         list.Subtract({5, 5, 10, 10});  // needs one
         EXPECT_EQ(Entries(list), before);
         // Deleting needs no room.
@@ -282,19 +284,19 @@ TEST(RectList, WholeListOperations)
     std::unique_ptr<CRectList> copy(list.CreateCopy());
     ASSERT_TRUE(copy);
     copy->Translate(-1, 2);
-    EXPECT_EQ(Entries(*copy), (Rects{{-1, 2, 10, 10}, {19, 7, 5, 20}}));
-    EXPECT_EQ(Entries(list), (Rects{{0, 0, 10, 10}, {20, 5, 5, 20}}));
+    EXPECT_EQ(Entries(*copy), (Rects {{-1, 2, 10, 10}, {19, 7, 5, 20}}));
+    EXPECT_EQ(Entries(list), (Rects {{0, 0, 10, 10}, {20, 5, 5, 20}}));
 
     CRectList other;
     other.CopyFrom(*copy);
     list.AppendTo(&other);
-    EXPECT_EQ(Entries(other), (Rects{{-1, 2, 10, 10}, {19, 7, 5, 20}, {0, 0, 10, 10}, {20, 5, 5, 20}}));
+    EXPECT_EQ(Entries(other), (Rects {{-1, 2, 10, 10}, {19, 7, 5, 20}, {0, 0, 10, 10}, {20, 5, 5, 20}}));
     list.AppendTo(&list);
     EXPECT_EQ(list.Count(), 4);
 
     CRectList target = Direct({{0, 0, 30, 30}});
     Direct({{0, 0, 30, 10}, {0, 20, 30, 10}}).SubtractFrom(&target);
-    EXPECT_EQ(Entries(target), (Rects{{0, 10, 30, 10}}));
+    EXPECT_EQ(Entries(target), (Rects {{0, 10, 30, 10}}));
     target.SubtractFrom(&target);
     EXPECT_EQ(target.Count(), 0);
 
@@ -307,7 +309,8 @@ TEST(RectList, WholeListOperations)
 TEST(RectList, EntryTests)
 {
     const CRectList list = Direct({{10, 10, 5, 5}});
-    const struct {
+    const struct
+    {
         const char* name;
         int got;
         int expected;

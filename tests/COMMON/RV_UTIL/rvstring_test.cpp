@@ -49,7 +49,8 @@ std::wstring WRepeat(wchar_t c, int n) { return std::wstring((size_t)n, c); }
 CRVString Narrow(const char* text) { return CRVString(text); }
 CRVString Wide(const wchar_t* text) { return CRVString(text); }
 
-class RVStringTest : public ::testing::Test {
+class RVStringTest : public ::testing::Test
+{
 protected:
     // Nothing may ever write into the shared empties.
     void TearDown() override
@@ -79,7 +80,7 @@ TEST_F(RVStringTest, ConstructionAndWireLayout)
     CRVString n("abc");
     EXPECT_EQ(0, memcmp("abc", n.GetData(), 4));
     CRVString w(L"ab");
-    const unsigned char wire[12] = { 'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0, 0, 0 };
+    const unsigned char wire[12] = {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, memcmp(wire, w.GetData(), 12));
 }
 
@@ -116,7 +117,7 @@ TEST_F(RVStringTest, AssignmentKeepsTheTargetType)
     ExpectString(s, TYPE_CHAR, L"x\xFEy");
     s = L"x\x20AC";
     ExpectString(s, TYPE_CHAR, L"");
-    s = L"\xFF";      // 255 is not accepted by the narrowing assignment either
+    s = L"\xFF";  // 255 is not accepted by the narrowing assignment either
     ExpectString(s, TYPE_CHAR, L"");
 
     CRVString w;
@@ -132,16 +133,17 @@ TEST_F(RVStringTest, AssignmentKeepsTheTargetType)
 
 TEST_F(RVStringTest, ConversionInPlace)
 {
-    struct Case {
+    struct Case
+    {
         std::wstring text;
         int toChar, to8Bit;
     } cases[] = {
-        { L"abc", 1, 1 },
-        { L"", 1, 1 },
-        { L"a\xFE", 1, 1 },
-        { L"a\xFF", 0, 1 },
-        { L"a\x100", 0, 0 },
-        { L"\x20AC", 0, 0 },
+        {L"abc", 1, 1},
+        {L"", 1, 1},
+        {L"a\xFE", 1, 1},
+        {L"a\xFF", 0, 1},
+        {L"a\x100", 0, 0},
+        {L"\x20AC", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -238,7 +240,7 @@ TEST_F(RVStringTest, Append)
 
     CRVString e(L"xy");
     e += "";
-    ExpectString(e, TYPE_CHAR, L"xy");      // the conversion is still done
+    ExpectString(e, TYPE_CHAR, L"xy");  // the conversion is still done
     e += L"";
     ExpectString(e, TYPE_WCHAR, L"xy");
 
@@ -271,7 +273,7 @@ TEST_F(RVStringTest, GetBufferAndReleaseBuffer)
     // Growing keeps the old text and zero-fills the rest.
     p = s.GetBufferCHAR(6);
     EXPECT_STREQ("he", p);
-    memcpy(p, "abcdefg", 7);    // fills every slot, terminator included
+    memcpy(p, "abcdefg", 7);  // fills every slot, terminator included
     EXPECT_EQ(7, s.ReleaseBuffer(-1));
     ExpectString(s, TYPE_CHAR, L"abcdef");
     s.GetBuffer(10);
@@ -290,11 +292,17 @@ TEST_F(RVStringTest, GetBufferAndReleaseBuffer)
     ExpectString(w, TYPE_WCHAR, L"");
 
     q = w.GetBufferTCHAR(3);
-    wcscpy(q, L"\x20AC" L"ab");
+    wcscpy(q,
+        L"\x20AC"
+        L"ab");
     EXPECT_EQ(16, w.ReleaseBuffer(-1));
-    ExpectString(w, TYPE_WCHAR, L"\x20AC" L"ab");
+    ExpectString(w, TYPE_WCHAR,
+        L"\x20AC"
+        L"ab");
     EXPECT_EQ(nullptr, w.GetBufferCHAR(5));  // cannot be narrowed
-    ExpectString(w, TYPE_WCHAR, L"\x20AC" L"ab");
+    ExpectString(w, TYPE_WCHAR,
+        L"\x20AC"
+        L"ab");
 
     // The limit: null and unchanged.
     CRVString n("abc");
@@ -345,8 +353,13 @@ TEST_F(RVStringTest, GetBufferSetLength)
     ExpectString(w, TYPE_WCHAR, L"a");
     wchar_t* wp = static_cast<wchar_t*>(w.GetBufferSetLength(3));
     EXPECT_EQ(wide, wp);
-    wcsncpy(wp, L"\x20AC" L"yz", 3);
-    ExpectString(w, TYPE_WCHAR, L"\x20AC" L"yz");
+    wcsncpy(wp,
+        L"\x20AC"
+        L"yz",
+        3);
+    ExpectString(w, TYPE_WCHAR,
+        L"\x20AC"
+        L"yz");
     EXPECT_NE(wide, w.GetBufferSetLength(4));
     ExpectString(w, TYPE_WCHAR, std::wstring(4, L'\0'));
 
@@ -359,16 +372,23 @@ TEST_F(RVStringTest, GetBufferSetLength)
     EXPECT_EQ(4999, m.GetLength());
 
     // Nothing to write into: null, and the string is the shared empty of its type.
-    struct Bad {
+    struct Bad
+    {
         CRVSTRING_TYPE type;
         int n;
     } bad[] = {
-        { TYPE_CHAR, 0 }, { TYPE_CHAR, -1 }, { TYPE_CHAR, 20000 }, { TYPE_CHAR, 0x7FFFFFFF },
-        { TYPE_WCHAR, 0 }, { TYPE_WCHAR, -5 }, { TYPE_WCHAR, 5000 }, { TYPE_WCHAR, 0x7FFFFFFF },
+        {TYPE_CHAR, 0},
+        {TYPE_CHAR, -1},
+        {TYPE_CHAR, 20000},
+        {TYPE_CHAR, 0x7FFFFFFF},
+        {TYPE_WCHAR, 0},
+        {TYPE_WCHAR, -5},
+        {TYPE_WCHAR, 5000},
+        {TYPE_WCHAR, 0x7FFFFFFF},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(testing::Message() << b.type << " " << b.n);
-        for (const char* start : { "", "some text" }) {
+        for (const char* start : {"", "some text"}) {
             CRVString t(b.type);
             t = start;
             EXPECT_EQ(nullptr, t.GetBufferSetLength(b.n));
@@ -382,30 +402,106 @@ TEST_F(RVStringTest, GetBufferSetLength)
 // much: each case fills the whole room (a sanitizer build reports any overrun).
 TEST_F(RVStringTest, GetBufferSetLengthFillsTheRoomOfEveryBuffer)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<CRVString()> make;
     };
     const Case cases[] = {
-        { "narrow copy", [] { return CRVString("abc"); } },
-        { "wide copy", [] { return CRVString(L"abcdefg"); } },
-        { "narrow concatenation", [] { return CRVString("ab", "cdefghijklmnopq"); } },
-        { "wide concatenation", [] { return CRVString(L"ab", L"cd"); } },
-        { "appended", [] { CRVString s("abc"); s += "defghijklmnopqrs"; return s; } },
-        { "wide appended", [] { CRVString s(L"abc"); s += L"d"; return s; } },
-        { "narrow format", [] { CRVString s; s.Format("%d", 12345); return s; } },
-        { "long narrow format", [] { CRVString s; s.Format("%s", Repeat('x', 300).c_str()); return s; } },
-        { "wide format", [] { CRVString s; s.Format(L"%d", 42); return s; } },
-        { "long wide format", [] { CRVString s; s.Format(L"%ls", WRepeat(L'y', 300).c_str()); return s; } },
-        { "URL decoded", [] { CRVString s(L"a%41b+c"); s.URLDecode(); return s; } },
-        { "trimmed", [] { CRVString s("   abc   "); s.TrimLeft(" "); s.TrimRight(" "); return s; } },
-        { "cut by ReleaseBuffer", [] { CRVString s(TYPE_CHAR); strcpy(s.GetBufferCHAR(40), "ab"); s.ReleaseBuffer(-1); return s; } },
-        { "grown by GetBuffer", [] { CRVString s(L"ab"); s.GetBuffer(9); s.ReleaseBuffer(9); return s; } },
-        { "narrowed", [] { CRVString s(L"abcdef"); s.ConvertTochar(); return s; } },
-        { "widened", [] { CRVString s("abcdef"); s.ConvertTowchar_t(); return s; } },
-        { "substring", [] { return CRVString("hello world").Mid(3, 4); } },
-        { "copied from bytes", [] { const char* t = "hello"; CRVString s; s.CopyFrom(t, t + 5); return s; } },
-        { "set before", [] { CRVString s(TYPE_CHAR); s.GetBufferSetLength(7); s.GetBufferSetLength(2); return s; } },
+        {"narrow copy", [] { return CRVString("abc"); }},
+        {"wide copy", [] { return CRVString(L"abcdefg"); }},
+        {"narrow concatenation", [] { return CRVString("ab", "cdefghijklmnopq"); }},
+        {"wide concatenation", [] { return CRVString(L"ab", L"cd"); }},
+        {"appended",
+            [] {
+                CRVString s("abc");
+                s += "defghijklmnopqrs";
+                return s;
+            }},
+        {"wide appended",
+            [] {
+                CRVString s(L"abc");
+                s += L"d";
+                return s;
+            }},
+        {"narrow format",
+            [] {
+                CRVString s;
+                s.Format("%d", 12345);
+                return s;
+            }},
+        {"long narrow format",
+            [] {
+                CRVString s;
+                s.Format("%s", Repeat('x', 300).c_str());
+                return s;
+            }},
+        {"wide format",
+            [] {
+                CRVString s;
+                s.Format(L"%d", 42);
+                return s;
+            }},
+        {"long wide format",
+            [] {
+                CRVString s;
+                s.Format(L"%ls", WRepeat(L'y', 300).c_str());
+                return s;
+            }},
+        {"URL decoded",
+            [] {
+                CRVString s(L"a%41b+c");
+                s.URLDecode();
+                return s;
+            }},
+        {"trimmed",
+            [] {
+                CRVString s("   abc   ");
+                s.TrimLeft(" ");
+                s.TrimRight(" ");
+                return s;
+            }},
+        {"cut by ReleaseBuffer",
+            [] {
+                CRVString s(TYPE_CHAR);
+                strcpy(s.GetBufferCHAR(40), "ab");
+                s.ReleaseBuffer(-1);
+                return s;
+            }},
+        {"grown by GetBuffer",
+            [] {
+                CRVString s(L"ab");
+                s.GetBuffer(9);
+                s.ReleaseBuffer(9);
+                return s;
+            }},
+        {"narrowed",
+            [] {
+                CRVString s(L"abcdef");
+                s.ConvertTochar();
+                return s;
+            }},
+        {"widened",
+            [] {
+                CRVString s("abcdef");
+                s.ConvertTowchar_t();
+                return s;
+            }},
+        {"substring", [] { return CRVString("hello world").Mid(3, 4); }},
+        {"copied from bytes",
+            [] {
+                const char* t = "hello";
+                CRVString s;
+                s.CopyFrom(t, t + 5);
+                return s;
+            }},
+        {"set before",
+            [] {
+                CRVString s(TYPE_CHAR);
+                s.GetBufferSetLength(7);
+                s.GetBufferSetLength(2);
+                return s;
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,12 +529,16 @@ TEST_F(RVStringTest, IndexingStaysInBounds)
     EXPECT_EQ(L'b', s[1]);
     EXPECT_EQ(TYPE_WCHAR, s.GetType());
     s[1] = 0x20AC;
-    ExpectString(s, TYPE_WCHAR, L"a\x20AC" L"c");
-    EXPECT_EQ(0, s[3]);                  // the terminator reads as 0 ...
-    s[3] = L'x';                          // ... but cannot be overwritten
+    ExpectString(s, TYPE_WCHAR,
+        L"a\x20AC"
+        L"c");
+    EXPECT_EQ(0, s[3]);  // the terminator reads as 0 ...
+    s[3] = L'x';         // ... but cannot be overwritten
     s[-1] = L'x';
     s[100] = L'x';
-    ExpectString(s, TYPE_WCHAR, L"a\x20AC" L"c");
+    ExpectString(s, TYPE_WCHAR,
+        L"a\x20AC"
+        L"c");
 
     CRVString e;
     e[0] = L'x';
@@ -455,7 +555,7 @@ TEST_F(RVStringTest, IndexingStaysInBounds)
     en.CharAt(0) = 'x';
     ExpectString(en, TYPE_CHAR, L"");
     CRVString wide(L"\x20AC");
-    wide.CharAt(0) = 'x';                // cannot be narrowed: scratch
+    wide.CharAt(0) = 'x';  // cannot be narrowed: scratch
     ExpectString(wide, TYPE_WCHAR, L"\x20AC");
 }
 
@@ -463,11 +563,11 @@ TEST_F(RVStringTest, AllocAndFree)
 {
     char* p = CRVString::Alloc(20);
     ASSERT_NE(nullptr, p);
-    memset(p, 1, 32);                     // rounded up to 32 bytes
+    memset(p, 1, 32);  // rounded up to 32 bytes
     CRVString::Free(p);
     wchar_t* w = CRVString::WAlloc(5);
     ASSERT_NE(nullptr, w);
-    memset(w, 1, 32);                     // 20 bytes rounded up to 32
+    memset(w, 1, 32);  // 20 bytes rounded up to 32
     CRVString::Free(w);
     CRVString::Free(nullptr);
     CRVString::Free(CRVString::m_pNULL);  // the shared empties are never freed
@@ -483,7 +583,7 @@ TEST_F(RVStringTest, FormatNarrow)
     ExpectString(s, TYPE_CHAR, L"");
 
     // Around the stack buffer and at the limit.
-    for (int n : { 254, 255, 256, 300, 19999 }) {
+    for (int n : {254, 255, 256, 300, 19999}) {
         SCOPED_TRACE(n);
         std::string text = Repeat('q', n - 1) + "!";
         EXPECT_EQ(n, s.Format("%s", text.c_str()));
@@ -509,16 +609,17 @@ TEST_F(RVStringTest, FormatWide)
     EXPECT_EQ(5, s.Format(L"%s-%d", (wchar_t*)arg, 42));
     ExpectString(s, TYPE_WCHAR, L"x\x20AC-42");
 
-    struct Case {
+    struct Case
+    {
         const wchar_t* format;
         const wchar_t* expected;
     } cases[] = {
-        { L"%4s|", L"  ab|" },
-        { L"%-4s|", L"ab  |" },
-        { L"%.1s", L"a" },
-        { L"%ls", L"ab" },
-        { L"%%s %s", L"%s ab" },
-        { L"s%s", L"sab" },
+        {L"%4s|", L"  ab|"},
+        {L"%-4s|", L"ab  |"},
+        {L"%.1s", L"a"},
+        {L"%ls", L"ab"},
+        {L"%%s %s", L"%s ab"},
+        {L"s%s", L"sab"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.format)));
@@ -530,7 +631,7 @@ TEST_F(RVStringTest, FormatWide)
 
     // 254 characters fit the stack buffer; longer results come from the heap
     // ladder, whose largest buffer within the limit holds 4862 characters.
-    for (int n : { 254, 255, 256, 600, 4862 }) {
+    for (int n : {254, 255, 256, 600, 4862}) {
         SCOPED_TRACE(n);
         std::wstring text = WRepeat(L'\x20AC', n - 1) + L"!";
         EXPECT_EQ(n, s.Format(L"%s", text.c_str()));
@@ -545,7 +646,7 @@ TEST_F(RVStringTest, FormatWide)
 
 TEST_F(RVStringTest, FindAndSubstrings)
 {
-    for (CRVSTRING_TYPE type : { TYPE_CHAR, TYPE_WCHAR }) {
+    for (CRVSTRING_TYPE type : {TYPE_CHAR, TYPE_WCHAR}) {
         SCOPED_TRACE(type);
         CRVString s(L"abcab\xE9");
         if (type == TYPE_CHAR) {
@@ -557,30 +658,31 @@ TEST_F(RVStringTest, FindAndSubstrings)
         EXPECT_EQ(-1, s.Find(L'b', 5));
         EXPECT_EQ(-1, s.Find(L'b', 100));
         EXPECT_EQ(-1, s.Find(L'z'));
-        EXPECT_EQ(5, s.Find('\xE9'));        // a sign-extended narrow char
+        EXPECT_EQ(5, s.Find('\xE9'));  // a sign-extended narrow char
         EXPECT_EQ(5, s.Find(L'\xE9'));
         EXPECT_EQ(4, s.ReverseFind(L'b'));
         EXPECT_EQ(-1, s.ReverseFind(L'z'));
         EXPECT_EQ(type, s.GetType());
 
-        struct Case {
+        struct Case
+        {
             CRVString got;
             CRVSTRING_TYPE type;
             const wchar_t* expected;
         } cases[] = {
-            { s.Left(2), type, L"ab" },
-            { s.Left(100), type, L"abcab\xE9" },
-            { s.Left(-1), type, L"" },
-            { s.Right(2), type, L"b\xE9" },
-            { s.Right(100), type, L"abcab\xE9" },
-            { s.Right(0), type, L"" },
-            { s.Mid(1, 3), type, L"bca" },
-            { s.Mid(4, 100), type, L"b\xE9" },
-            { s.Mid(3), type, L"ab\xE9" },
-            { s.Mid(6, 2), TYPE_WCHAR, L"" },
-            { s.Mid(-1, 2), TYPE_WCHAR, L"" },
-            { s.Mid(1, 0), TYPE_WCHAR, L"" },
-            { s.Mid(1, -2), TYPE_WCHAR, L"" },
+            {s.Left(2), type, L"ab"},
+            {s.Left(100), type, L"abcab\xE9"},
+            {s.Left(-1), type, L""},
+            {s.Right(2), type, L"b\xE9"},
+            {s.Right(100), type, L"abcab\xE9"},
+            {s.Right(0), type, L""},
+            {s.Mid(1, 3), type, L"bca"},
+            {s.Mid(4, 100), type, L"b\xE9"},
+            {s.Mid(3), type, L"ab\xE9"},
+            {s.Mid(6, 2), TYPE_WCHAR, L""},
+            {s.Mid(-1, 2), TYPE_WCHAR, L""},
+            {s.Mid(1, 0), TYPE_WCHAR, L""},
+            {s.Mid(1, -2), TYPE_WCHAR, L""},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::PrintToString(std::wstring(c.expected)));
@@ -600,25 +702,26 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 TEST_F(RVStringTest, Compare)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* a;
         bool aNarrow;
         const wchar_t* b;
         bool bNarrow;
         int sign;
     } cases[] = {
-        { L"abc", true, L"abc", true, 0 },
-        { L"abc", false, L"abc", false, 0 },
-        { L"abc", true, L"abc", false, 0 },
-        { L"abc", false, L"abd", true, -1 },
-        { L"abd", true, L"abc", false, 1 },
-        { L"ab", true, L"abc", true, -1 },
-        { L"", false, L"", true, 0 },
-        { L"\xE9", true, L"\xE9", false, 0 },
-        { L"\xFF", false, L"\xFF", true, 0 },
-        { L"\x20AC", false, L"a", true, 1 },
-        { L"a", true, L"\x20AC", false, -1 },
-        { L"ABC", false, L"abc", true, -1 },
+        {L"abc", true, L"abc", true, 0},
+        {L"abc", false, L"abc", false, 0},
+        {L"abc", true, L"abc", false, 0},
+        {L"abc", false, L"abd", true, -1},
+        {L"abd", true, L"abc", false, 1},
+        {L"ab", true, L"abc", true, -1},
+        {L"", false, L"", true, 0},
+        {L"\xE9", true, L"\xE9", false, 0},
+        {L"\xFF", false, L"\xFF", true, 0},
+        {L"\x20AC", false, L"a", true, 1},
+        {L"a", true, L"\x20AC", false, -1},
+        {L"ABC", false, L"abc", true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.a) + L" / " + c.b));
@@ -638,7 +741,7 @@ TEST_F(RVStringTest, Compare)
         }
         EXPECT_EQ(c.sign == 0, a == b);
         EXPECT_EQ(c.sign != 0, a != b);
-        EXPECT_EQ(aType, a.GetType());      // Compare never converts
+        EXPECT_EQ(aType, a.GetType());  // Compare never converts
         EXPECT_EQ(bType, b.GetType());
     }
     // Content, not pointers.
@@ -656,18 +759,23 @@ TEST_F(RVStringTest, CompareNoCase)
     EXPECT_EQ(0, s.CompareNoCase("ABC"));
     EXPECT_EQ(TYPE_CHAR, s.GetType());
 
-    struct Case {
+    struct Case
+    {
         const wchar_t* a;
         const wchar_t* b;
         int sign;
         CRVSTRING_TYPE after;
     } cases[] = {
-        { L"Hello", L"hELLO", 0, TYPE_CHAR },
-        { L"abc", L"ABD", -1, TYPE_CHAR },
-        { L"b", L"A", 1, TYPE_CHAR },
-        { L"\xC9", L"\xE9", -1, TYPE_CHAR },         // ASCII folding only
-        { L"\x20AC" L"A", L"\x20AC" L"a", 0, TYPE_WCHAR },
-        { L"x", L"\x20AC", -1, TYPE_CHAR },
+        {L"Hello", L"hELLO", 0, TYPE_CHAR},
+        {L"abc", L"ABD", -1, TYPE_CHAR},
+        {L"b", L"A", 1, TYPE_CHAR},
+        {L"\xC9", L"\xE9", -1, TYPE_CHAR},  // ASCII folding only
+        {L"\x20AC"
+         L"A",
+            L"\x20AC"
+            L"a",
+            0, TYPE_WCHAR},
+        {L"x", L"\x20AC", -1, TYPE_CHAR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.a) + L" / " + c.b));
@@ -684,18 +792,19 @@ TEST_F(RVStringTest, CompareNoCase)
 
 TEST_F(RVStringTest, Trim)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* text;
         bool left;
         const wchar_t* expected;
     } cases[] = {
-        { L"   ", true, L"" },
-        { L"   ", false, L"" },
-        { L"  ab ", true, L"ab " },
-        { L"  ab ", false, L"  ab" },
-        { L"ab", true, L"ab" },
-        { L"", false, L"" },
-        { L"\t x\t", true, L"x\t" },
+        {L"   ", true, L""},
+        {L"   ", false, L""},
+        {L"  ab ", true, L"ab "},
+        {L"  ab ", false, L"  ab"},
+        {L"ab", true, L"ab"},
+        {L"", false, L""},
+        {L"\t x\t", true, L"x\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
@@ -705,7 +814,7 @@ TEST_F(RVStringTest, Trim)
         c.left ? n.TrimLeft(" \t") : n.TrimRight(" \t");
         ExpectString(n, TYPE_CHAR, c.expected);
         if (*c.expected) {
-            EXPECT_EQ(before, n.GetData());    // moved in place
+            EXPECT_EQ(before, n.GetData());  // moved in place
         }
 
         CRVString w(c.text);
@@ -747,21 +856,24 @@ TEST_F(RVStringTest, Editing)
     ExpectString(v, TYPE_CHAR, L"cba");
     CRVString vw(L"a\x20AC");
     vw.Reverse();
-    ExpectString(vw, TYPE_WCHAR, L"\x20AC" L"a");
+    ExpectString(vw, TYPE_WCHAR,
+        L"\x20AC"
+        L"a");
 }
 
 TEST_F(RVStringTest, ConvertRTL)
 {
     const wchar_t A = 0x5D0, B = 0x5D1, E = 0x5D4;
-    struct Case {
+    struct Case
+    {
         std::wstring in, out;
     } cases[] = {
-        { { A, B, L'c', L'd', E }, { E, L'c', L'd', B, A } },
-        { L"abc", L"abc" },
-        { { A, B, E }, { E, B, A } },
-        { { L'1', L'2', A, L' ', L'x', B }, { B, L' ', L'x', A, L'1', L'2' } },
-        { L"", L"" },
-        { { A }, { A } },
+        {{A, B, L'c', L'd', E}, {E, L'c', L'd', B, A}},
+        {L"abc", L"abc"},
+        {{A, B, E}, {E, B, A}},
+        {{L'1', L'2', A, L' ', L'x', B}, {B, L' ', L'x', A, L'1', L'2'}},
+        {L"", L""},
+        {{A}, {A}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.in));
@@ -776,26 +888,29 @@ TEST_F(RVStringTest, ConvertRTL)
 
 TEST_F(RVStringTest, URLDecode)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* in;
         std::wstring out;
     } cases[] = {
-        { L"a+b%41%u20AC", L"a b" L"A\x20AC" },
-        { L"%", L"%" },
-        { L"%4", L"%4" },
-        { L"%41", L"A" },
-        { L"%zz", L"%zz" },
-        { L"%u12", L"%u12" },
-        { L"%u123", L"%u123" },
-        { L"%U0041x", L"Ax" },
-        { L"%u00", L"%u00" },
-        { L"%u12G4", L"%u12G4" },
-        { L"%e9", L"\xE9" },
-        { L"%%41", L"%A" },
-        { L"%C3%A9", L"\xC3\xA9" },          // bytes are not combined
-        { L"%00x", std::wstring(L"\0x", 2) },
-        { L"", L"" },
-        { L"\x20AC+", L"\x20AC " },
+        {L"a+b%41%u20AC",
+            L"a b"
+            L"A\x20AC"},
+        {L"%", L"%"},
+        {L"%4", L"%4"},
+        {L"%41", L"A"},
+        {L"%zz", L"%zz"},
+        {L"%u12", L"%u12"},
+        {L"%u123", L"%u123"},
+        {L"%U0041x", L"Ax"},
+        {L"%u00", L"%u00"},
+        {L"%u12G4", L"%u12G4"},
+        {L"%e9", L"\xE9"},
+        {L"%%41", L"%A"},
+        {L"%C3%A9", L"\xC3\xA9"},  // bytes are not combined
+        {L"%00x", std::wstring(L"\0x", 2)},
+        {L"", L""},
+        {L"\x20AC+", L"\x20AC "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.in)));
@@ -824,20 +939,23 @@ TEST_F(RVStringTest, URLDecode)
 
 TEST_F(RVStringTest, IsNumeric)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* text;
         int narrow, wide;
     } cases[] = {
-        { L"", 1, 1 },
-        { L"0123456789", 1, 1 },
-        { L"-12.5%", 1, 1 },
-        { L"AFHKMZafhkmz", 1, 1 },
-        { L"21\xB0" L"C", 0, 0 },
-        { L"21\xB0", 0, 1 },
-        { L"1 2", 0, 0 },
-        { L"+1", 0, 0 },
-        { L"1b", 0, 0 },
-        { L"\x20AC", -1, 0 },
+        {L"", 1, 1},
+        {L"0123456789", 1, 1},
+        {L"-12.5%", 1, 1},
+        {L"AFHKMZafhkmz", 1, 1},
+        {L"21\xB0"
+         L"C",
+            0, 0},
+        {L"21\xB0", 0, 1},
+        {L"1 2", 0, 0},
+        {L"+1", 0, 0},
+        {L"1b", 0, 0},
+        {L"\x20AC", -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
@@ -878,23 +996,24 @@ TEST_F(RVStringTest, CopyFrom)
 
 TEST_F(RVStringTest, NumberHelpers)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int n;
         int hex, dec;
     } cases[] = {
-        { "1F", 2, 0x1F, 1 },
-        { "ff", 1, 0xF, 0 },
-        { "123", 3, 0x123, 123 },
-        { "123", 2, 0x12, 12 },
-        { "12", 20, 0x12, 12 },          // stops at the terminator
-        { "1x3", 3, 0x1, 1 },
-        { "70000", 5, 0x70000, 70000 & 0xFFFF },
-        { "000000000000000000000001", 24, 1, 1 },
-        { "0000000000000000000000001", 25, 0, 0 },
-        { "12", 0, 0, 0 },
-        { "12", -1, 0, 0 },
-        { "DEADBEEF", 8, (int)0xDEADBEEF, 0 },
+        {"1F", 2, 0x1F, 1},
+        {"ff", 1, 0xF, 0},
+        {"123", 3, 0x123, 123},
+        {"123", 2, 0x12, 12},
+        {"12", 20, 0x12, 12},  // stops at the terminator
+        {"1x3", 3, 0x1, 1},
+        {"70000", 5, 0x70000, 70000 & 0xFFFF},
+        {"000000000000000000000001", 24, 1, 1},
+        {"0000000000000000000000001", 25, 0, 0},
+        {"12", 0, 0, 0},
+        {"12", -1, 0, 0},
+        {"DEADBEEF", 8, (int)0xDEADBEEF, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " n=" << c.n);
@@ -907,10 +1026,10 @@ TEST_F(RVStringTest, NumberHelpers)
         EXPECT_EQ(c.dec, DecToInt(narrow.data(), c.n));
         EXPECT_EQ(c.dec, DecToInt(wide.data(), c.n));
     }
-    const wchar_t lowByte[] = { 0x131, 0x232, 0 };   // low bytes '1' and '2'
+    const wchar_t lowByte[] = {0x131, 0x232, 0};  // low bytes '1' and '2'
     EXPECT_EQ(12, DecToInt(lowByte, 2));
     // Never further than n, even without a terminator.
-    const char noTerm[2] = { '4', '2' };
+    const char noTerm[2] = {'4', '2'};
     EXPECT_EQ(0x42, HexToInt(noTerm, 2));
     EXPECT_EQ(42, DecToInt(noTerm, 2));
 
@@ -929,4 +1048,4 @@ TEST_F(RVStringTest, NumberHelpers)
     EXPECT_EQ(0x8E, b);
 }
 
-} // namespace
+}  // namespace

@@ -24,17 +24,17 @@ TEST(RVAppendUtf8, LengthBoundariesAndValuesUtf8CannotCarry)
         {0x7FF, "\xDF\xBF"},
         {0x800, "\xE0\xA0\x80"},
         {0xD7FF, "\xED\x9F\xBF"},
-        {0xD800, "\xEF\xBF\xBD"},      // surrogates become U+FFFD
+        {0xD800, "\xEF\xBF\xBD"},  // surrogates become U+FFFD
         {0xDFFF, "\xEF\xBF\xBD"},
         {0xE000, "\xEE\x80\x80"},
         {0xFFFF, "\xEF\xBF\xBF"},
         {0x10000, "\xF0\x90\x80\x80"},
         {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0x110000, "\xEF\xBF\xBD"},    // beyond Unicode
+        {0x110000, "\xEF\xBF\xBD"},  // beyond Unicode
         {0xFFFFFFFF, "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
-        std::string out = "x";   // appends, keeps what was there
+        std::string out = "x";  // appends, keeps what was there
         RVAppendUtf8(&out, c.c);
         EXPECT_EQ("x" + c.want, out) << std::hex << (unsigned)c.c;
     }
@@ -60,15 +60,15 @@ TEST(RVUtf8Decode, StrictRefusesWhatTheReplacingDecoderRepairs)
         const char* pszName;
         std::string in;
         bool bValid;
-        std::u32string want;      // strict result when valid
+        std::u32string want;  // strict result when valid
         std::wstring replaced;
     } cases[] = {
         {"empty", "", true, U"", L""},
         {"ascii with NUL", std::string("a\0b", 3), true, std::u32string(U"a\0b", 3), std::wstring(L"a\0b", 3)},
         {"every length", "\x7F\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", true, U"\x7F\u0080\u0800\U00010000",
-         L"\x7F\u0080\u0800\U00010000"},
+            L"\x7F\u0080\u0800\U00010000"},
         {"last scalar values", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", true, U"\uD7FF\uE000\U0010FFFF",
-         L"\uD7FF\uE000\U0010FFFF"},
+            L"\uD7FF\uE000\U0010FFFF"},
         {"overlong two-byte", "\xC1\xBF", false, U"", L"\uFFFD\uFFFD"},
         {"overlong four-byte", "\xF0\x8F\xBF\xBF", false, U"", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"last surrogate", "\xED\xBF\xBF", false, U"", L"\uFFFD\uFFFD\uFFFD"},
@@ -94,7 +94,7 @@ TEST(RVUtf8Next, LengthOfTheFirstSequenceOnly)
     EXPECT_EQ(0, RVUtf8Next("", 0, &c));
     EXPECT_EQ(1, RVUtf8Next("ab", 2, &c));
     EXPECT_EQ(U'a', c);
-    EXPECT_EQ(3, RVUtf8Next("\xE2\x82\xAC\xFF", 4, &c));   // what follows is not looked at
+    EXPECT_EQ(3, RVUtf8Next("\xE2\x82\xAC\xFF", 4, &c));  // what follows is not looked at
     EXPECT_EQ(U'\u20AC', c);
     // The length given is a hard end, even with more bytes in memory.
     EXPECT_EQ(0, RVUtf8Next("\xE2\x82\xAC", 2, &c));

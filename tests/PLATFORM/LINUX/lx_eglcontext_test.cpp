@@ -44,7 +44,7 @@ TEST(LxEGLContext, ReadPixelsReturnsTopRowFirst)
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 6, 4, 2);   // the top-left 4 x 2 pixels on screen
+    glScissor(0, 6, 4, 2);  // the top-left 4 x 2 pixels on screen
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
@@ -114,7 +114,7 @@ TEST(LxFlipRows, ReversesRowOrder)
     LxFlipRows(rows, 2, 3);
     const unsigned char want[] = {3, 3, 2, 2, 1, 1};
     EXPECT_EQ(0, memcmp(rows, want, sizeof rows));
-    LxFlipRows(rows, 2, 1);   // one row: unchanged
+    LxFlipRows(rows, 2, 1);  // one row: unchanged
     EXPECT_EQ(0, memcmp(rows, want, sizeof rows));
 }
 

@@ -27,8 +27,8 @@ public:
 // A coverage bitmap copied out of a memory CGLDIB.
 struct COVERAGE
 {
-    int w = 0, h = 0;       // text size
-    int tw = 0, th = 0;     // padded size, row stride tw
+    int w = 0, h = 0;    // text size
+    int tw = 0, th = 0;  // padded size, row stride tw
     std::vector<unsigned char> bits;
 
     unsigned char At(int x, int y) const { return bits[(size_t)y * tw + x]; }
@@ -121,7 +121,7 @@ TEST_F(SysFontServer, PinnedSetupHasTheOneFace)
 
 TEST_F(SysFontServer, CorrectedSizeKeepsTheLineInsideTheRequestedHeight)
 {
-    for (int iSize : { 8, 12, 16, 20, 24, 36, 48, 100, 255 }) {
+    for (int iSize : {8, 12, 16, 20, 24, 36, 48, 100, 255}) {
         int s = m_server.GetCorrectedFontSize(iSize);
         EXPECT_GE(s, iSize * 3 / 4) << iSize;
         EXPECT_LT(s, iSize) << iSize;
@@ -158,7 +158,7 @@ TEST_F(SysFontServer, NothingToMeasureIsZero)
     SIZE a = m_server.GetTextExtent(20, CRVString(""));
     SIZE b = m_server.GetTextExtent(0, CRVString("Text"));
     SIZE c = m_server.GetTextExtent(20, nullptr, 5);
-    for (SIZE s : { a, b, c }) {
+    for (SIZE s : {a, b, c}) {
         EXPECT_EQ(0, s.cx);
         EXPECT_EQ(0, s.cy);
     }
@@ -167,9 +167,9 @@ TEST_F(SysFontServer, NothingToMeasureIsZero)
 TEST_F(SysFontServer, LineBreaksFallBetweenWordsAndInsideAWordTooLongForTheLine)
 {
     const std::wstring s = L"Living room";
-    const int iWidth = Width(20, L"Living room") - 4;   // "room" does not fit
+    const int iWidth = Width(20, L"Living room") - 4;  // "room" does not fit
     int n = m_server.MaxCharsInLine(20, s.c_str(), (int)s.size(), iWidth, 0, 0);
-    EXPECT_EQ(7, n);    // "Living " with the space at the break
+    EXPECT_EQ(7, n);  // "Living " with the space at the break
     EXPECT_LE(m_server.GetTextExtent(20, s.c_str(), 6).cx, iWidth);
 
     const std::wstring w = L"Supercalifragilisticexpialidocious";
@@ -236,10 +236,9 @@ TEST_F(SysFontServer, TooWideLineIsCutWithAnEllipsisThatFits)
         int iMaxWidth;
         bool bCut;
     } cases[] = {
-        { L"ABCDEFG", iFull - 10, true },
-        { L"ABCDEFG", iFull, false },       // fits exactly
-        { L"ABC", 5, false },               // under 4 characters: never cut
-        { L"ABCDEFG", 1, true },            // nothing fits: one character stays
+        {L"ABCDEFG", iFull - 10, true}, {L"ABCDEFG", iFull, false},  // fits exactly
+        {L"ABC", 5, false},                                          // under 4 characters: never cut
+        {L"ABCDEFG", 1, true},                                       // nothing fits: one character stays
     };
     for (const CASE& t : cases) {
         CRVString s = m_server.TruncateText(CRVString(t.pszText), 20, t.iMaxWidth);
@@ -354,7 +353,7 @@ TEST_F(SysFontServer, RightToLeftTextIsShownInTheOrderConvertRTLGives)
 TEST_F(SysFontServer, CodePointsBeyondSixteenBitsAndBadOnesAreHandled)
 {
     // U+1D11E, a lone surrogate and NUL: measured and drawn, never refused.
-    const wchar_t szText[] = { L'A', (wchar_t)0x1D11E, (wchar_t)0xD800, 0, L'B' };
+    const wchar_t szText[] = {L'A', (wchar_t)0x1D11E, (wchar_t)0xD800, 0, L'B'};
     SIZE ext = m_server.GetTextExtent(20, szText, 5);
     EXPECT_GT(ext.cx, Width(20, L"AB"));
     EXPECT_EQ(5, m_server.MaxCharsInLine(20, szText, 5, 1000, 0, 0));
@@ -422,4 +421,4 @@ TEST_F(SysFontServerGL, TextureHoldsTheSameCoverageAsTheMemoryBitmap)
     pTex->Release();
 }
 
-} // namespace
+}  // namespace

@@ -20,10 +20,10 @@ TEST(LxMainThread, RunsInlineOnTheInterfaceThread)
 TEST(LxMainThread, WaitingCallerBlocksUntilTheLoopRunsIt)
 {
     CLxMainThread mt;
-    std::atomic<int> wakeups{0};
+    std::atomic<int> wakeups {0};
     mt.SetWakeup([&] { ++wakeups; });
     std::thread::id ranOn;
-    std::atomic<int> result{-1};
+    std::atomic<int> result {-1};
     std::thread engine([&] {
         EXPECT_FALSE(mt.IsMainThread());
         result = mt.Run([&] { ranOn = std::this_thread::get_id(); }, 1);
@@ -50,7 +50,7 @@ TEST(LxMainThread, CallsRunInOrderAndNotWaitingReturnsAtOnce)
     engine.join();
     EXPECT_TRUE(order.empty());
     mt.RunPending();
-    EXPECT_EQ((std::vector<int>{1, 2}), order);
+    EXPECT_EQ((std::vector<int> {1, 2}), order);
 }
 
 // A thread waiting on the interface thread must not hang when the loop stops
@@ -58,7 +58,7 @@ TEST(LxMainThread, CallsRunInOrderAndNotWaitingReturnsAtOnce)
 TEST(LxMainThread, CloseReleasesWaitersAndRefusesNewCalls)
 {
     CLxMainThread mt;
-    std::atomic<int> result{-1};
+    std::atomic<int> result {-1};
     bool bRan = false;
     std::thread engine([&] { result = mt.Run([&] { bRan = true; }, 1); });
     // Let the call be queued (or not yet: either way it must not run).

@@ -33,8 +33,30 @@ TEST(LxWritePNG, RoundTripsPixelsTopRowFirstWithoutAlpha)
     const int w = 3, h = 2;
     // Alpha varies on purpose: the file keeps the colour, not the alpha.
     const unsigned char rgba[w * h * 4] = {
-        255, 0, 0, 255,   0, 255, 0, 10,   0, 0, 255, 0,
-        1, 2, 3, 255,     100, 150, 200, 128, 255, 255, 255, 255,
+        255,
+        0,
+        0,
+        255,
+        0,
+        255,
+        0,
+        10,
+        0,
+        0,
+        255,
+        0,
+        1,
+        2,
+        3,
+        255,
+        100,
+        150,
+        200,
+        128,
+        255,
+        255,
+        255,
+        255,
     };
     std::string why;
     ASSERT_TRUE(LxWritePNG((dir / "shot.png").c_str(), rgba, w, h, &why)) << why;

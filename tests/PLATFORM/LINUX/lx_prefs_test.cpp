@@ -32,14 +32,13 @@ TEST(LxPrefs, EscapeRoundTrip)
         std::string sIn;
         std::string sEscaped;
     } const cases[] = {
-        {"", ""},
-        {"Lake House", "Lake House"},
-        {"a=b", "a\\=b"},
-        {"back\\slash", "back\\\\slash"},
-        {"two\nlines\r", "two\\nlines\\r"},
-        {std::string("nul\0tab\t\x7f", 9), "nul\\x00tab\\x09\\x7F"},
-        {"K\xC3\xBC" "che", "K\xC3\xBC" "che"},      // UTF-8 stays as it is
-        {"\\x41", "\\\\x41"},                        // an escape as text is not decoded
+        {"", ""}, {"Lake House", "Lake House"}, {"a=b", "a\\=b"}, {"back\\slash", "back\\\\slash"},
+        {"two\nlines\r", "two\\nlines\\r"}, {std::string("nul\0tab\t\x7f", 9), "nul\\x00tab\\x09\\x7F"},
+        {"K\xC3\xBC"
+         "che",
+            "K\xC3\xBC"
+            "che"},            // UTF-8 stays as it is
+        {"\\x41", "\\\\x41"},  // an escape as text is not decoded
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.sEscaped, CLxPrefs::Escape(c.sIn)) << c.sEscaped;
@@ -56,22 +55,25 @@ TEST(LxPrefs, EscapeRoundTrip)
 
 TEST(LxPrefs, ParseKeepsWhatItCan)
 {
-    const std::string sText =
-        "RVUserName=Lake House\n"
-        "no separator here\n"
-        "=no key\n"
-        "bad=escape\\q\n"
-        "a\\=b=c\\=d\n"          // '=' inside the key
-        "crlf=value\r\n"         // written elsewhere
-        "twice=first\n"
-        "twice=second\n"
-        "empty=\n"
-        "last=no line feed";
+    const std::string sText = "RVUserName=Lake House\n"
+                              "no separator here\n"
+                              "=no key\n"
+                              "bad=escape\\q\n"
+                              "a\\=b=c\\=d\n"   // '=' inside the key
+                              "crlf=value\r\n"  // written elsewhere
+                              "twice=first\n"
+                              "twice=second\n"
+                              "empty=\n"
+                              "last=no line feed";
     std::map<std::string, std::string> values;
-    EXPECT_EQ(7, CLxPrefs::Parse(sText, &values));   // "twice" counts twice
+    EXPECT_EQ(7, CLxPrefs::Parse(sText, &values));  // "twice" counts twice
     const std::map<std::string, std::string> want = {
-        {"RVUserName", "Lake House"}, {"a=b", "c=d"}, {"crlf", "value"},
-        {"twice", "second"}, {"empty", ""}, {"last", "no line feed"},
+        {"RVUserName", "Lake House"},
+        {"a=b", "c=d"},
+        {"crlf", "value"},
+        {"twice", "second"},
+        {"empty", ""},
+        {"last", "no line feed"},
     };
     EXPECT_EQ(want, values);
 }
@@ -79,7 +81,9 @@ TEST(LxPrefs, ParseKeepsWhatItCan)
 TEST(LxPrefs, FormatParseRoundTrip)
 {
     const std::map<std::string, std::string> values = {
-        {"RVUserName", "x=y\\z\nw"}, {"k\n=", std::string("\0\x01\xff", 3)}, {"plain", ""},
+        {"RVUserName", "x=y\\z\nw"},
+        {"k\n=", std::string("\0\x01\xff", 3)},
+        {"plain", ""},
     };
     std::map<std::string, std::string> back;
     EXPECT_EQ(3, CLxPrefs::Parse(CLxPrefs::Format(values), &back));
@@ -125,8 +129,8 @@ TEST_F(LxPrefsFileTest, DamagedOrUnusableFilesGiveTheDefaults)
     struct
     {
         const char* pszWhat;
-        std::string sContent;     // written as the file unless empty
-        bool bDirectory;          // the path is a directory instead
+        std::string sContent;  // written as the file unless empty
+        bool bDirectory;       // the path is a directory instead
     } const cases[] = {
         {"binary garbage", sBinary, false},
         {"larger than the limit", sHuge, false},
@@ -148,7 +152,7 @@ TEST_F(LxPrefsFileTest, AnUnwritablePlaceKeepsTheValueInMemory)
 {
     const std::string sFile = m_dir / "plain-file";
     WriteFileText(sFile, "x");
-    CLxPrefs prefs(sFile + "/zviewer/settings");   // its directory cannot exist
+    CLxPrefs prefs(sFile + "/zviewer/settings");  // its directory cannot exist
     EXPECT_EQ(0, prefs.SetString("RVUserName", "Lake House"));
     EXPECT_EQ("Lake House", prefs.GetString("RVUserName", ""));
 }
@@ -162,7 +166,7 @@ TEST(LxPrefs, DefaultPathFollowsTheXdgRules)
         const char* pszWant;
     } const cases[] = {
         {"/cfg", "/home/u", "/cfg/zviewer/settings"},
-        {"relative/cfg", "/home/u", "/home/u/.config/zviewer/settings"},   // relative XDG paths are ignored
+        {"relative/cfg", "/home/u", "/home/u/.config/zviewer/settings"},  // relative XDG paths are ignored
         {"", "/home/u", "/home/u/.config/zviewer/settings"},
         {nullptr, "/home/v", "/home/v/.config/zviewer/settings"},
     };

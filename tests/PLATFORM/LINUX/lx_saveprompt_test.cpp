@@ -13,12 +13,9 @@ TEST(LxSavePrompt, PathHelpers)
         const char* pszExt;
         const char* pszWant;
     } const cases[] = {
-        {"/home/u/report", "pdf", "/home/u/report.pdf"},
-        {"/home/u/report.pdf", "pdf", "/home/u/report.pdf"},
-        {"/home/u/REPORT.PDF", "pdf", "/home/u/REPORT.PDF"},
-        {"/home/u/report.txt", "pdf", "/home/u/report.txt.pdf"},
-        {"/home/u/report", "", "/home/u/report"},
-        {".pdf", "pdf", ".pdf.pdf"},   // a bare extension is no file name
+        {"/home/u/report", "pdf", "/home/u/report.pdf"}, {"/home/u/report.pdf", "pdf", "/home/u/report.pdf"},
+        {"/home/u/REPORT.PDF", "pdf", "/home/u/REPORT.PDF"}, {"/home/u/report.txt", "pdf", "/home/u/report.txt.pdf"},
+        {"/home/u/report", "", "/home/u/report"}, {".pdf", "pdf", ".pdf.pdf"},  // a bare extension is no file name
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.pszWant, LxSavePathWithExt(c.pszPath, c.pszExt)) << c.pszPath << " + " << c.pszExt;

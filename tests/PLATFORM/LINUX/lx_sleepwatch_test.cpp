@@ -85,14 +85,14 @@ public:
     bool Connect(const std::string& sAddress)
     {
         return sd_bus_new(&m_pBus) >= 0 && sd_bus_set_address(m_pBus, sAddress.c_str()) >= 0 &&
-               sd_bus_set_bus_client(m_pBus, 1) >= 0 && sd_bus_start(m_pBus) >= 0 &&
-               sd_bus_request_name(m_pBus, "org.freedesktop.login1", 0) >= 0;
+            sd_bus_set_bus_client(m_pBus, 1) >= 0 && sd_bus_start(m_pBus) >= 0 &&
+            sd_bus_request_name(m_pBus, "org.freedesktop.login1", 0) >= 0;
     }
     bool PrepareForSleep(bool bSleeping)
     {
         return sd_bus_emit_signal(m_pBus, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                  "PrepareForSleep", "b", (int)bSleeping) >= 0 &&
-               sd_bus_flush(m_pBus) >= 0;
+                   "PrepareForSleep", "b", (int)bSleeping) >= 0 &&
+            sd_bus_flush(m_pBus) >= 0;
     }
 
 private:
@@ -173,9 +173,9 @@ TEST_F(LxSleepWatchTest, LogindsSignalsCallTheHandlersInOrder)
     ASSERT_GE(m_watch.Fd(), 0);
 
     // Anybody may send a signal of that name; only logind's count.
-    ASSERT_EQ(0, RunAndWait({"dbus-send", ("--bus=" + m_bus.Address()).c_str(), "--type=signal",
-                             "/org/freedesktop/login1", "org.freedesktop.login1.Manager.PrepareForSleep",
-                             "boolean:true"}));
+    ASSERT_EQ(0,
+        RunAndWait({"dbus-send", ("--bus=" + m_bus.Address()).c_str(), "--type=signal", "/org/freedesktop/login1",
+            "org.freedesktop.login1.Manager.PrepareForSleep", "boolean:true"}));
     ASSERT_TRUE(logind.PrepareForSleep(true));
     ASSERT_TRUE(logind.PrepareForSleep(false));
     EXPECT_EQ(0, DispatchUntil([this] { return m_events.find("wake;") != std::string::npos; }));
@@ -197,7 +197,7 @@ TEST_F(LxSleepWatchTest, AHandlerMayCloseTheWatch)
     ASSERT_TRUE(logind.PrepareForSleep(false));
     DispatchUntil([this] { return !m_watch.IsOpen(); });
     EXPECT_FALSE(m_watch.IsOpen());
-    EXPECT_EQ("sleep;", m_events);   // the wake after it is not delivered
+    EXPECT_EQ("sleep;", m_events);  // the wake after it is not delivered
 }
 
 TEST_F(LxSleepWatchTest, ALostBusClosesTheWatch)

@@ -165,11 +165,11 @@ TEST_F(ViewBridgeTest, MouseDragBecomesASwipe)
 TEST_F(ViewBridgeTest, OnlyTheViewerKeysAreTakenAsKeys)
 {
     CLxMainWnd* pWnd = m_pView->MainWnd();
-    EXPECT_EQ(1, pWnd->OnKey(40));    // SDL_SCANCODE_RETURN
-    EXPECT_EQ(1, pWnd->OnKey(42));    // SDL_SCANCODE_BACKSPACE
-    EXPECT_EQ(1, pWnd->OnKey(76));    // SDL_SCANCODE_DELETE
-    EXPECT_EQ(1, pWnd->OnKey(80));    // SDL_SCANCODE_LEFT
-    EXPECT_EQ(0, pWnd->OnKey(4));     // SDL_SCANCODE_A
+    EXPECT_EQ(1, pWnd->OnKey(40));  // SDL_SCANCODE_RETURN
+    EXPECT_EQ(1, pWnd->OnKey(42));  // SDL_SCANCODE_BACKSPACE
+    EXPECT_EQ(1, pWnd->OnKey(76));  // SDL_SCANCODE_DELETE
+    EXPECT_EQ(1, pWnd->OnKey(80));  // SDL_SCANCODE_LEFT
+    EXPECT_EQ(0, pWnd->OnKey(4));   // SDL_SCANCODE_A
 }
 
 // A second main window replaces the first after stopping its threads; the

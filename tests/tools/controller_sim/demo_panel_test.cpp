@@ -13,15 +13,9 @@
 
 namespace {
 
-int PageID(int iPage)
-{
-    return DEMO_ID_PAGE * (iPage + 1);
-}
+int PageID(int iPage) { return DEMO_ID_PAGE * (iPage + 1); }
 
-int LightID(int iLight, int iPart = 0)
-{
-    return DEMO_ID_LIGHT_TILE + 10 * iLight + iPart;
-}
+int LightID(int iLight, int iPart = 0) { return DEMO_ID_LIGHT_TILE + 10 * iLight + iPart; }
 
 class DemoPanel : public ::testing::Test
 {
@@ -46,7 +40,8 @@ protected:
         ASSERT_TRUE(v.PumpUntil([&] {
             CSurf* p = v.Find(DEMO_ID_TAB_HIGHLIGHT);
             return p && p->FindAnimation(AK_POSITION) != nullptr;
-        })) << "tab " << iTab;
+        })) << "tab "
+            << iTab;
         v.Settle();
     }
 
@@ -83,7 +78,7 @@ TEST_F(DemoPanel, FirstPageAfterLoginAndSessionStart)
         EXPECT_TRUE(pTab->Attributes() & 0x400) << "tab " << i << " is not touchable";
         EXPECT_EQ(names[i], v.TextOf(DEMO_ID_TAB_LABEL + i));
         EXPECT_EQ(i == 0 ? (unsigned int)DEMO_COLOR_TEXT : (unsigned int)DEMO_COLOR_DIM_TEXT,
-                  v.ColorOf(DEMO_ID_TAB_LABEL + i));
+            v.ColorOf(DEMO_ID_TAB_LABEL + i));
         EXPECT_EQ(names[i], v.TextOf(PageID(i) + DEMO_PAGE_TITLE));
     }
 
@@ -91,8 +86,8 @@ TEST_F(DemoPanel, FirstPageAfterLoginAndSessionStart)
     {
         const char* pszName;
         const char* pszStatus;
-    } rooms[] = {{"Living room", "1 light on"}, {"Kitchen", "1 light on"}, {"Bedroom", "Lights off"},
-                 {"Office", "Lights off"}};
+    } rooms[] = {
+        {"Living room", "1 light on"}, {"Kitchen", "1 light on"}, {"Bedroom", "Lights off"}, {"Office", "Lights off"}};
     for (int i = 0; i < DEMO_ROOMS; i++) {
         const int id = DEMO_ID_ROOM_TILE + 10 * i;
         EXPECT_EQ(rooms[i].pszName, v.TextOf(id + DEMO_ROOM_NAME));
@@ -180,9 +175,9 @@ TEST_F(DemoPanel, LightsToggle)
         const char* pszNoteAfter;
         const char* pszRoomAfter;
     } cases[] = {
-        {0, true, "1 of 6 on", "Lights off"},       // Ceiling, the living room's only lit one
-        {1, false, "3 of 6 on", "2 lights on"},     // Floor lamp, living room
-        {5, false, "3 of 6 on", "1 light on"},      // Shelf, office
+        {0, true, "1 of 6 on", "Lights off"},    // Ceiling, the living room's only lit one
+        {1, false, "3 of 6 on", "2 lights on"},  // Floor lamp, living room
+        {5, false, "3 of 6 on", "1 light on"},   // Shelf, office
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.iLight);
@@ -199,7 +194,7 @@ TEST_F(DemoPanel, LightsToggle)
             v.PumpUntil([&] { return v.Find(LightID(c.iLight, DEMO_LIGHT_GLOW))->FindAnimation(AK_ALPHA) != nullptr; });
             v.Settle();
             EXPECT_EQ(bOn ? (unsigned int)DEMO_COLOR_LIGHT_ON : (unsigned int)DEMO_COLOR_LIGHT_OFF,
-                      v.ColorOf(LightID(c.iLight, DEMO_LIGHT_BULB)));
+                v.ColorOf(LightID(c.iLight, DEMO_LIGHT_BULB)));
             EXPECT_EQ(bOn ? 255 : 0, v.AlphaOf(LightID(c.iLight, DEMO_LIGHT_GLOW)));
             // Back at full size after the press.
             EXPECT_EQ(CRVRect(0, 0, 1000, 1000), v.Find(LightID(c.iLight))->GetTransform());
@@ -304,9 +299,13 @@ TEST_F(DemoPanel, DocumentedScreenPositionsHitTheirSurfaces)
         int id;
         CRVRect rc;
     } documented[] = {
-        {30, CRVRect(12, 80, 184, 56)},    {31, CRVRect(12, 148, 184, 56)},  {32, CRVRect(12, 216, 184, 56)},
-        {33, CRVRect(12, 284, 184, 56)},   {2100, CRVRect(240, 152, 232, 188)},
-        {3113, CRVRect(652, 332, 88, 60)}, {3115, CRVRect(880, 332, 88, 60)},
+        {30, CRVRect(12, 80, 184, 56)},
+        {31, CRVRect(12, 148, 184, 56)},
+        {32, CRVRect(12, 216, 184, 56)},
+        {33, CRVRect(12, 284, 184, 56)},
+        {2100, CRVRect(240, 152, 232, 188)},
+        {3113, CRVRect(652, 332, 88, 60)},
+        {3115, CRVRect(880, 332, 88, 60)},
     };
     for (const auto& d : documented)
         EXPECT_EQ(d.rc, v.ScreenOf(d.id)) << d.id;

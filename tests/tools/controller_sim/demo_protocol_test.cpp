@@ -106,7 +106,7 @@ TEST_F(DemoProtocol, TouchesItHasNoUseForChangeNothing)
         {"a tab pressed, not released", Touch({DEMO_ID_NAV, kLightsTab, 1, 10, 10})},
         {"four ints", Touch({DEMO_ID_NAV, kLightsTab, 0, 10})},
         {"no data", Bytes()},
-        {"a torn int", Bytes{0x14, 0, 0}},
+        {"a torn int", Bytes {0x14, 0, 0}},
         {"the shown tab", Touch({DEMO_ID_NAV, DEMO_ID_TAB, 0, 10, 10})},
     };
     for (const auto& c : cases) {

@@ -63,7 +63,7 @@ public:
     int StartSession()
     {
         const int iSession =
-            CMainWnd::InitSession(0, SIZE{WIDTH, HEIGHT}, SIZE{WIDTH, HEIGHT}, 1, IOS_SESSION_CTX_DEFAULT);
+            CMainWnd::InitSession(0, SIZE {WIDTH, HEIGHT}, SIZE {WIDTH, HEIGHT}, 1, IOS_SESSION_CTX_DEFAULT);
         if (iSession >= 0)
             m_pWnd = new CMainWnd(nullptr, iSession, WIDTH, HEIGHT, HEIGHT, WIDTH, 1);
         return iSession;

@@ -39,16 +39,16 @@ std::vector<unsigned char> Answer(const LOCATOR_REPLY& r, unsigned short port)
 struct AUTO_CASE
 {
     const char* name;
-    const char* systemName;   // what the session looks for ("" none)
+    const char* systemName;  // what the session looks for ("" none)
     LOCATOR_REPLY passedOver, chosen;
 };
 
 TEST(SessionAutoConnect, ConnectsToTheFirstQualifyingReply)
 {
     const AUTO_CASE cases[] = {
-        { "by name", "Den", { "Attic", 1, 0x20 }, { "Den", 1, 0x20 } },
-        { "no name: type word 0x2003 is passed over, 0x2001 taken", "", { "Den", 3, 0x20 }, { "Attic", 1, 0x20 } },
-        { "no name: type word 0x3001 is passed over", "", { "Den", 1, 0x30 }, { "Attic", 1, 0x20 } },
+        {"by name", "Den", {"Attic", 1, 0x20}, {"Den", 1, 0x20}},
+        {"no name: type word 0x2003 is passed over, 0x2001 taken", "", {"Den", 3, 0x20}, {"Attic", 1, 0x20}},
+        {"no name: type word 0x3001 is passed over", "", {"Den", 1, 0x30}, {"Attic", 1, 0x20}},
     };
     for (const AUTO_CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +64,7 @@ TEST(SessionAutoConnect, ConnectsToTheFirstQualifyingReply)
         session.SetLoginContext(LOGIN_CONTEXT_AUTO_VIEWER, CRVString(c.systemName));
 
         // Every query gets both replies, the one to pass over first.
-        std::atomic<bool> stop{ false };
+        std::atomic<bool> stop {false};
         std::thread responder([&] {
             while (!stop)
                 if (!locator.Drain(20).empty()) {
@@ -105,4 +105,4 @@ TEST(SessionAutoConnect, PasswordContextDoesNotLookForItsController)
     EXPECT_EQ(1u, locator.Drain(50).size());
 }
 
-} // namespace
+}  // namespace

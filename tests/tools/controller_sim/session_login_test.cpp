@@ -68,7 +68,7 @@ protected:
 TEST_F(SessionLogin, RightPasswordLogsIn)
 {
     ASSERT_EQ(1, Connect());
-    EXPECT_EQ((Texts{ "Get Challenge", "Challenge OK", "Login OK" }), m_status.texts);
+    EXPECT_EQ((Texts {"Get Challenge", "Challenge OK", "Login OK"}), m_status.texts);
     EXPECT_TRUE(m_session.IsConnected());
     SIM_LOGIN login;
     ASSERT_EQ(1, m_sim.GetLastLogin(&login));
@@ -93,22 +93,21 @@ TEST_F(SessionLogin, LoginMessageBytesAreExact)
     std::unique_ptr<CRVMSG> login = m_sim.WaitFor(RV_MSG_LOGIN, 1000);
     ASSERT_NE(nullptr, login);
     const unsigned char want[] = {
-        0xF6, 0x03, 0x00, 0x00,   // protocol 1014
-        0x00, 0x00, 0x00, 0x00,   // client type: viewer
-        30, 0, 0, 0, 'D', 'a', 'z', ' ', 'I', 'v', 'u', 'd', 'o', 'z', ' ', '7', '.', '4', ' ', 'B', 'u', 'i',
-        'l', 'd', ' ', '3', '4', '0', '.', '0', ' ', 'R', 'e', 'l', 0, 0,
-        16, 0, 0, 0,              // response length
+        0xF6, 0x03, 0x00, 0x00,  // protocol 1014
+        0x00, 0x00, 0x00, 0x00,  // client type: viewer
+        30, 0, 0, 0, 'D', 'a', 'z', ' ', 'I', 'v', 'u', 'd', 'o', 'z', ' ', '7', '.', '4', ' ', 'B', 'u', 'i', 'l', 'd',
+        ' ', '3', '4', '0', '.', '0', ' ', 'R', 'e', 'l', 0, 0, 16, 0, 0, 0,  // response length
         // AES-128 of "0123456789ABCDEF" under "secret" zero-padded (from OpenSSL)
-        0xc9, 0x74, 0x10, 0xac, 0xa1, 0x41, 0x89, 0x2f, 0x31, 0x85, 0x94, 0xdc, 0x1e, 0x9c, 0x60, 0x97,
-        22, 0, 0, 0,              // platform type
-        4, 0, 0, 0, 'H', 'W', '-', '1',       // client information 1
-        4, 0, 0, 0, 'H', 'W', '-', '1',       // client information 3
-        5, 0, 0, 0, '6', '.', '1', '.', '0', 0, 0, 0,   // client information 4
-        4, 0, 0, 0, 'h', 'o', 's', 't',       // client information 2
+        0xc9, 0x74, 0x10, 0xac, 0xa1, 0x41, 0x89, 0x2f, 0x31, 0x85, 0x94, 0xdc, 0x1e, 0x9c, 0x60, 0x97, 22, 0, 0,
+        0,                                             // platform type
+        4, 0, 0, 0, 'H', 'W', '-', '1',                // client information 1
+        4, 0, 0, 0, 'H', 'W', '-', '1',                // client information 3
+        5, 0, 0, 0, '6', '.', '1', '.', '0', 0, 0, 0,  // client information 4
+        4, 0, 0, 0, 'h', 'o', 's', 't',                // client information 2
     };
     ASSERT_EQ((int)sizeof want, login->DataSize());
     EXPECT_EQ(0, memcmp(want, login->Data(), sizeof want));
-    EXPECT_NE(0, login->SenderID());   // the login query's own ID
+    EXPECT_NE(0, login->SenderID());  // the login query's own ID
 }
 
 // Each refusal, with the texts the user sees and how long it may take.
@@ -124,10 +123,9 @@ struct REFUSAL_CASE
 TEST_F(SessionLogin, RefusedOrUnansweredLoginFailsAndCloses)
 {
     const REFUSAL_CASE cases[] = {
-        { "wrong password, no answer", "other", 0, 0, { "Get Challenge", "Challenge OK", "Password Rejected" } },
-        { "wrong password, another answer", "other", 0, 29,
-          { "Get Challenge", "Challenge OK", "Password Rejected" } },
-        { "no challenge", "secret", 1, 0, { "Get Challenge", "No Response From Server" } },
+        {"wrong password, no answer", "other", 0, 0, {"Get Challenge", "Challenge OK", "Password Rejected"}},
+        {"wrong password, another answer", "other", 0, 29, {"Get Challenge", "Challenge OK", "Password Rejected"}},
+        {"no challenge", "secret", 1, 0, {"Get Challenge", "No Response From Server"}},
     };
     for (const REFUSAL_CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +153,7 @@ TEST_F(SessionLogin, AbortEndsALoginThatWaits)
     m_session.AbortConnect();
     ASSERT_EQ(std::future_status::ready, login.wait_for(std::chrono::seconds(20)));
     EXPECT_EQ(0, login.get());
-    EXPECT_EQ((Texts{ "Get Challenge", "No Response From Server" }), m_status.texts);
+    EXPECT_EQ((Texts {"Get Challenge", "No Response From Server"}), m_status.texts);
     EXPECT_EQ(1, m_sim.WaitDisconnected(1000));
 
     m_status.texts.clear();
@@ -166,7 +164,7 @@ TEST_F(SessionLogin, AbortEndsALoginThatWaits)
 
 TEST_F(SessionLogin, ClientTypeFollowsTheLoginContext)
 {
-    const int types[] = { 0, 3, 4, 9, 0, 0, 13, 5, 18, 19 };
+    const int types[] = {0, 3, 4, 9, 0, 0, 13, 5, 18, 19};
     for (int ctx = 0; ctx <= 9; ctx++) {
         SCOPED_TRACE(ctx);
         // Contexts 5 to 7 take the text as the system name; the password stays.
@@ -189,7 +187,7 @@ TEST_F(SessionLogin, ClientTypeFollowsTheLoginContext)
 
 TEST_F(SessionLogin, ReconnectGoesBackToTheLastDirectAddress)
 {
-    EXPECT_EQ(0, m_session.Reconnect(1000));   // no direct connection yet
+    EXPECT_EQ(0, m_session.Reconnect(1000));  // no direct connection yet
     ASSERT_EQ(1, Connect());
     m_sim.Disconnect();
     ASSERT_EQ(1, m_sim.WaitDisconnected(1000));
@@ -203,7 +201,7 @@ TEST_F(SessionLogin, ReconnectGoesBackToTheLastDirectAddress)
 
     // A connection that is not direct clears the address.
     m_session.CloseConnection();
-    EXPECT_EQ(0, m_session.CreateLoopbackConnection(1));   // nobody listens on port 1
+    EXPECT_EQ(0, m_session.CreateLoopbackConnection(1));  // nobody listens on port 1
     EXPECT_EQ(0, m_session.Reconnect(1000));
 }
 
@@ -214,8 +212,8 @@ TEST_F(SessionLogin, AdoptedConnectionLogsIn)
     ASSERT_EQ(RUDP_RESULT_OK, pConnection->CreateDirectConnection(&a, 1000));
     EXPECT_EQ(1, m_session.CreateConnection(pConnection, &m_status));
     EXPECT_EQ(pConnection, m_session.GetConnection());
-    EXPECT_EQ((Texts{ "Get Challenge", "Challenge OK", "Login OK" }), m_status.texts);
+    EXPECT_EQ((Texts {"Get Challenge", "Challenge OK", "Login OK"}), m_status.texts);
     EXPECT_EQ(0, m_session.Reconnect(1000));
 }
 
-} // namespace
+}  // namespace

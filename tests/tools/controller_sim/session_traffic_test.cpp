@@ -69,10 +69,9 @@ TEST_F(SessionTraffic, FramesInPiecesArriveWhole)
     m_sim.SetChunking(3, 1);
     ASSERT_EQ(1, m_sim.Send(msg));
     EXPECT_NE(2, PumpFor(3));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ ConnectionEvent("sink", 1),
-                                        MessageEvent("sink", sink.SenderID(), 300, 12345),
-                                        MessageEvent("sink", sink.SenderID(), 300, 12345) }),
-              m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {ConnectionEvent("sink", 1), MessageEvent("sink", sink.SenderID(), 300, 12345),
+                  MessageEvent("sink", sink.SenderID(), 300, 12345)}),
+        m_log);
 }
 
 TEST_F(SessionTraffic, KeepAlivesHoldTheLinkAndSilenceEndsIt)
@@ -106,7 +105,7 @@ TEST_F(SessionTraffic, FrameTooLongToHoldClosesTheLink)
     EXPECT_FALSE(m_session.IsConnected());
     EXPECT_EQ(1, m_sim.WaitDisconnected(1000));
     EXPECT_EQ(2, m_session.RunMessagePump(0));
-    EXPECT_EQ((std::vector<SINK_EVENT>{ ConnectionEvent("sink", 1), ConnectionEvent("sink", 0) }), m_log);
+    EXPECT_EQ((std::vector<SINK_EVENT> {ConnectionEvent("sink", 1), ConnectionEvent("sink", 0)}), m_log);
 }
 
-} // namespace
+}  // namespace

@@ -32,7 +32,7 @@ TEST(SimAnnouncer, AnswersTheLocatorWithItsRecord)
     EXPECT_EQ(7010, answer.wPort);
     EXPECT_EQ(1, answer.byType);
     EXPECT_EQ(0x21, answer.bySubType);
-    EXPECT_STREQ("A name that is longer than ", answer.szName);   // 27 characters and the zero
+    EXPECT_STREQ("A name that is longer than ", answer.szName);  // 27 characters and the zero
     EXPECT_GE(announcer.Answered(), 1);
 }
 

@@ -9,7 +9,7 @@ TEST_F(SimTest, PrimerDecidesWhetherTheConnectionIsTaken)
     struct Case
     {
         const char* name;
-        std::string bytes;     // what the client writes, byte by byte when split
+        std::string bytes;  // what the client writes, byte by byte when split
         bool bSplit;
         bool bAccepted;
     } cases[] = {
@@ -90,8 +90,8 @@ TEST_F(SimTest, LoginAcceptsOnlyTheRightResponse)
     struct Case
     {
         const char* name;
-        const char* configured;      // SetPassword (UTF-8)
-        std::string typedBytes;      // what the viewer keys its cipher with
+        const char* configured;  // SetPassword (UTF-8)
+        std::string typedBytes;  // what the viewer keys its cipher with
         bool bAccepted;
     } cases[] = {
         {"right", "secret", "secret", true},
@@ -184,7 +184,7 @@ TEST_F(SimTest, WrongPasswordGetsSilenceOrTheConfiguredReply)
     {
         CTestViewer v;
         ConnectViewer(v);
-        EXPECT_FALSE(Login(v, "wrong"));    // nothing within 500 ms
+        EXPECT_FALSE(Login(v, "wrong"));  // nothing within 500 ms
         // Nothing at all arrives later either, and the session start stays
         // unanswered without a login.
         ASSERT_TRUE(v.Send(6, SIM_MSG_INIT_SESSION, Bytes(52, 0)));
@@ -217,13 +217,13 @@ TEST_F(SimTest, SessionStartIsAnsweredWithTheSessionID)
     {
         short sQuestion, sAnswer, sSender;
     } cases[] = {{SIM_MSG_INIT_SESSION, SIM_MSG_INIT_SESSION_REPLY, 7},
-                 {SIM_MSG_INIT_SESSION_ALT, SIM_MSG_INIT_SESSION_ALT_REPLY, 8}};
+        {SIM_MSG_INIT_SESSION_ALT, SIM_MSG_INIT_SESSION_ALT_REPLY, 8}};
     for (const Case& c : cases) {
         CRVMSG m(c.sSender, c.sQuestion, 0, 1);
         int fields[] = {0, 0x1F7FEEFF, 1280, 720, 720, 1280, 0, 0, 135, 135, 0, 0, 124};
         for (int x : fields)
             m.PutInt(x);
-        m.PutInt(99);   // the start of the configuration blocks that follow
+        m.PutInt(99);  // the start of the configuration blocks that follow
         ASSERT_TRUE(v.Send(m));
         TestFrame f;
         ASSERT_TRUE(v.ReadFrame(&f));
@@ -243,7 +243,7 @@ TEST_F(SimTest, SessionStartIsAnsweredWithTheSessionID)
         EXPECT_EQ(1280, start.iHeight1);
         EXPECT_EQ(135, start.iScaleY);
         EXPECT_EQ(124, start.iTrailer);
-        EXPECT_EQ((Bytes{99, 0, 0, 0}), start.rest);
+        EXPECT_EQ((Bytes {99, 0, 0, 0}), start.rest);
         EXPECT_TRUE(start.bComplete);
     }
 }
@@ -268,11 +268,13 @@ TEST_F(SimTest, SystemNameAnswer)
     struct Case
     {
         const char* name;
-        Bytes expectedString;     // count word and characters as on the wire
+        Bytes expectedString;  // count word and characters as on the wire
     } cases[] = {
         {"Living Room", {11, 0, 0, 0, 'L', 'i', 'v', 'i', 'n', 'g', ' ', 'R', 'o', 'o', 'm', 0}},
         // Latin-1 characters stay 8-bit.
-        {"K\xc3\xbc" "che", {5, 0, 0, 0, 'K', 0xFC, 'c', 'h', 'e', 0, 0, 0}},
+        {"K\xc3\xbc"
+         "che",
+            {5, 0, 0, 0, 'K', 0xFC, 'c', 'h', 'e', 0, 0, 0}},
         // A character above U+00FF makes the string wide.
         {"\xe2\x98\x83!", {4, 0, 0, 0x80, 0x03, 0x26, '!', 0}},
         {"", {0, 0, 0, 0}},

@@ -29,7 +29,7 @@ TEST_F(SimTest, WaitForReturnsEachFrameOnceInOrder)
     std::unique_ptr<CRVMSG> b = m_sim.WaitFor(20201, 2000);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(1, a->SenderID());
-    EXPECT_EQ((Bytes{1, 0, 0, 0}), DataOf(*a));
+    EXPECT_EQ((Bytes {1, 0, 0, 0}), DataOf(*a));
     EXPECT_EQ(3, b->SenderID());
     EXPECT_EQ(2, b->GetInt());
     // Both were handed out; a third does not exist.
@@ -69,7 +69,7 @@ TEST_F(SimTest, WaitForTimesOutAndStopEndsItEarly)
     EXPECT_EQ(nullptr, m_sim.WaitFor(20201, 200));
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(190));
 
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::thread waiter([&] {
         EXPECT_EQ(nullptr, m_sim.WaitFor(20201, 20000));
         done = true;
@@ -88,7 +88,7 @@ TEST_F(SimTest, ManyWaitersAllGetTheirFrames)
     ConnectViewer(v);
     const int n = 6;
     std::vector<std::thread> threads;
-    std::atomic<int> got{0};
+    std::atomic<int> got {0};
     for (int i = 0; i < n; i++)
         threads.emplace_back([&, i] {
             if (m_sim.WaitFor((short)(20300 + i), 5000))
@@ -126,7 +126,7 @@ TEST_F(SimTest, OversizeFrameFromTheViewerClosesTheLink)
     CTestViewer v;
     ConnectViewer(v);
     Bytes header(8, 0);
-    RVT_HEADER h{0, 20201, RV_MAX_MSG_DATA + 1};
+    RVT_HEADER h {0, 20201, RV_MAX_MSG_DATA + 1};
     memcpy(header.data(), &h, 8);
     ASSERT_TRUE(v.Write(header));
     EXPECT_TRUE(v.WaitClosed());
@@ -139,7 +139,7 @@ TEST_F(SimTest, ReconnectAfterADropAndReplacement)
     {
         CTestViewer v;
         ConnectAndLogin(v);
-    }   // dropped
+    }  // dropped
     ASSERT_EQ(1, m_sim.WaitDisconnected(2000));
     CTestViewer second;
     ConnectAndLogin(second);
@@ -198,7 +198,7 @@ TEST_F(SimTest, StartOnAGivenPortAndRefusesATakenOne)
     m_sim.Stop();
     ASSERT_EQ(1, other.Start(port));
     EXPECT_EQ(port, other.Port());
-    EXPECT_EQ(0, other.Start(0));    // runs already
+    EXPECT_EQ(0, other.Start(0));  // runs already
 }
 
 TEST_F(SimTest, FrameHookSeesEveryFrameAndMayAnswer)

@@ -11,7 +11,7 @@ namespace {
 Bytes Hdr(short sSender, short sID, unsigned int uLength)
 {
     Bytes b(8);
-    RVT_HEADER h{sSender, sID, uLength};
+    RVT_HEADER h {sSender, sID, uLength};
     memcpy(b.data(), &h, 8);
     return b;
 }
@@ -34,43 +34,33 @@ TEST(SimScript, LinesBecomeTheseBytes)
         {"20114 0", Hdr(0, 20114, 0)},
         {"20114 3 i:5", Cat({Hdr(3, 20114, 4), {5, 0, 0, 0}})},
         {"  20114\t3   i:5   # trailing comment", Cat({Hdr(3, 20114, 4), {5, 0, 0, 0}})},
-        {"20114 0 i:-1 i:0xFFFFFFFF i:4294967295",
-         Cat({Hdr(0, 20114, 12), Bytes(12, 0xFF)})},
+        {"20114 0 i:-1 i:0xFFFFFFFF i:4294967295", Cat({Hdr(0, 20114, 12), Bytes(12, 0xFF)})},
         {"20120 0x7FFF b:1 b:255 b:-1 w:300 w:-2",
-         Cat({Hdr(0x7FFF, 20120, 7), {1, 0xFF, 0xFF, 0x2C, 0x01, 0xFE, 0xFF}})},
+            Cat({Hdr(0x7FFF, 20120, 7), {1, 0xFF, 0xFF, 0x2C, 0x01, 0xFE, 0xFF}})},
         // Nothing is aligned: an int after a byte starts at an odd offset.
         {"1 0 b:7 i:1", Cat({Hdr(0, 1, 5), {7, 1, 0, 0, 0}})},
         {"20114 0 s:\"abc\"", Cat({Hdr(0, 20114, 8), {3, 0, 0, 0, 'a', 'b', 'c', 0}})},
         {"20114 0 s:\"Living room\"",
-         Cat({Hdr(0, 20114, 16), {11, 0, 0, 0, 'L', 'i', 'v', 'i', 'n', 'g', ' ', 'r', 'o', 'o', 'm', 0}})},
+            Cat({Hdr(0, 20114, 16), {11, 0, 0, 0, 'L', 'i', 'v', 'i', 'n', 'g', ' ', 'r', 'o', 'o', 'm', 0}})},
         {"20114 0 s:\"\"", Cat({Hdr(0, 20114, 4), {0, 0, 0, 0}})},
         {"20114 0 s:\"a#b\"", Cat({Hdr(0, 20114, 8), {3, 0, 0, 0, 'a', '#', 'b', 0}})},
-        {"20114 0 s:\"q\\\"\\\\\\n\\x01\"",
-         Cat({Hdr(0, 20114, 12), {5, 0, 0, 0, 'q', '"', '\\', '\n', 1, 0, 0, 0}})},
+        {"20114 0 s:\"q\\\"\\\\\\n\\x01\"", Cat({Hdr(0, 20114, 12), {5, 0, 0, 0, 'q', '"', '\\', '\n', 1, 0, 0, 0}})},
         // UTF-8 in the script: Latin-1 characters fit an 8-bit string.
         {"20114 0 s:\"K\xc3\xbc\"", Cat({Hdr(0, 20114, 8), {2, 0, 0, 0, 'K', 0xFC, 0, 0}})},
-        {"20114 0 u:\"abc\"",
-         Cat({Hdr(0, 20114, 12), {6, 0, 0, 0x80, 'a', 0, 'b', 0, 'c', 0, 0, 0}})},
+        {"20114 0 u:\"abc\"", Cat({Hdr(0, 20114, 12), {6, 0, 0, 0x80, 'a', 0, 'b', 0, 'c', 0, 0, 0}})},
         {"20114 0 u:\"\"", Cat({Hdr(0, 20114, 4), {0, 0, 0, 0x80}})},
-        {"20114 0 u:\"\xe2\x98\x83\\u00e9\"",
-         Cat({Hdr(0, 20114, 8), {4, 0, 0, 0x80, 0x03, 0x26, 0xE9, 0}})},
-        {"20114 0 c:0xFF8800",
-         Cat({Hdr(0, 20114, 12), {0xFF, 0, 0, 0, 0x88, 0, 0, 0, 0, 0, 0, 0}})},
+        {"20114 0 u:\"\xe2\x98\x83\\u00e9\"", Cat({Hdr(0, 20114, 8), {4, 0, 0, 0x80, 0x03, 0x26, 0xE9, 0}})},
+        {"20114 0 c:0xFF8800", Cat({Hdr(0, 20114, 12), {0xFF, 0, 0, 0, 0x88, 0, 0, 0, 0, 0, 0, 0}})},
         {"20114 0 cb:0xFF8800", Cat({Hdr(0, 20114, 3), {0xFF, 0x88, 0}})},
-        {"20114 0 r:10,20,300,40",
-         Cat({Hdr(0, 20114, 16), {10, 0, 0, 0, 20, 0, 0, 0, 0x2C, 1, 0, 0, 40, 0, 0, 0}})},
+        {"20114 0 r:10,20,300,40", Cat({Hdr(0, 20114, 16), {10, 0, 0, 0, 20, 0, 0, 0, 0x2C, 1, 0, 0, 40, 0, 0, 0}})},
         {"20114 0 r:-1,0,0,0", Cat({Hdr(0, 20114, 16), {0xFF, 0xFF, 0xFF, 0xFF}, Bytes(12, 0)})},
         {"20114 0 sr:10,-20,300,40", Cat({Hdr(0, 20114, 8), {10, 0, 0xEC, 0xFF, 0x2C, 1, 40, 0}})},
         {"20114 0 x:0102ab", Cat({Hdr(0, 20114, 3), {1, 2, 0xAB}})},
         {"20114 0 d:0102ab b:9", Cat({Hdr(0, 20114, 5), {1, 2, 0xAB, 0, 9}})},
         {"20114 0 i:5 s:\"Living room\" b:1 w:300 c:0xFF8800 r:10,20,300,40",
-         Cat({Hdr(0, 20114, 51),
-              {5, 0, 0, 0},
-              {11, 0, 0, 0, 'L', 'i', 'v', 'i', 'n', 'g', ' ', 'r', 'o', 'o', 'm', 0},
-              {1},
-              {0x2C, 1},
-              {0xFF, 0, 0, 0, 0x88, 0, 0, 0, 0, 0, 0, 0},
-              {10, 0, 0, 0, 20, 0, 0, 0, 0x2C, 1, 0, 0, 40, 0, 0, 0}})},
+            Cat({Hdr(0, 20114, 51), {5, 0, 0, 0},
+                {11, 0, 0, 0, 'L', 'i', 'v', 'i', 'n', 'g', ' ', 'r', 'o', 'o', 'm', 0}, {1}, {0x2C, 1},
+                {0xFF, 0, 0, 0, 0x88, 0, 0, 0, 0, 0, 0, 0}, {10, 0, 0, 0, 20, 0, 0, 0, 0x2C, 1, 0, 0, 40, 0, 0, 0}})},
         // Message IDs above 32767 are written as their 16-bit pattern.
         {"65535 -1", Hdr(-1, -1, 0)},
         {"raw 0102 03 ff", {1, 2, 3, 0xFF}},
@@ -87,16 +77,15 @@ TEST(SimScript, LinesBecomeTheseBytes)
 
 TEST(SimScript, DirectivesAndLineNumbers)
 {
-    const char* text =
-        "# a demo page\n"
-        "\n"
-        "sleep 250\r\n"
-        "wait 20201\n"
-        "wait 20000 500  # time-out\n"
-        "chunk 3 10\n"
-        "close\n"
-        "   \t\n"
-        "20169 0";
+    const char* text = "# a demo page\n"
+                       "\n"
+                       "sleep 250\r\n"
+                       "wait 20201\n"
+                       "wait 20000 500  # time-out\n"
+                       "chunk 3 10\n"
+                       "close\n"
+                       "   \t\n"
+                       "20169 0";
     CSimScript script;
     ASSERT_EQ(1, script.Parse(std::string(text))) << script.Error();
     const std::vector<SIM_SCRIPT_STEP>& s = script.Steps();
@@ -201,11 +190,12 @@ TEST(SimScript, FilesAreReadAndMissingOnesReported)
 TEST_F(SimTest, ScriptRunsAgainstTheViewer)
 {
     CSimScript script;
-    ASSERT_EQ(1, script.Parse(std::string("20114 0 i:1\n"
-                                          "wait 20201 3000\n"
-                                          "sleep 20\n"
-                                          "20114 0 i:2\n"
-                                          "raw 0000a54e00000000\n")))
+    ASSERT_EQ(1,
+        script.Parse(std::string("20114 0 i:1\n"
+                                 "wait 20201 3000\n"
+                                 "sleep 20\n"
+                                 "20114 0 i:2\n"
+                                 "raw 0000a54e00000000\n")))
         << script.Error();
     CTestViewer v;
     ConnectViewer(v);
@@ -281,7 +271,7 @@ TEST_F(SimTest, ScriptChunkDirectiveSplitsLaterFrames)
     while ((n = v.ReadSome(1000)) > 0)
         sizes.push_back(n);
     runner.join();
-    EXPECT_EQ((std::vector<int>{4, 4, 4, 4}), sizes);
+    EXPECT_EQ((std::vector<int> {4, 4, 4, 4}), sizes);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(SimTest, SendFromCodeAndRaw)
     const unsigned char raw[] = {1, 2, 3};
     ASSERT_EQ(1, m_sim.SendRaw(raw, 3));
     ASSERT_TRUE(v.ReadBytes(3, &got));
-    EXPECT_EQ((Bytes{1, 2, 3}), got);
+    EXPECT_EQ((Bytes {1, 2, 3}), got);
 }
 
 TEST_F(SimTest, SendWithoutAViewerFails)
@@ -125,7 +125,7 @@ TEST_F(SimTest, LyingAndOversizeLengths)
         EXPECT_EQ(3, h.sSenderID);
         EXPECT_EQ(20120, h.sMessageID);
         EXPECT_EQ(length, h.uLength);
-        EXPECT_EQ((Bytes{1, 0, 0, 0, 2, 0, 0, 0}), Bytes(got.begin() + 8, got.end()));
+        EXPECT_EQ((Bytes {1, 0, 0, 0, 2, 0, 0, 0}), Bytes(got.begin() + 8, got.end()));
     }
     EXPECT_EQ(999993u, (unsigned int)SIM_OVERSIZE_LENGTH);
 }
@@ -206,7 +206,7 @@ TEST_F(SimTest, KeepAliveAfterLoginOnly)
     EXPECT_LT(counters[1], counters[2]);
 
     m_sim.SetKeepAlive(0);
-    while (v.ReadFrame(&f, 300)) {    // one may have been on its way
+    while (v.ReadFrame(&f, 300)) {  // one may have been on its way
     }
     EXPECT_FALSE(v.ReadFrame(&f, 500)) << "keep-alive after it was turned off";
 }
@@ -218,7 +218,7 @@ TEST_F(SimTest, StopInterruptsASlowChunkedSend)
     CRVMSG m(0, 20114, 0, 1);
     BuildSample(m);
     m_sim.SetChunking(1, 1000);
-    std::atomic<int> result{-1};
+    std::atomic<int> result {-1};
     std::thread sender([&] { result = m_sim.Send(m); });
     usleep(100000);
     auto t0 = std::chrono::steady_clock::now();
@@ -235,8 +235,8 @@ TEST_F(SimTest, StopEndsASendTheViewerDoesNotRead)
     CRVMSG big(0, 20110, 0, 1);
     std::vector<unsigned char> data(RV_MAX_MSG_DATA, 0xAB);
     big.PutDataNoAlign(data.data(), (int)data.size());
-    std::atomic<int> sent{0};
-    std::atomic<bool> finished{false};
+    std::atomic<int> sent {0};
+    std::atomic<bool> finished {false};
     std::thread sender([&] {
         // The viewer never reads: the socket buffers fill and a send waits.
         while (m_sim.Send(big))

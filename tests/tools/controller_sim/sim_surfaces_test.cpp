@@ -85,16 +85,17 @@ TEST_F(SimSurfaces, EveryKindReadsBackAsWritten)
     const SIM_TEXT_STYLE style = {0xABCDEF, 33, SIM_ALIGN_CENTRE | SIM_ALIGN_MIDDLE};
     SIM_SURFACE page = SimContainer(100, CRVRect(10, 20, 300, 200)).Alpha(200).Attribs(SIM_ATTR_TOUCHABLE);
     page.Add(SimRect(101, CRVRect(1, 2, 3, 4), 0x123456, 9));
-    page.Add(SimText(102, CRVRect(5, 6, 200, 40), "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 5", style));
+    page.Add(SimText(102, CRVRect(5, 6, 200, 40),
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC 5",
+        style));
     page.Add(SimGradient(103, CRVRect(0, 0, 50, 60), 0x010203, 0x040506));
     page.Add(SimMirror(104, CRVRect(0, 0, 100, 100), 77, -55).Add(SimText(105, CRVRect(0, 0, 10, 10), "x", style)));
     page.Add(SimRow(106, CRVRect(0, 0, 200, 30), 120)
                  .Add(SimRect(107, CRVRect(0, 0, 30, 30), 0xFF0000))
                  .Add(SimRect(108, CRVRect(0, 0, 40, 30), 0x00FF00)));
-    page.Add(SimBorderBox(109, CRVRect(0, 0, 80, 80), {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606},
-                          5));
-    page.Add(SimColorBox(110, CRVRect(0, 0, 80, 80), {0x111111, 11}, {0x222222, 22}, {0x333333, 33},
-                         {0x444444, 44}));
+    page.Add(SimBorderBox(109, CRVRect(0, 0, 80, 80), {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606}, 5));
+    page.Add(SimColorBox(110, CRVRect(0, 0, 80, 80), {0x111111, 11}, {0x222222, 22}, {0x333333, 33}, {0x444444, 44}));
     AddToRoot(page);
 
     CSurf* pPage = m_pWnd->FindSurface(100);
@@ -103,7 +104,7 @@ TEST_F(SimSurfaces, EveryKindReadsBackAsWritten)
     EXPECT_EQ(SIM_ATTR_TOUCHABLE, pPage->Attributes());
     EXPECT_EQ(CRVRect(10, 20, 300, 200), pPage->Position(ORIENT_0));
     EXPECT_EQ(CRVRect(10, 20, 300, 200), pPage->Position(ORIENT_1));
-    EXPECT_EQ((std::vector<int>{101, 102, 103, 104, 106, 109, 110}), ChildIDs(100));
+    EXPECT_EQ((std::vector<int> {101, 102, 103, 104, 106, 109, 110}), ChildIDs(100));
 
     CSurfRect* pRect = Get<CSurfRect>(101);
     ASSERT_NE(nullptr, pRect);
@@ -115,7 +116,9 @@ TEST_F(SimSurfaces, EveryKindReadsBackAsWritten)
     CSurfText* pText = Get<CSurfText>(102);
     ASSERT_NE(nullptr, pText);
     EXPECT_EQ(6, pText->Kind());
-    EXPECT_EQ("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 5", RVToUtf8(pText->Text()));
+    EXPECT_EQ("Gr\xC3\xBC\xC3\x9F"
+              "e \xE2\x82\xAC 5",
+        RVToUtf8(pText->Text()));
     EXPECT_EQ(0xABCDEFu, pText->Color());
     EXPECT_EQ(33, pText->FontSize());
     EXPECT_EQ(SIM_ALIGN_CENTRE | SIM_ALIGN_MIDDLE, pText->Alignment());
@@ -133,13 +136,13 @@ TEST_F(SimSurfaces, EveryKindReadsBackAsWritten)
     ASSERT_NE(nullptr, pMirror);
     EXPECT_EQ(77, pMirror->MirrorLevel(ORIENT_0));
     EXPECT_EQ(-55, pMirror->MirrorOffset(ORIENT_1));
-    EXPECT_EQ((std::vector<int>{105}), ChildIDs(104));
+    EXPECT_EQ((std::vector<int> {105}), ChildIDs(104));
 
     CSurfXAlign* pRow = Get<CSurfXAlign>(106);
     ASSERT_NE(nullptr, pRow);
     EXPECT_EQ(120, pRow->AnchorX(ORIENT_0));
     EXPECT_EQ(120, pRow->AnchorX(ORIENT_1));
-    EXPECT_EQ((std::vector<int>{107, 108}), ChildIDs(106));
+    EXPECT_EQ((std::vector<int> {107, 108}), ChildIDs(106));
 
     CSurfBorderBox* pBorder = Get<CSurfBorderBox>(109);
     ASSERT_NE(nullptr, pBorder);
@@ -222,7 +225,7 @@ TEST_F(SimSurfaces, ChildCountsBeyondTheRecordFieldAreRefused)
         SIM_SURFACE top = c.bNested ? SimContainer(399, CRVRect(0, 0, 10, 10)).Add(big) : big;
 
         CSimBatch add(SIM_MSG_ADD_SURFACES);
-        add.Begin(0);   // one record already there
+        add.Begin(0);  // one record already there
         SimPutSurface(&add.Message(), SimContainer(398, CRVRect(0, 0, 1, 1)));
         const int iSizeBefore = add.Message().DataSize();
         EXPECT_EQ(c.iWritten, add.AddSurface(0, top)) << c.uChildren;

@@ -27,7 +27,9 @@ TEST(SimToUtf8, EightBitBytesStayAndUtf16BecomesValidUtf8)
         {"surrogate pair joined", CRVString(pair), "\xF0\x9F\x98\x80"},
         {"halves in the wrong order", CRVString(lowThenHigh), "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"high half at the end", CRVString(highAtEnd), "a\xEF\xBF\xBD"},
-        {"high half before text", CRVString(highThenText), "\xEF\xBF\xBD" "b"},
+        {"high half before text", CRVString(highThenText),
+            "\xEF\xBF\xBD"
+            "b"},
         {"beyond Unicode", CRVString(beyondUnicode), "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases)

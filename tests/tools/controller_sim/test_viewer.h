@@ -31,7 +31,7 @@ struct TestFrame
 inline Bytes FrameBytes(short sSender, short sID, const Bytes& data)
 {
     Bytes out(RV_HEADER_SIZE);
-    RVT_HEADER h{sSender, sID, (unsigned int)data.size()};
+    RVT_HEADER h {sSender, sID, (unsigned int)data.size()};
     memcpy(out.data(), &h, sizeof h);
     out.insert(out.end(), data.begin(), data.end());
     return out;
@@ -118,8 +118,9 @@ public:
                     return true;
                 }
             }
-            int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                           end - std::chrono::steady_clock::now()).count();
+            int left =
+                (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0 || ReadSome(left) <= 0)
                 return false;
         }
@@ -130,8 +131,9 @@ public:
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
-            int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                           end - std::chrono::steady_clock::now()).count();
+            int left =
+                (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0 || !ReadFrame(pOut, left))
                 return false;
             if (pOut->sMessageID == sID)
@@ -144,8 +146,9 @@ public:
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (m_rx.size() < n) {
-            int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                           end - std::chrono::steady_clock::now()).count();
+            int left =
+                (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0 || ReadSome(left) <= 0)
                 return false;
         }
@@ -159,8 +162,9 @@ public:
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
-            int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                           end - std::chrono::steady_clock::now()).count();
+            int left =
+                (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0)
                 return false;
             pollfd p = {m_fd, POLLIN, 0};

@@ -116,8 +116,8 @@ TEST_F(ProgramTest, LoginScriptAndOnce)
     ASSERT_EQ((ssize_t)strlen(text), write(fd, text, strlen(text)));
     close(fd);
 
-    CSimProcess sim({"--port", "0", "--password", "pw", "--challenge", "chal",
-                     "--session-id", "77", "--script", path, "--once"});
+    CSimProcess sim(
+        {"--port", "0", "--password", "pw", "--challenge", "chal", "--session-id", "77", "--script", path, "--once"});
     unsigned short port = sim.ReadPort();
     ASSERT_NE(0, port);
 

@@ -12,9 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-CControllerSim::IMPL::IMPL(CControllerSim* pOwner) : m_pOwner(pOwner), rng(std::random_device{}())
-{
-}
+CControllerSim::IMPL::IMPL(CControllerSim* pOwner) : m_pOwner(pOwner), rng(std::random_device {}()) {}
 
 CControllerSim::IMPL::~IMPL()
 {
@@ -44,14 +42,9 @@ void CControllerSim::IMPL::CloseDescriptors()
     }
 }
 
-CControllerSim::CControllerSim() : m_p(new IMPL(this))
-{
-}
+CControllerSim::CControllerSim() : m_p(new IMPL(this)) {}
 
-CControllerSim::~CControllerSim()
-{
-    Stop();
-}
+CControllerSim::~CControllerSim() { Stop(); }
 
 int CControllerSim::Start(unsigned short usPort)
 {
@@ -221,10 +214,7 @@ int CControllerSim::RejectedCount() const
     return m_p->iRejected;
 }
 
-void CControllerSim::Disconnect()
-{
-    m_p->RequestClose();
-}
+void CControllerSim::Disconnect() { m_p->RequestClose(); }
 
 int CControllerSim::GetLastLogin(SIM_LOGIN* pLogin) const
 {

@@ -27,8 +27,7 @@
 #include <vector>
 
 // Message IDs the sim speaks itself.
-enum SIM_MSG_ID : short
-{
+enum SIM_MSG_ID : short {
     SIM_MSG_GET_CHALLENGE = 14,
     SIM_MSG_CHALLENGE = 15,
     SIM_MSG_LOGIN = 27,

@@ -3,7 +3,6 @@
 #include "controller_sim.h"
 #include "demo_session.h"
 
-
 struct CDemoController::IMPL
 {
     CControllerSim sim;
@@ -39,20 +38,11 @@ CDemoController::CDemoController() : m_p(new IMPL)
     m_p->sim.SetFrameHook([p](CControllerSim& s, const CRVMSG& frame) { p->OnFrame(s, frame); });
 }
 
-CDemoController::~CDemoController()
-{
-    Stop();
-}
+CDemoController::~CDemoController() { Stop(); }
 
-int CDemoController::Start(unsigned short usPort)
-{
-    return m_p->sim.Start(usPort);
-}
+int CDemoController::Start(unsigned short usPort) { return m_p->sim.Start(usPort); }
 
-unsigned short CDemoController::Port() const
-{
-    return m_p->sim.Port();
-}
+unsigned short CDemoController::Port() const { return m_p->sim.Port(); }
 
 void CDemoController::Stop()
 {
@@ -60,20 +50,11 @@ void CDemoController::Stop()
     m_p->pSession.reset();
 }
 
-CControllerSim& CDemoController::Sim()
-{
-    return m_p->sim;
-}
+CControllerSim& CDemoController::Sim() { return m_p->sim; }
 
-const char* CDemoController::SystemName()
-{
-    return "Corvin Demo";
-}
+const char* CDemoController::SystemName() { return "Corvin Demo"; }
 
-const char* CDemoController::Password()
-{
-    return "8Vorx%?";
-}
+const char* CDemoController::Password() { return "8Vorx%?"; }
 
 int CDemoController::TabCenter(int iTab, int* pX, int* pY)
 {

@@ -49,8 +49,8 @@ public:
     // Closes the connection and the listener; safe to call twice.
     void Stop();
 
-    static const char* SystemName();    // "Corvin Demo"
-    static const char* Password();      // "8Vorx%?"
+    static const char* SystemName();  // "Corvin Demo"
+    static const char* Password();    // "8Vorx%?"
 
     // Window coordinates of the centre of tab iTab (0 Rooms, 1 Lights, 2
     // Climate, 3 Camera), and of light tile iLight (0 to 5). 1 on success, 0

@@ -13,8 +13,7 @@
 
 enum { DEMO_SCREEN_WIDTH = 1024, DEMO_SCREEN_HEIGHT = 576 };
 
-enum DEMO_PAGE
-{
+enum DEMO_PAGE {
     DEMO_PAGE_ROOMS = 0,
     DEMO_PAGE_LIGHTS = 1,
     DEMO_PAGE_CLIMATE = 2,
@@ -26,8 +25,7 @@ enum { DEMO_ROOMS = 4, DEMO_LIGHTS = 6 };
 
 // Surface IDs. Per-item IDs are a base plus the item's index (tabs) or ten
 // times it (tiles, whose parts add 0 to 9).
-enum DEMO_ID
-{
+enum DEMO_ID {
     DEMO_ID_HEADER = 10,
     DEMO_ID_HEADER_LINE = 11,
     DEMO_ID_LOGO = 12,
@@ -39,9 +37,9 @@ enum DEMO_ID
     DEMO_ID_NAV_EDGE = 21,
     DEMO_ID_TAB_HIGHLIGHT = 22,
     DEMO_ID_NAV_HINT = 23,
-    DEMO_ID_TAB = 30,           // + tab: the touchable tab
-    DEMO_ID_TAB_DOT = 40,       // + tab
-    DEMO_ID_TAB_LABEL = 50,     // + tab
+    DEMO_ID_TAB = 30,        // + tab: the touchable tab
+    DEMO_ID_TAB_DOT = 40,    // + tab
+    DEMO_ID_TAB_LABEL = 50,  // + tab
 
     // Pages: 1000 (Rooms), 2000, 3000, 4000 (Camera); parts add to that.
     DEMO_ID_PAGE = 1000,
@@ -79,7 +77,7 @@ enum DEMO_ID
     DEMO_ID_SETPOINT_PLUS = 3115,
     DEMO_ID_SETPOINT_PLUS_SIGN = 3116,
     DEMO_ID_SETPOINT_STATUS = 3117,
-    DEMO_ID_CHIP_ROW = 3120,    // chips 3121 + 2 * i, their texts + 1, gaps 3141 + i
+    DEMO_ID_CHIP_ROW = 3120,  // chips 3121 + 2 * i, their texts + 1, gaps 3141 + i
 
     // Camera.
     DEMO_ID_CAMERA_FRAME = 4100,
@@ -116,8 +114,7 @@ const CRVRect kDemoMinusButton(24, 180, 88, 60);
 const CRVRect kDemoPlusButton(252, 180, 88, 60);
 
 // ---- Colours (0x00RRGGBB) ----------------------------------------------------
-enum : unsigned int
-{
+enum : unsigned int {
     DEMO_COLOR_ROOT = 0x0E1118,
     DEMO_COLOR_HEADER = 0x161C28,
     DEMO_COLOR_NAV = 0x121720,
@@ -127,7 +124,7 @@ enum : unsigned int
     DEMO_COLOR_BUTTON = 0x27324A,
     DEMO_COLOR_TEXT = 0xFFFFFF,
     DEMO_COLOR_DIM_TEXT = 0x8C96A8,
-    DEMO_COLOR_WARM = 0xFFB14A,     // setpoint, heating
+    DEMO_COLOR_WARM = 0xFFB14A,  // setpoint, heating
     DEMO_COLOR_LIGHT_ON = 0xFFC247,
     DEMO_COLOR_LIGHT_OFF = 0x3A4252,
     DEMO_COLOR_LIGHT_GLOW = 0x3A2F17,
@@ -142,8 +139,8 @@ struct DEMO_ROOM
 {
     const char* pszName;
     unsigned int uColor;
-    int iTemperatureTenths;     // degrees Celsius x 10
-    int iHumidity;              // per cent
+    int iTemperatureTenths;  // degrees Celsius x 10
+    int iHumidity;           // per cent
 };
 struct DEMO_LIGHT
 {

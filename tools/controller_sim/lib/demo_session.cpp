@@ -20,10 +20,7 @@ struct DEMO_CONTROL
     bool bShowsPress;
 };
 
-int PageID(int iPage)
-{
-    return DEMO_ID_PAGE * (iPage + 1);
-}
+int PageID(int iPage) { return DEMO_ID_PAGE * (iPage + 1); }
 
 bool FindControl(int iID, DEMO_CONTROL* pOut)
 {
@@ -53,8 +50,7 @@ bool FindControl(int iID, DEMO_CONTROL* pOut)
 
 CDemoSession::CDemoSession(const char* pszSystemName, DEMO_SEND send)
     : m_strName(pszSystemName ? pszSystemName : ""), m_send(std::move(send))
-{
-}
+{}
 
 void CDemoSession::OnFrame(const CRVMSG& frame)
 {
@@ -70,7 +66,7 @@ void CDemoSession::OnFrame(const CRVMSG& frame)
     // A copy to read from: the frame handed in may wrap a receive buffer.
     CRVMSG touch(&frame);
     touch.ResetRead();
-    int v[5];   // parent, ID, down, x, y
+    int v[5];  // parent, ID, down, x, y
     for (int& value : v)
         if (!touch.GetInt(&value))
             return;

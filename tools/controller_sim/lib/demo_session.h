@@ -35,5 +35,5 @@ private:
     DEMO_STATE m_state;
     bool m_bLoggedIn = false;
     bool m_bStarted = false;
-    int m_iPressed = -1;    // the part shown pressed, or -1
+    int m_iPressed = -1;  // the part shown pressed, or -1
 };

@@ -9,13 +9,13 @@ SIM_SURFACE DemoHeader(const char* pszSystemName)
     header.Add(SimRect(DEMO_ID_LOGO, CRVRect(24, 16, 32, 32), DEMO_COLOR_ACCENT, 10)
                    .Add(SimRect(DEMO_ID_LOGO_INNER, CRVRect(9, 9, 14, 14), DEMO_COLOR_HEADER, 7)));
     header.Add(SimText(DEMO_ID_TITLE, CRVRect(68, 10, 420, 44), pszSystemName ? pszSystemName : "",
-                       {DEMO_COLOR_TEXT, 24, SIM_ALIGN_MIDDLE}));
+        {DEMO_COLOR_TEXT, 24, SIM_ALIGN_MIDDLE}));
     header.Add(SimText(DEMO_ID_HEADER_NOTE, CRVRect(624, 10, 376, 44), "Demo mode",
-                       {DEMO_COLOR_DIM_TEXT, 16, SIM_ALIGN_RIGHT | SIM_ALIGN_MIDDLE}));
+        {DEMO_COLOR_DIM_TEXT, 16, SIM_ALIGN_RIGHT | SIM_ALIGN_MIDDLE}));
     // An accent line along the bottom edge that fades out to the right.
     const SIM_CORNER solid = {DEMO_COLOR_ACCENT, 255}, clear = {DEMO_COLOR_ACCENT, 0};
-    header.Add(SimColorBox(DEMO_ID_HEADER_LINE, CRVRect(0, kDemoHeader.height - 2, kDemoHeader.width, 2), solid,
-                           clear, solid, clear));
+    header.Add(SimColorBox(
+        DEMO_ID_HEADER_LINE, CRVRect(0, kDemoHeader.height - 2, kDemoHeader.width, 2), solid, clear, solid, clear));
     return header;
 }
 
@@ -32,6 +32,6 @@ SIM_SURFACE DemoNav(int iSelected)
         nav.Add(std::move(tab));
     }
     nav.Add(SimText(DEMO_ID_NAV_HINT, CRVRect(20, kDemoNav.height - 48, 170, 28), "Tap a tab to switch",
-                    {DEMO_COLOR_OFF_TEXT, 14, SIM_ALIGN_MIDDLE}));
+        {DEMO_COLOR_OFF_TEXT, 14, SIM_ALIGN_MIDDLE}));
     return nav;
 }

@@ -3,15 +3,9 @@
 
 namespace {
 
-int PageID(int iPage)
-{
-    return DEMO_ID_PAGE * (iPage + 1);
-}
+int PageID(int iPage) { return DEMO_ID_PAGE * (iPage + 1); }
 
-CRVRect Shifted(const CRVRect& rc, int dx)
-{
-    return CRVRect(rc.x + dx, rc.y, rc.width, rc.height);
-}
+CRVRect Shifted(const CRVRect& rc, int dx) { return CRVRect(rc.x + dx, rc.y, rc.width, rc.height); }
 
 void Send(CSimBatch& batch, const DEMO_SEND& send)
 {

@@ -16,13 +16,9 @@ enum { POLL_MS = 100 };
 
 }  // namespace
 
-CSimAnnouncer::~CSimAnnouncer()
-{
-    Stop();
-}
+CSimAnnouncer::~CSimAnnouncer() { Stop(); }
 
-int CSimAnnouncer::Start(uint16_t wUdpPort, uint16_t wTcpPort, const char* pszName, uint8_t byType,
-                         uint8_t bySubType)
+int CSimAnnouncer::Start(uint16_t wUdpPort, uint16_t wTcpPort, const char* pszName, uint8_t byType, uint8_t bySubType)
 {
     if (m_fd >= 0)
         return 0;

@@ -23,8 +23,7 @@ public:
     // query (code 1) with a 40-byte record naming 127.0.0.1:wTcpPort, the kind,
     // the flags (0x20: viewers may connect) and the name (at most 27
     // characters are sent). 1 on success.
-    int Start(uint16_t wUdpPort, uint16_t wTcpPort, const char* pszName, uint8_t byType = 1,
-              uint8_t bySubType = 0x20);
+    int Start(uint16_t wUdpPort, uint16_t wTcpPort, const char* pszName, uint8_t byType = 1, uint8_t bySubType = 0x20);
     // Stops answering (joins the thread). Safe to call twice.
     void Stop();
     uint16_t Port() const { return m_wPort; }
@@ -37,7 +36,7 @@ private:
     int m_fd = -1;
     uint16_t m_wPort = 0;
     uint8_t m_abAnswer[40] = {0};
-    std::atomic<bool> m_bStop{false};
-    std::atomic<int> m_iAnswered{0};
+    std::atomic<bool> m_bStop {false};
+    std::atomic<int> m_iAnswered {0};
     std::thread m_Thread;
 };

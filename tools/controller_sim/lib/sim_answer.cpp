@@ -123,7 +123,7 @@ void CControllerSim::IMPL::AnswerLogin(CRVMSG& msg)
     }
     unsigned char expected[16];
     login.bAccepted = SimLoginResponse(password, challenge, expected) && login.iResponseLength == 16 &&
-                      login.response.size() == 16 && memcmp(login.response.data(), expected, 16) == 0;
+        login.response.size() == 16 && memcmp(login.response.data(), expected, 16) == 0;
     {
         CSimLock lock(csState);
         lastLogin = login;

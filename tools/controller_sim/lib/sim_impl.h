@@ -30,9 +30,9 @@ private:
 
 struct SIM_RECORDED
 {
-    unsigned int uSeq;          // increases by one per frame, never reused
-    unsigned int uConnection;   // which accepted connection it came on
-    int bSeen;                  // already returned by WaitFor
+    unsigned int uSeq;         // increases by one per frame, never reused
+    unsigned int uConnection;  // which accepted connection it came on
+    int bSeen;                 // already returned by WaitFor
     std::unique_ptr<CRVMSG> pMsg;
 };
 
@@ -113,13 +113,13 @@ struct CControllerSim::IMPL
 
     unsigned short usPort = 0;
     int bRunning = 0;
-    int bConnected = 0;             // a viewer passed the primer and the link is not closing
+    int bConnected = 0;  // a viewer passed the primer and the link is not closing
     int iConnections = 0;
     int iRejected = 0;
-    unsigned int uConnection = 0;   // number of the current (or last) accepted connection
-    unsigned int uConnFirstSeq = 0; // first frame sequence number of that connection
+    unsigned int uConnection = 0;    // number of the current (or last) accepted connection
+    unsigned int uConnFirstSeq = 0;  // first frame sequence number of that connection
     int bLoggedIn = 0;
-    std::string strChallenge;       // of the current connection
+    std::string strChallenge;  // of the current connection
     std::deque<SIM_RECORDED> frames;
     unsigned int uNextSeq = 0;
     SIM_LOGIN lastLogin;
@@ -132,7 +132,7 @@ struct CControllerSim::IMPL
     // fdConn changes only on the network thread, and only under csSend.
     CRVCritical csSend;
     int fdConn = -1;
-    int bLinger = 0;                // shut down for writing; waiting for the viewer's close
+    int bLinger = 0;  // shut down for writing; waiting for the viewer's close
 
     // Opened by Start, closed by Stop under csState; otherwise used by the
     // network thread only (and aWake[1] by Wake, under csState).
@@ -147,8 +147,8 @@ struct CControllerSim::IMPL
     uint32_t tickKeepAlive = 0;
     int iEchoCounter = 0;
 
-    std::atomic<int> bStop{0};
-    std::atomic<unsigned int> uCloseRequest{0};    // connection number to close, 0 none
+    std::atomic<int> bStop {0};
+    std::atomic<unsigned int> uCloseRequest {0};  // connection number to close, 0 none
     CRVThread thread;
     CRVManualSemaphore evStop;
     CRVManualSemaphore evExited;

@@ -146,7 +146,7 @@ void CControllerSim::IMPL::OnReadable()
         return;
     }
     if (bLinger)
-        return;     // the link is over; what still comes is dropped
+        return;  // the link is over; what still comes is dropped
     rx.insert(rx.end(), buffer, buffer + n);
     if (!bPrimerOK && !TakePrimer())
         return;

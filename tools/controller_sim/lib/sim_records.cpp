@@ -57,10 +57,9 @@ int SimParseSessionStart(CRVMSG& msg, SIM_SESSION_START* pStart)
     pStart->sSenderID = msg.SenderID();
     msg.ResetRead();
     int capabilities = 0;
-    int* fields[] = {&pStart->iSessionID, &capabilities, &pStart->iWidth0, &pStart->iHeight0,
-                     &pStart->iWidth1, &pStart->iHeight1, &pStart->iOrientation,
-                     &pStart->iFontFileLength, &pStart->iScaleX, &pStart->iScaleY,
-                     &pStart->iReserved1, &pStart->iReserved2, &pStart->iTrailer};
+    int* fields[] = {&pStart->iSessionID, &capabilities, &pStart->iWidth0, &pStart->iHeight0, &pStart->iWidth1,
+        &pStart->iHeight1, &pStart->iOrientation, &pStart->iFontFileLength, &pStart->iScaleX, &pStart->iScaleY,
+        &pStart->iReserved1, &pStart->iReserved2, &pStart->iTrailer};
     int ok = 1;
     for (int* pField : fields) {
         if (!msg.GetInt(pField)) {
@@ -91,15 +90,12 @@ std::string SimPasswordBytes(const std::string& strPasswordUtf8)
     return bytes;
 }
 
-int SimLoginResponse(const std::string& strPasswordUtf8, const std::string& strChallenge,
-                     unsigned char response[16])
+int SimLoginResponse(const std::string& strPasswordUtf8, const std::string& strChallenge, unsigned char response[16])
 {
     std::string password = SimPasswordBytes(strPasswordUtf8);
     int nKey = 0, nData = 0;
-    std::unique_ptr<unsigned char[]> key(
-        CRVCode::MakeBlock(password.data(), (int)password.size(), &nKey, 0));
-    std::unique_ptr<unsigned char[]> data(
-        CRVCode::MakeBlock(strChallenge.data(), (int)strChallenge.size(), &nData, 0));
+    std::unique_ptr<unsigned char[]> key(CRVCode::MakeBlock(password.data(), (int)password.size(), &nKey, 0));
+    std::unique_ptr<unsigned char[]> data(CRVCode::MakeBlock(strChallenge.data(), (int)strChallenge.size(), &nData, 0));
     if (!key || !data || nKey < 16 || nData < 16)
         return 0;
     CRVCode code;

@@ -60,7 +60,7 @@ bool ParseNumber(const std::string& s, long long lo, long long hi, long long* pO
         if (d < 0 || d >= base)
             return false;
         v = v * base + d;
-        if (v > (1LL << 40))    // far beyond every range asked for; stops overflow
+        if (v > (1LL << 40))  // far beyond every range asked for; stops overflow
             return false;
     }
     if (neg)
@@ -187,12 +187,24 @@ private:
         }
         char e = *m_p++;
         switch (e) {
-        case '\\': *pCode = '\\'; return true;
-        case '"': *pCode = '"'; return true;
-        case 'n': *pCode = '\n'; return true;
-        case 'r': *pCode = '\r'; return true;
-        case 't': *pCode = '\t'; return true;
-        case '0': *pCode = 0; return true;
+        case '\\':
+            *pCode = '\\';
+            return true;
+        case '"':
+            *pCode = '"';
+            return true;
+        case 'n':
+            *pCode = '\n';
+            return true;
+        case 'r':
+            *pCode = '\r';
+            return true;
+        case 't':
+            *pCode = '\t';
+            return true;
+        case '0':
+            *pCode = 0;
+            return true;
         case 'x':
         case 'u': {
             int digits = e == 'x' ? 2 : 4;
@@ -238,7 +250,7 @@ bool PutValue(CRVMSG& msg, const std::string& type, CLineReader& line, std::stri
             for (char32_t c : text)
                 bRange |= c > limit;
             *pWhy = !bRange ? "string too long"
-                    : bWide ? "a wide string (u:) takes characters up to U+FFFF"
+                : bWide     ? "a wide string (u:) takes characters up to U+FFFF"
                             : "an 8-bit string (s:) takes characters up to U+00FF; use u:";
             return false;
         }
@@ -274,7 +286,7 @@ bool PutValue(CRVMSG& msg, const std::string& type, CLineReader& line, std::stri
         std::vector<unsigned char> bytes;
         if ((parsed = ParseHex(value, &bytes)))
             put = bytes.empty() ? 1
-                  : type == "x" ? msg.PutDataNoAlign(bytes.data(), (int)bytes.size())
+                : type == "x"   ? msg.PutDataNoAlign(bytes.data(), (int)bytes.size())
                                 : msg.PutData(bytes.data(), (int)bytes.size());
     } else {
         *pWhy = "unknown value type " + Quote(type + ":");

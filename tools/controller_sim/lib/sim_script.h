@@ -15,23 +15,22 @@
 #include <string>
 #include <vector>
 
-enum SIM_STEP_KIND
-{
-    SIM_STEP_SEND = 0,    // send frame (a whole message)
-    SIM_STEP_RAW = 1,     // send frame's bytes as they are (any bytes)
-    SIM_STEP_SLEEP = 2,   // pause uValue ms
-    SIM_STEP_WAIT = 3,    // wait until the viewer sends message uValue, at most uTimeoutMs
-    SIM_STEP_CLOSE = 4,   // close the connection
-    SIM_STEP_CHUNK = 5,   // from now on write frames in pieces of uValue bytes, uTimeoutMs apart
+enum SIM_STEP_KIND {
+    SIM_STEP_SEND = 0,   // send frame (a whole message)
+    SIM_STEP_RAW = 1,    // send frame's bytes as they are (any bytes)
+    SIM_STEP_SLEEP = 2,  // pause uValue ms
+    SIM_STEP_WAIT = 3,   // wait until the viewer sends message uValue, at most uTimeoutMs
+    SIM_STEP_CLOSE = 4,  // close the connection
+    SIM_STEP_CHUNK = 5,  // from now on write frames in pieces of uValue bytes, uTimeoutMs apart
 };
 
 struct SIM_SCRIPT_STEP
 {
     SIM_STEP_KIND eKind = SIM_STEP_SEND;
-    int iLine = 0;                        // 1-based line in the script text
-    std::vector<unsigned char> frame;     // SEND and RAW: the bytes to write
-    unsigned int uValue = 0;              // SLEEP ms, WAIT message ID, CHUNK bytes
-    unsigned int uTimeoutMs = 0;          // WAIT time-out, CHUNK delay
+    int iLine = 0;                     // 1-based line in the script text
+    std::vector<unsigned char> frame;  // SEND and RAW: the bytes to write
+    unsigned int uValue = 0;           // SLEEP ms, WAIT message ID, CHUNK bytes
+    unsigned int uTimeoutMs = 0;       // WAIT time-out, CHUNK delay
 };
 
 // Default time-out of a "wait" line without one.

@@ -55,8 +55,8 @@ int CControllerSim::RunScript(const CSimScript& script, std::string* pError)
                 return Failed(pError, step.iLine, "the sim was stopped");
             if (!ok || bLost)
                 return Failed(pError, step.iLine,
-                              (bLost ? "connection lost while waiting for message "
-                                     : "timed out waiting for message ") + std::to_string(step.uValue));
+                    (bLost ? "connection lost while waiting for message " : "timed out waiting for message ") +
+                        std::to_string(step.uValue));
             break;
         }
         case SIM_STEP_CLOSE:

@@ -34,8 +34,7 @@ int CControllerSim::IMPL::WriteAll(int fd, const unsigned char* p, size_t n)
     return 1;
 }
 
-int CControllerSim::IMPL::Write(const unsigned char* p, size_t n, int bFrame, size_t uSplitAt,
-                                unsigned int uSplitDelay)
+int CControllerSim::IMPL::Write(const unsigned char* p, size_t n, int bFrame, size_t uSplitAt, unsigned int uSplitDelay)
 {
     unsigned int uChunk, uDelay;
     {
@@ -87,10 +86,7 @@ void CControllerSim::IMPL::RequestClose()
     Notify();
 }
 
-int CControllerSim::Send(CRVMSG& msg)
-{
-    return m_p->SendMsg(msg);
-}
+int CControllerSim::Send(CRVMSG& msg) { return m_p->SendMsg(msg); }
 
 int CControllerSim::SendRaw(const void* pData, size_t n)
 {
@@ -101,14 +97,13 @@ int CControllerSim::SendRaw(const void* pData, size_t n)
 
 int CControllerSim::SendSplitAt(CRVMSG& msg, size_t uOffset, unsigned int uDelayMs)
 {
-    return m_p->Write(reinterpret_cast<const unsigned char*>(msg.MSG()), (size_t)msg.MSGSize(), 1,
-                      uOffset, uDelayMs);
+    return m_p->Write(reinterpret_cast<const unsigned char*>(msg.MSG()), (size_t)msg.MSGSize(), 1, uOffset, uDelayMs);
 }
 
 int CControllerSim::SendWithLength(CRVMSG& msg, unsigned int uLength)
 {
     std::vector<unsigned char> frame(RV_HEADER_SIZE + (size_t)msg.DataSize());
-    RVT_HEADER h{msg.SenderID(), msg.MessageID(), uLength};
+    RVT_HEADER h {msg.SenderID(), msg.MessageID(), uLength};
     RVStoreHeader(frame.data(), h);
     if (msg.DataSize() > 0)
         memcpy(frame.data() + RV_HEADER_SIZE, msg.Data(), (size_t)msg.DataSize());

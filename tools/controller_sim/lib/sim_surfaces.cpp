@@ -12,8 +12,7 @@
 namespace {
 
 // Record flag fields of a surface record.
-enum
-{
+enum {
     REC_CHILD_SHIFT = 8,
     REC_CHILD_MAX = 0x3FF,
     REC_ALPHA_SHIFT = 20,
@@ -23,15 +22,9 @@ enum
 // Step commands and flags of the animation messages.
 enum { STEP_MOVE = 1, STEP_FADE = 2, STEP_AT_ONCE = 0x2, STEP_HAS_DELAY = 0x1000 };
 
-unsigned char Byte(int v)
-{
-    return (unsigned char)std::clamp(v, 0, 255);
-}
+unsigned char Byte(int v) { return (unsigned char)std::clamp(v, 0, 255); }
 
-short Short(int v)
-{
-    return (short)std::clamp(v, (int)SHRT_MIN, (int)SHRT_MAX);
-}
+short Short(int v) { return (short)std::clamp(v, (int)SHRT_MIN, (int)SHRT_MAX); }
 
 // The bytes a sequence of Puts produced.
 class CPropWriter
@@ -87,8 +80,8 @@ const SIM_SURFACE* SIM_SURFACE::Find(int id) const
 SIM_BYTES SimRectProps(unsigned int uColor, int iRadius)
 {
     CPropWriter w;
-    w->PutColorBYTE(uColor);    // orientation 0
-    w->PutColorBYTE(uColor);    // orientation 1
+    w->PutColorBYTE(uColor);  // orientation 0
+    w->PutColorBYTE(uColor);  // orientation 1
     w->PutBYTE(Byte(iRadius));
     return w.Bytes();
 }
@@ -105,15 +98,12 @@ SIM_BYTES SimTextProps(const char* pszUtf8, const SIM_TEXT_STYLE& style)
     w->PutColorBYTE(style.uColor);
     w->PutBYTE(Byte(style.iSize));
     w->PutBYTE(Byte(style.iAlign));
-    w->PutBYTE(0);      // one line
-    w->PutBYTE(100);    // line spacing in per cent
+    w->PutBYTE(0);    // one line
+    w->PutBYTE(100);  // line spacing in per cent
     return w.Bytes();
 }
 
-SIM_SURFACE SimContainer(int iID, const CRVRect& rc)
-{
-    return Surface(iID, SIM_KIND_CONTAINER, rc, SIM_BYTES());
-}
+SIM_SURFACE SimContainer(int iID, const CRVRect& rc) { return Surface(iID, SIM_KIND_CONTAINER, rc, SIM_BYTES()); }
 
 SIM_SURFACE SimRect(int iID, const CRVRect& rc, unsigned int uColor, int iRadius)
 {
@@ -168,8 +158,8 @@ SIM_SURFACE SimBorderBox(int iID, const CRVRect& rc, const SIM_BORDER_COLORS& c,
     return Surface(iID, SIM_KIND_BORDER_BOX, rc, w.Bytes());
 }
 
-SIM_SURFACE SimColorBox(int iID, const CRVRect& rc, SIM_CORNER topLeft, SIM_CORNER topRight, SIM_CORNER bottomLeft,
-                        SIM_CORNER bottomRight)
+SIM_SURFACE SimColorBox(
+    int iID, const CRVRect& rc, SIM_CORNER topLeft, SIM_CORNER topRight, SIM_CORNER bottomLeft, SIM_CORNER bottomRight)
 {
     CPropWriter w;
     for (const SIM_CORNER& c : {topLeft, topRight, bottomLeft, bottomRight}) {
@@ -196,7 +186,7 @@ int PutRecord(CRVMSG* pMsg, const SIM_SURFACE& s)
 {
     const bool bShort = FitsShort(s.rc[0]) && FitsShort(s.rc[1]);
     const int iFlags = (s.iKind & 0xFF) | (int)s.children.size() << REC_CHILD_SHIFT |
-                       (int)Byte(s.iAlpha) << REC_ALPHA_SHIFT | (bShort ? 0 : (int)REC_FULL_POSITIONS);
+        (int)Byte(s.iAlpha) << REC_ALPHA_SHIFT | (bShort ? 0 : (int)REC_FULL_POSITIONS);
     int ok = pMsg->PutInt(s.iID) && pMsg->PutInt(iFlags);
     for (const CRVRect& rc : s.rc)
         ok = ok && (bShort ? pMsg->PutShortRECT(rc) : pMsg->PutRECT(rc));
@@ -246,20 +236,11 @@ int CSimBatch::AddSurface(int iParent, const SIM_SURFACE& surface)
     return 0;
 }
 
-void CSimBatch::Props(const SIM_SURFACE& surface)
-{
-    Props(surface.iID, surface.props);
-}
+void CSimBatch::Props(const SIM_SURFACE& surface) { Props(surface.iID, surface.props); }
 
-void CSimBatch::Props(int iSurface, const SIM_BYTES& props)
-{
-    PutBytes(&Begin(iSurface), props);
-}
+void CSimBatch::Props(int iSurface, const SIM_BYTES& props) { PutBytes(&Begin(iSurface), props); }
 
-void CSimBatch::Position(int iSurface, const CRVRect& rc)
-{
-    Begin(iSurface).PutRECT(rc);
-}
+void CSimBatch::Position(int iSurface, const CRVRect& rc) { Begin(iSurface).PutRECT(rc); }
 
 void CSimBatch::Attribute(int iSurface, int iKind, int iValue, int iTime)
 {
@@ -296,8 +277,8 @@ void CSimAnimation::Fade(int iTarget, int iAlpha, int bAtOnce, unsigned int uDel
     Step(STEP_FADE, bAtOnce ? STEP_AT_ONCE : 0, iTarget, CRVRect(), 0, std::clamp(iAlpha, 0, 255), uDelayMs);
 }
 
-void CSimAnimation::Step(int iCommand, int iFlags, int iTarget, const CRVRect& rc, int iValue1, int iValue2,
-                         unsigned int uDelayMs)
+void CSimAnimation::Step(
+    int iCommand, int iFlags, int iTarget, const CRVRect& rc, int iValue1, int iValue2, unsigned int uDelayMs)
 {
     RV_ASSERT(uDelayMs <= 0xFFFF);
     if (uDelayMs)

@@ -15,38 +15,34 @@
 #include <vector>
 
 // Surface kinds this writer builds.
-enum SIM_SURFACE_KIND
-{
-    SIM_KIND_CONTAINER = 0,     // draws nothing; groups and places its children
-    SIM_KIND_RECT = 1,          // filled rectangle, optionally rounded
+enum SIM_SURFACE_KIND {
+    SIM_KIND_CONTAINER = 0,  // draws nothing; groups and places its children
+    SIM_KIND_RECT = 1,       // filled rectangle, optionally rounded
     SIM_KIND_TEXT = 6,
-    SIM_KIND_GRADIENT = 7,      // vertical two-colour gradient
-    SIM_KIND_MIRROR = 9,        // children reflect below a line
-    SIM_KIND_ROW = 10,          // children side by side around an anchor
-    SIM_KIND_BORDER_BOX = 20,   // bevelled frame with a gradient centre
-    SIM_KIND_COLOR_BOX = 22,    // four corner colours, each with an alpha
+    SIM_KIND_GRADIENT = 7,     // vertical two-colour gradient
+    SIM_KIND_MIRROR = 9,       // children reflect below a line
+    SIM_KIND_ROW = 10,         // children side by side around an anchor
+    SIM_KIND_BORDER_BOX = 20,  // bevelled frame with a gradient centre
+    SIM_KIND_COLOR_BOX = 22,   // four corner colours, each with an alpha
 };
 
 // Surface attribute bits.
-enum
-{
+enum {
     SIM_ATTR_TEXT_ATLAS = 0x200,
     SIM_ATTR_TOUCHABLE = 0x400,
     SIM_ATTR_STENCIL_CLIP = 0x2000,
 };
 
 // Text alignment bits.
-enum
-{
+enum {
     SIM_ALIGN_LEFT = 0,
     SIM_ALIGN_CENTRE = 0x2,
     SIM_ALIGN_RIGHT = 0x4,
-    SIM_ALIGN_MIDDLE = 0x10,    // vertically centred
+    SIM_ALIGN_MIDDLE = 0x10,  // vertically centred
 };
 
 // Messages the writer fills.
-enum SIM_SURFACE_MSG : short
-{
+enum SIM_SURFACE_MSG : short {
     SIM_MSG_ADD_SURFACES_BELOW = 20113,
     SIM_MSG_ADD_SURFACES = 20114,
     SIM_MSG_REMOVE_SURFACES = 20115,
@@ -66,10 +62,10 @@ struct SIM_SURFACE
 {
     int iID = 0;
     int iKind = SIM_KIND_CONTAINER;
-    CRVRect rc[2];              // position in orientation 0 and 1, in the parent
+    CRVRect rc[2];  // position in orientation 0 and 1, in the parent
     int iAlpha = 255;
     int iAttribs = 0;
-    SIM_BYTES props;            // the kind's properties
+    SIM_BYTES props;  // the kind's properties
     std::vector<SIM_SURFACE> children;
 
     SIM_SURFACE& Alpha(int a)
@@ -93,9 +89,9 @@ struct SIM_SURFACE
 
 struct SIM_TEXT_STYLE
 {
-    unsigned int uColor;        // 0x00RRGGBB
-    int iSize;                  // font size in pixels, 1 to 255
-    int iAlign;                 // SIM_ALIGN_* bits
+    unsigned int uColor;  // 0x00RRGGBB
+    int iSize;            // font size in pixels, 1 to 255
+    int iAlign;           // SIM_ALIGN_* bits
 };
 
 // Surfaces of each kind, placed at rc in both orientations. Colours are
@@ -124,8 +120,8 @@ struct SIM_CORNER
     unsigned int uColor;
     int iAlpha;
 };
-SIM_SURFACE SimColorBox(int iID, const CRVRect& rc, SIM_CORNER topLeft, SIM_CORNER topRight, SIM_CORNER bottomLeft,
-                        SIM_CORNER bottomRight);
+SIM_SURFACE SimColorBox(
+    int iID, const CRVRect& rc, SIM_CORNER topLeft, SIM_CORNER topRight, SIM_CORNER bottomLeft, SIM_CORNER bottomRight);
 
 // The property bytes alone, for a property change of an existing surface.
 SIM_BYTES SimRectProps(unsigned int uColor, int iRadius);
@@ -153,10 +149,10 @@ public:
     // 20113 / 20114. 0 when the record cannot be written: too many children
     // (the batch is unchanged) or the message would pass its size limit.
     int AddSurface(int iParent, const SIM_SURFACE& surface);
-    void Props(const SIM_SURFACE& surface);                           // 20117: its props
-    void Props(int iSurface, const SIM_BYTES& props);                 // 20117
-    void Position(int iSurface, const CRVRect& rc);                   // 20118
-    void Attribute(int iSurface, int iKind, int iValue, int iTime);   // 20120
+    void Props(const SIM_SURFACE& surface);                          // 20117: its props
+    void Props(int iSurface, const SIM_BYTES& props);                // 20117
+    void Position(int iSurface, const CRVRect& rc);                  // 20118
+    void Attribute(int iSurface, int iKind, int iValue, int iTime);  // 20120
     // 20168: offset and scale (per mille); 20184 adds the time in ms.
     void Transform(int iSurface, int x, int y, int iScaleX, int iScaleY);
     void AnimateTransform(int iSurface, int x, int y, int iScaleX, int iScaleY, int iTimeMs);
@@ -185,8 +181,8 @@ public:
     // Fades a surface's alpha to iAlpha (linear); bAtOnce sets it at once.
     void Fade(int iTarget, int iAlpha, int bAtOnce = 0, unsigned int uDelayMs = 0);
     // Any step: command, step flags, target, rectangle, two values, delay.
-    void Step(int iCommand, int iFlags, int iTarget, const CRVRect& rc, int iValue1, int iValue2,
-              unsigned int uDelayMs);
+    void Step(
+        int iCommand, int iFlags, int iTarget, const CRVRect& rc, int iValue1, int iValue2, unsigned int uDelayMs);
 
     int Steps() const { return m_iSteps; }
     // The whole message; 20121 when bSync.
@@ -197,5 +193,5 @@ private:
     int m_iSurface;
     int m_iHeaderFlags;
     int m_iSteps = 0;
-    SIM_BYTES m_steps;      // the steps' bytes, in order
+    SIM_BYTES m_steps;  // the steps' bytes, in order
 };

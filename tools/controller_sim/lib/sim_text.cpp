@@ -3,10 +3,7 @@
 #include "rvstring.h"
 #include "rvutf8.h"
 
-int SimDecodeUtf8(const char* p, size_t n, std::u32string* pOut)
-{
-    return RVUtf8Decode(p, n, pOut);
-}
+int SimDecodeUtf8(const char* p, size_t n, std::u32string* pOut) { return RVUtf8Decode(p, n, pOut); }
 
 int SimMakeString(const std::u32string& text, int bWide, CRVString* pOut)
 {
@@ -66,8 +63,7 @@ std::string SimToUtf8(const CRVString& s)
     // half is written as U+FFFD, so that the result stays valid UTF-8.
     for (int i = 0; i < n; i++) {
         char32_t c = (char32_t)p[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && (char32_t)p[i + 1] >= 0xDC00 &&
-            (char32_t)p[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && (char32_t)p[i + 1] >= 0xDC00 && (char32_t)p[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + ((char32_t)p[i + 1] - 0xDC00);
             i++;
         }

@@ -51,7 +51,7 @@ void CControllerSim::IMPL::Record(const CRVMSG& msg)
         CSimLock lock(csState);
         if (frames.size() >= SIM_MAX_RECORDED)
             frames.pop_front();
-        frames.push_back(SIM_RECORDED{uNextSeq++, uConnection, 0, std::unique_ptr<CRVMSG>(msg.CreateCopy())});
+        frames.push_back(SIM_RECORDED {uNextSeq++, uConnection, 0, std::unique_ptr<CRVMSG>(msg.CreateCopy())});
     }
     Notify();
 }

@@ -69,11 +69,11 @@ void MatrixComputeNormalOfPlane(const float* a, const float* b, float* out)
     out[2] = z;
 }
 
-void MatrixLookAt(float* m, float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ,
-                  float upX, float upY, float upZ)
+void MatrixLookAt(float* m, float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX,
+    float upY, float upZ)
 {
-    float forward[3] = { centreX - eyeX, centreY - eyeY, centreZ - eyeZ };
-    float up[3] = { upX, upY, upZ };
+    float forward[3] = {centreX - eyeX, centreY - eyeY, centreZ - eyeZ};
+    float up[3] = {upX, upY, upZ};
     float side[3];
     float upTrue[3];
     MatrixNormalizeVector(forward);
@@ -93,10 +93,7 @@ void MatrixLookAt(float* m, float eyeX, float eyeY, float eyeZ, float centreX, f
     MatrixTranslate(-eyeX, -eyeY, -eyeZ, rotation, m);
 }
 
-void MatrixTranslate(float x, float y, float z, float* m)
-{
-    MatrixTranslate(x, y, z, m, m);
-}
+void MatrixTranslate(float x, float y, float z, float* m) { MatrixTranslate(x, y, z, m, m); }
 
 void MatrixTranslate(float x, float y, float z, const float* in, float* out)
 {
@@ -139,17 +136,8 @@ static void RotatePlane(float degrees, int a, int b, const float* in, float* out
     MatrixMultiply(out, copy, r);
 }
 
-void MatrixRotateX(float degrees, const float* in, float* out)
-{
-    RotatePlane(degrees, 1, 2, in, out);
-}
+void MatrixRotateX(float degrees, const float* in, float* out) { RotatePlane(degrees, 1, 2, in, out); }
 
-void MatrixRotateY(float degrees, const float* in, float* out)
-{
-    RotatePlane(degrees, 2, 0, in, out);
-}
+void MatrixRotateY(float degrees, const float* in, float* out) { RotatePlane(degrees, 2, 0, in, out); }
 
-void MatrixRotateZ(float degrees, const float* in, float* out)
-{
-    RotatePlane(degrees, 0, 1, in, out);
-}
+void MatrixRotateZ(float degrees, const float* in, float* out) { RotatePlane(degrees, 0, 1, in, out); }

@@ -17,8 +17,8 @@ void MatrixFrustum(float left, float right, float bottom, float top, float nearZ
 void MatrixNormalizeVector(float* v);
 // out = a x b (cross product), not normalised.
 void MatrixComputeNormalOfPlane(const float* a, const float* b, float* out);
-void MatrixLookAt(float* m, float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ,
-                  float upX, float upY, float upZ);
+void MatrixLookAt(float* m, float eyeX, float eyeY, float eyeZ, float centreX, float centreY, float centreZ, float upX,
+    float upY, float upZ);
 // m = m x T(x, y, z), in place.
 void MatrixTranslate(float x, float y, float z, float* m);
 // out = in x T(x, y, z); out may be in.

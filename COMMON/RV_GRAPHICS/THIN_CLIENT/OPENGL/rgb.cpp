@@ -30,10 +30,7 @@ CRGBBuf::CRGBBuf(int iBytesPerPixel, int iWidth, int iHeight)
     m_nBytes = nBytes;
 }
 
-CRGBBuf::~CRGBBuf()
-{
-    free(m_pData);
-}
+CRGBBuf::~CRGBBuf() { free(m_pData); }
 
 // ---- CGLDIB from an RGB picture ----
 

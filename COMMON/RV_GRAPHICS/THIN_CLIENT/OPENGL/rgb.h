@@ -26,7 +26,7 @@ public:
     int IsValid() const { return m_pData != nullptr; }
     int BytesPerPixel() const { return m_iBytesPerPixel; }
     int Width() const { return m_iWidth; }
-    int Stride() const { return m_iStride; }   // pixels
+    int Stride() const { return m_iStride; }  // pixels
     int Height() const { return m_iHeight; }
     int RowBytes() const { return m_iBytesPerPixel * m_iStride; }
     unsigned char* Data() const { return m_pData; }

@@ -11,8 +11,7 @@
 #include <GL/gl.h>
 #include <string.h>
 
-namespace
-{
+namespace {
 const unsigned int NO_TEXTURE = CGLDIB::NO_TEXTURE;
 
 // A window of fraction 1000 / zoom of [0, fMax] centred at c thousandths of
@@ -35,16 +34,26 @@ void RepeatLastColumn(unsigned char* pRow, int iRows, size_t nRowBytes, int iWid
 {
     for (int y = 0; y < iRows; y++, pRow += nRowBytes)
         memcpy(pRow + (size_t)iWidth * iBytesPerPixel, pRow + (size_t)(iWidth - 1) * iBytesPerPixel,
-               (size_t)iBytesPerPixel);
+            (size_t)iBytesPerPixel);
 }
 }  // namespace
 
 CRGBDIB::CRGBDIB()
-    : m_pPendingFrame(nullptr), m_pPendingDib(nullptr), m_Source{0, 0}, m_uTexture(NO_TEXTURE), m_iOrientBuilt(0),
-      m_fWindowBuilt{0, 0, 0, 0}, m_iFrameBytesPerPixel(0), m_iFrameStride(0), m_iFrameHeight(0), m_fUMax(1.0f),
-      m_fVMax(1.0f), m_iFlags(0), m_uTextureUploads(0), m_uTexturesMade(0)
-{
-}
+    : m_pPendingFrame(nullptr),
+      m_pPendingDib(nullptr),
+      m_Source {0, 0},
+      m_uTexture(NO_TEXTURE),
+      m_iOrientBuilt(0),
+      m_fWindowBuilt {0, 0, 0, 0},
+      m_iFrameBytesPerPixel(0),
+      m_iFrameStride(0),
+      m_iFrameHeight(0),
+      m_fUMax(1.0f),
+      m_fVMax(1.0f),
+      m_iFlags(0),
+      m_uTextureUploads(0),
+      m_uTexturesMade(0)
+{}
 
 CRGBDIB::~CRGBDIB()
 {
@@ -134,7 +143,7 @@ int CRGBDIB::UploadFrame(CRGBBuf* pBuf)
         RepeatLastColumn(pBuf->Data(), pBuf->Height(), (size_t)pBuf->RowBytes(), pBuf->Width(), iBytes);
 
     int bSame = m_uTexture != NO_TEXTURE && iBytes == m_iFrameBytesPerPixel && pBuf->Stride() == m_iFrameStride &&
-                pBuf->Height() == m_iFrameHeight;
+        pBuf->Height() == m_iFrameHeight;
     if (bSame) {
         glBindTexture(GL_TEXTURE_2D, m_uTexture);
         GLTexWrite(iFormat, 0, 0, pBuf->Stride(), pBuf->Height(), pBuf->Stride(), pBuf->Data());
@@ -153,7 +162,7 @@ int CRGBDIB::UploadFrame(CRGBBuf* pBuf)
     m_fUMax = (float)pBuf->Width() / (float)pBuf->Stride();
     m_fVMax = 1.0f;
     m_iFlags = 0;
-    m_Source = SIZE{pBuf->Width(), pBuf->Height()};
+    m_Source = SIZE {pBuf->Width(), pBuf->Height()};
     return 1;
 }
 
@@ -170,14 +179,14 @@ int CRGBDIB::UploadCanvas(CRVDibDC* pDib)
         return 0;
     m_uTexturesMade++;
     if (pDib->Width() < pDib->DX())
-        RepeatLastColumn(reinterpret_cast<unsigned char*>(pDib->Bits()), pDib->DY(), (size_t)pDib->DX() * 4,
-                         pDib->Width(), 4);
+        RepeatLastColumn(
+            reinterpret_cast<unsigned char*>(pDib->Bits()), pDib->DY(), (size_t)pDib->DX() * 4, pDib->Width(), 4);
     GLTexAllocate(GL_RGBA, GL_RGBA, pDib->DX(), pDib->DY(), pDib->DX(), pDib->Bits());
     m_uTextureUploads++;
     m_fUMax = (float)pDib->Width() / (float)pDib->DX();
     m_fVMax = 1.0f;
     m_iFlags = pDib->AlphaDIB() ? FLAG_ALPHA_CANVAS : 0;
-    m_Source = SIZE{pDib->Width(), pDib->DY()};
+    m_Source = SIZE {pDib->Width(), pDib->DY()};
     return 1;
 }
 
@@ -188,10 +197,7 @@ void CRGBDIB::OnGLContextLost()
     m_iFrameBytesPerPixel = m_iFrameStride = m_iFrameHeight = 0;
 }
 
-int CRGBDIB::GetTextureID()
-{
-    return m_uTexture == NO_TEXTURE ? -1 : (int)m_uTexture;
-}
+int CRGBDIB::GetTextureID() { return m_uTexture == NO_TEXTURE ? -1 : (int)m_uTexture; }
 
 void CRGBDIB::TextureWindow(float fUMax, float fVMax, int cx, int cy, int iZoom, float pWindow[4])
 {
@@ -233,8 +239,8 @@ void CRGBDIB::BuildQuad(const CRVRect& rc, int iOrient, const float pWindow[4], 
     }
 }
 
-int CRGBDIB::Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX_CONFIG* pConfig,
-                    const float* pMatrix, RVT_RENDER_PARAMS* pParams)
+int CRGBDIB::Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX_CONFIG* pConfig, const float* pMatrix,
+    RVT_RENDER_PARAMS* pParams)
 {
     if (m_uTexture == NO_TEXTURE || !g_pShaderTexture)
         return 0;
@@ -255,13 +261,13 @@ int CRGBDIB::Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX
         return 0;
     const int iAlpha = pParams ? (int)(pParams->uAlpha > 255 ? 255 : pParams->uAlpha) : 255;
     if (pParams && pParams->uMode == 1)
-        g_pShaderTexture->RenderBlend(pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture,
-                                      GL_TRIANGLE_STRIP, 4, pParams->uColor);
+        g_pShaderTexture->RenderBlend(
+            pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture, GL_TRIANGLE_STRIP, 4, pParams->uColor);
     else if (m_iFlags & FLAG_ALPHA_CANVAS)
         g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture, GL_TRIANGLE_STRIP, 4,
-                                 GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
-        g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture, GL_TRIANGLE_STRIP, 4,
-                                 -1, 0);
+        g_pShaderTexture->Render(
+            pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture, GL_TRIANGLE_STRIP, 4, -1, 0);
     return 1;
 }

@@ -25,9 +25,8 @@ class CRGBDIB : public CRenderObject
 public:
     // Four vertices of x, y, z, u, v.
     enum { QUAD_FLOATS = 20 };
-    enum
-    {
-        ORIENT_LAST = 1,            // keep the orientation of the last build
+    enum {
+        ORIENT_LAST = 1,  // keep the orientation of the last build
         ORIENT_180 = 2,
     };
     // Flag bit: the texture came from an alpha (premultiplied) canvas.
@@ -47,7 +46,7 @@ public:
     SIZE SourceSize() override;
     // Drawing thread: 0 without a texture or texture program.
     int Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX_CONFIG* pConfig, const float* pMatrix,
-               RVT_RENDER_PARAMS* pParams) override;
+        RVT_RENDER_PARAMS* pParams) override;
     void OnGLContextLost() override;
     int GetTextureID() override;
 
@@ -90,15 +89,15 @@ private:
     CRVCritical m_Lock;
     CRGBBuf* m_pPendingFrame;
     CRVDibDC* m_pPendingDib;
-    SIZE m_Source;                  // under the lock
+    SIZE m_Source;  // under the lock
 
     // Drawing thread only.
-    unsigned int m_uTexture;        // 0xFFFFFFFF when none
+    unsigned int m_uTexture;  // 0xFFFFFFFF when none
     CQuad m_Quad;
     CRVRect m_rcBuilt;
     int m_iOrientBuilt;
     float m_fWindowBuilt[4];
-    int m_iFrameBytesPerPixel;      // the picture in the texture: depth, stride, height
+    int m_iFrameBytesPerPixel;  // the picture in the texture: depth, stride, height
     int m_iFrameStride;
     int m_iFrameHeight;
     float m_fUMax;

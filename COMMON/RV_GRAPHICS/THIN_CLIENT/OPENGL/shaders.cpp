@@ -34,9 +34,7 @@ const char* const g_pszColoredVertex =
 
 // ---- CGLProgram ----
 
-CGLProgram::CGLProgram() : m_uProgram(0), m_uPrograms{}, m_uShaders{}, m_iPrograms(0), m_bLinked(1)
-{
-}
+CGLProgram::CGLProgram() : m_uProgram(0), m_uPrograms {}, m_uShaders {}, m_iPrograms(0), m_bLinked(1) {}
 
 CGLProgram::~CGLProgram()
 {
@@ -89,7 +87,7 @@ void CGLProgram::ShowProgramLog(unsigned int uProgram)
 }
 
 void CGLProgram::Build(RVT_PROGRAM* pProgram, const char* pszVertex, const char* pszFragment, const char* pszAttrib0,
-                       const char* pszAttrib1, const char* pszAlpha, const char* pszColor, const char* pszLevel)
+    const char* pszAttrib1, const char* pszAlpha, const char* pszColor, const char* pszLevel)
 {
     RV_ASSERT(GLIsDrawingThread());
     *pProgram = RVT_PROGRAM();
@@ -179,10 +177,7 @@ void BlendOn(int iSrc, int iDst)
     glBlendFunc((GLenum)iSrc, (GLenum)iDst);
 }
 
-void BlendOff()
-{
-    glDisable(GL_BLEND);
-}
+void BlendOff() { glDisable(GL_BLEND); }
 
 // ---- the nine programs ----
 
@@ -207,15 +202,16 @@ int CreateShaderPrograms()
         g_pShaderColorSat = new CShaderColorSat;
     if (!g_pShaderPanel)
         g_pShaderPanel = new CShaderPanel;
-    const CGLProgram* all[] = {g_pShaderAddMode, g_pShaderTexture, g_pShaderText,    g_pShaderColor, g_pShaderFill,
-                               g_pShaderYUV422,  g_pShaderRGBA,    g_pShaderColorSat, g_pShaderPanel};
+    const CGLProgram* all[] = {g_pShaderAddMode, g_pShaderTexture, g_pShaderText, g_pShaderColor, g_pShaderFill,
+        g_pShaderYUV422, g_pShaderRGBA, g_pShaderColorSat, g_pShaderPanel};
     int bAll = 1;
     for (const CGLProgram* p : all)
         bAll &= p->IsLinked();
     return bAll;
 }
 
-template <class T> static void DeleteOne(T*& p)
+template <class T>
+static void DeleteOne(T*& p)
 {
     delete p;
     p = nullptr;

@@ -27,10 +27,10 @@ struct RVT_MATRIX_CONFIG;
 struct RVT_PROGRAM
 {
     unsigned int uProgram = 0;
-    int iMVP = -1;              // "u_MVPMatrix"
-    int iAlpha = -1;            // "AlphaValue"
-    int iColor = -1;            // "input_color" or "BlendColor"
-    int iLevel = -1;            // "BlendLevel" or "SatValue"
+    int iMVP = -1;    // "u_MVPMatrix"
+    int iAlpha = -1;  // "AlphaValue"
+    int iColor = -1;  // "input_color" or "BlendColor"
+    int iLevel = -1;  // "BlendLevel" or "SatValue"
 };
 
 // Base of every program class: builds programs and keeps their GL names.
@@ -65,8 +65,8 @@ protected:
     // uniforms (null: none). A program that did not link keeps -1 for every
     // location. The first program built becomes Program().
     void Build(RVT_PROGRAM* pProgram, const char* pszVertex, const char* pszFragment, const char* pszAttrib0,
-               const char* pszAttrib1, const char* pszAlpha = nullptr, const char* pszColor = nullptr,
-               const char* pszLevel = nullptr);
+        const char* pszAttrib1, const char* pszAlpha = nullptr, const char* pszColor = nullptr,
+        const char* pszLevel = nullptr);
 
     unsigned int m_uProgram;
 
@@ -90,15 +90,15 @@ public:
     // blend alpha fades the draw (the texture's own alpha is ignored); at 255
     // blending is off.
     void Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO, int iTexture, int iMode,
-                int iCount, int iBlendSrc, int iBlendDst);
+        int iCount, int iBlendSrc, int iBlendDst);
     // Nothing for alpha < 1; at 255 a plain Render with source -1; otherwise
     // blending off and mix(colour, texel, alpha / 255).
     void RenderBlend(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO, int iTexture, int iMode,
-                     int iCount, unsigned int uColor);
+        int iCount, unsigned int uColor);
     // The panel texture's colour with the image's alpha: s = alpha x panel
     // alpha; nothing for s <= 254. Image on unit 0, panel on unit 1.
-    void RenderPanel(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iAlpha2, int iVBO,
-                     int iTexture, int iPanelTexture, int iMode, int iCount);
+    void RenderPanel(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iAlpha2, int iVBO, int iTexture,
+        int iPanelTexture, int iMode, int iCount);
     // As Render with a blend source, with whatever buffer, texture and blend
     // state the caller left bound.
     void RenderInternal(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iMode, int iCount);
@@ -117,8 +117,8 @@ class CShaderAddMode : public CGLProgram
 public:
     CShaderAddMode();
     // Nothing for alpha <= 0. Needs g_pShaderTexture for the second pass.
-    void Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO, int iTexture, int iMode,
-                int iCount);
+    void Render(
+        RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO, int iTexture, int iMode, int iCount);
 
 private:
     RVT_PROGRAM m_Sub;
@@ -131,7 +131,7 @@ public:
     CShaderColorSat();
     // Nothing for alpha <= 0.
     void Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iSaturation, int iVBO, int iTexture,
-                int iMode, int iCount, int iBlendSrc, int iBlendDst);
+        int iMode, int iCount, int iBlendSrc, int iBlendDst);
 
 private:
     RVT_PROGRAM m_Sat;
@@ -144,8 +144,8 @@ public:
     CShaderText();
     // Alpha-coverage program, one quad, blending (GL_ONE,
     // GL_ONE_MINUS_SRC_ALPHA). Draws even at alpha 0 (transparent).
-    void Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO,
-                int iTexture);
+    void Render(
+        RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO, int iTexture);
     // Forget the uploaded colour so the next Render uploads it again (after
     // the text atlas drew with the green-coverage program).
     void InvalidateColor() { m_iCachedAlpha = -1; }
@@ -198,10 +198,10 @@ public:
     // premultiplied when alpha <= 254 and both factors are GL_ONE; blending
     // with the given factors.
     void Render1(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO,
-                 int iStride, int iBlendSrc, int iBlendDst);
+        int iStride, int iBlendSrc, int iBlendDst);
     // iCount vertices of iMode, blended (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA).
-    void Render2(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO,
-                 int iMode, int iCount, int iStride);
+    void Render2(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO, int iMode,
+        int iCount, int iStride);
 
 private:
     void Draw(const float* pMatrix, float r, float g, float b, float a, int iVBO, int iStride, int iMode, int iCount);
@@ -217,7 +217,7 @@ public:
     // (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA). One quad, planes on units 0, 1
     // and 2; unit 0 is left active.
     void Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO, int iTextureY, int iTextureCb,
-                int iTextureCr);
+        int iTextureCr);
 
 private:
     RVT_PROGRAM m_Translucent;

@@ -14,29 +14,25 @@ const char* const kTextGreenFragment =
     "uniform vec4 input_color;uniform sampler2D texture;varying vec2 TexCoordOut;"
     "void main(){ float alpha = texture2D(texture, TexCoordOut).g; gl_FragColor = input_color * alpha;}";
 
-const char* const kColorTranslucentFragment =
-    "#version 120\n"
-    "uniform vec4 input_color;varying vec4 v_Color;"
-    "void main(){ gl_FragColor = vec4(v_Color.xyz, input_color.a);}";
+const char* const kColorTranslucentFragment = "#version 120\n"
+                                              "uniform vec4 input_color;varying vec4 v_Color;"
+                                              "void main(){ gl_FragColor = vec4(v_Color.xyz, input_color.a);}";
 
-const char* const kColorOpaqueFragment =
-    "#version 120\n"
-    "varying vec4 v_Color;void main(){ gl_FragColor = v_Color;}";
+const char* const kColorOpaqueFragment = "#version 120\n"
+                                         "varying vec4 v_Color;void main(){ gl_FragColor = v_Color;}";
 
-const char* const kRGBAFragment =
-    "#version 120\n"
-    "varying vec4 v_Color;uniform float AlphaValue;"
-    "void main(){ gl_FragColor = vec4(v_Color.xyz, v_Color.a * AlphaValue );}";
+const char* const kRGBAFragment = "#version 120\n"
+                                  "varying vec4 v_Color;uniform float AlphaValue;"
+                                  "void main(){ gl_FragColor = vec4(v_Color.xyz, v_Color.a * AlphaValue );}";
 
 const char* const kFillVertex =
     "#version 120\n"
     "uniform mat4 u_MVPMatrix;attribute vec4 a_Position;void main(){ gl_Position = u_MVPMatrix * a_Position;}";
 
-const char* const kFillFragment =
-    "#version 120\n"
-    "uniform vec4 input_color;void main(){ gl_FragColor = input_color;}";
+const char* const kFillFragment = "#version 120\n"
+                                  "uniform vec4 input_color;void main(){ gl_FragColor = input_color;}";
 
-}   // namespace
+}  // namespace
 
 // ---- CShaderText ----
 
@@ -46,8 +42,8 @@ CShaderText::CShaderText() : m_uCachedColor(0), m_iCachedAlpha(0), m_uColorUploa
     Build(&m_Green, g_pszTexturedVertex, kTextGreenFragment, "Position", "TexCoordIn", nullptr, "input_color");
 }
 
-void CShaderText::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO,
-                         int iTexture)
+void CShaderText::Render(
+    RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO, int iTexture)
 {
     UseProgram(m_Alpha, pMatrix);
     // A uniform keeps its value in the program: upload only what changed.
@@ -69,8 +65,8 @@ void CShaderText::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, u
 
 CShaderColor::CShaderColor()
 {
-    Build(&m_Translucent, g_pszColoredVertex, kColorTranslucentFragment, "a_Position", "a_Color", nullptr,
-          "input_color");
+    Build(
+        &m_Translucent, g_pszColoredVertex, kColorTranslucentFragment, "a_Position", "a_Color", nullptr, "input_color");
     Build(&m_Opaque, g_pszColoredVertex, kColorOpaqueFragment, "a_Position", "a_Color");
 }
 
@@ -90,10 +86,7 @@ void CShaderColor::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, 
 
 // ---- CShaderRGBA ----
 
-CShaderRGBA::CShaderRGBA()
-{
-    Build(&m_RGBA, g_pszColoredVertex, kRGBAFragment, "a_Position", "a_Color", "AlphaValue");
-}
+CShaderRGBA::CShaderRGBA() { Build(&m_RGBA, g_pszColoredVertex, kRGBAFragment, "a_Position", "a_Color", "AlphaValue"); }
 
 void CShaderRGBA::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, int iVBO, int iMode, int iCount)
 {
@@ -111,8 +104,8 @@ CShaderFill::CShaderFill()
     Build(&m_Fill, kFillVertex, kFillFragment, "a_Position", nullptr, nullptr, "input_color");
 }
 
-void CShaderFill::Draw(const float* pMatrix, float r, float g, float b, float a, int iVBO, int iStride, int iMode,
-                       int iCount)
+void CShaderFill::Draw(
+    const float* pMatrix, float r, float g, float b, float a, int iVBO, int iStride, int iMode, int iCount)
 {
     BindPosition(iVBO, iStride);
     UseProgram(m_Fill, pMatrix);
@@ -121,7 +114,7 @@ void CShaderFill::Draw(const float* pMatrix, float r, float g, float b, float a,
 }
 
 void CShaderFill::Render1(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO,
-                          int iStride, int iBlendSrc, int iBlendDst)
+    int iStride, int iBlendSrc, int iBlendDst)
 {
     const float a = iAlpha / 255.0f;
     float r = Red(uColor), g = Green(uColor), b = Blue(uColor);
@@ -136,7 +129,7 @@ void CShaderFill::Render1(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, 
 }
 
 void CShaderFill::Render2(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO,
-                          int iMode, int iCount, int iStride)
+    int iMode, int iCount, int iStride)
 {
     BlendOn(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Draw(pMatrix, Red(uColor), Green(uColor), Blue(uColor), iAlpha / 255.0f, iVBO, iStride, iMode, iCount);

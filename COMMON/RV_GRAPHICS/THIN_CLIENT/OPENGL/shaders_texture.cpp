@@ -11,10 +11,9 @@ const char* const kAlphaFragment =
     "uniform sampler2D texture;uniform float AlphaValue;varying vec2 TexCoordOut;"
     "void main(){ vec4 texcolor = texture2D(texture, TexCoordOut); gl_FragColor = texcolor * AlphaValue;}";
 
-const char* const kPlainFragment =
-    "#version 120\n"
-    "uniform sampler2D texture;varying vec2 TexCoordOut;"
-    "void main(){ gl_FragColor = texture2D(texture, TexCoordOut);}";
+const char* const kPlainFragment = "#version 120\n"
+                                   "uniform sampler2D texture;varying vec2 TexCoordOut;"
+                                   "void main(){ gl_FragColor = texture2D(texture, TexCoordOut);}";
 
 const char* const kBlendFragment =
     "#version 120\n"
@@ -37,11 +36,10 @@ const char* const kPanelMaskFragment =
     "void main(){ vec3 rgb = texture2D(panel, PanelCoordOut).rgb;"
     " float a = texture2D(texture, TexCoordOut).a * AlphaValue * 4.0; gl_FragColor = vec4(rgb, a);}";
 
-const char* const kSubtractFragment =
-    "#version 120\n"
-    "uniform sampler2D texture;uniform float AlphaValue;varying vec2 TexCoordOut;"
-    "void main(){ float fAPixel = texture2D(texture, TexCoordOut).a * AlphaValue;"
-    " gl_FragColor = vec4(fAPixel, fAPixel, fAPixel, fAPixel);}";
+const char* const kSubtractFragment = "#version 120\n"
+                                      "uniform sampler2D texture;uniform float AlphaValue;varying vec2 TexCoordOut;"
+                                      "void main(){ float fAPixel = texture2D(texture, TexCoordOut).a * AlphaValue;"
+                                      " gl_FragColor = vec4(fAPixel, fAPixel, fAPixel, fAPixel);}";
 
 const char* const kSaturationFragment =
     "#version 120\n"
@@ -66,7 +64,7 @@ void BindTexture(int iUnit, int iTexture)
     glBindTexture(GL_TEXTURE_2D, (GLuint)iTexture);
 }
 
-}   // namespace
+}  // namespace
 
 // ---- CShaderTexture ----
 
@@ -74,8 +72,7 @@ CShaderTexture::CShaderTexture()
 {
     Build(&m_Alpha, g_pszTexturedVertex, kAlphaFragment, "Position", "TexCoordIn", "AlphaValue");
     Build(&m_Plain, g_pszTexturedVertex, kPlainFragment, "Position", "TexCoordIn");
-    Build(&m_Blend, g_pszTexturedVertex, kBlendFragment, "Position", "TexCoordIn", nullptr, "BlendColor",
-          "BlendLevel");
+    Build(&m_Blend, g_pszTexturedVertex, kBlendFragment, "Position", "TexCoordIn", nullptr, "BlendColor", "BlendLevel");
     Build(&m_PanelMask, kPanelMaskVertex, kPanelMaskFragment, "Position", "TexCoordIn", "AlphaValue");
     GLint iPanel = m_PanelMask.iMVP >= 0 ? glGetUniformLocation(m_PanelMask.uProgram, "panel") : -1;
     if (iPanel >= 0) {
@@ -85,7 +82,7 @@ CShaderTexture::CShaderTexture()
 }
 
 void CShaderTexture::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, int iVBO, int iTexture, int iMode,
-                            int iCount, int iBlendSrc, int iBlendDst)
+    int iCount, int iBlendSrc, int iBlendDst)
 {
     if (iAlpha < 1)
         return;
@@ -113,8 +110,8 @@ void CShaderTexture::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha
     glDrawArrays((GLenum)iMode, 0, iCount);
 }
 
-void CShaderTexture::RenderBlend(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO,
-                                 int iTexture, int iMode, int iCount, unsigned int uColor)
+void CShaderTexture::RenderBlend(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO, int iTexture,
+    int iMode, int iCount, unsigned int uColor)
 {
     if (iAlpha < 1)
         return;
@@ -132,7 +129,7 @@ void CShaderTexture::RenderBlend(RVT_MATRIX_CONFIG* pConfig, const float* pMatri
 }
 
 void CShaderTexture::RenderPanel(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, int iAlpha2, int iVBO,
-                                 int iTexture, int iPanelTexture, int iMode, int iCount)
+    int iTexture, int iPanelTexture, int iMode, int iCount)
 {
     const int s = iAlpha * CShaderPanel::g_iPanelAlpha;
     if (s <= 254)
@@ -166,8 +163,8 @@ CShaderAddMode::CShaderAddMode()
     Build(&m_Sub, g_pszTexturedColorVertex, kSubtractFragment, "Position", "TexCoordIn", "AlphaValue");
 }
 
-void CShaderAddMode::Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO, int iTexture,
-                            int iMode, int iCount)
+void CShaderAddMode::Render(
+    RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int iVBO, int iTexture, int iMode, int iCount)
 {
     if (iAlpha <= 0)
         return;
@@ -191,11 +188,11 @@ void CShaderAddMode::Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, in
 CShaderColorSat::CShaderColorSat()
 {
     Build(&m_Sat, g_pszTexturedColorVertex, kSaturationFragment, "Position", "TexCoordIn", "AlphaValue", nullptr,
-          "SatValue");
+        "SatValue");
 }
 
 void CShaderColorSat::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, int iSaturation, int iVBO,
-                             int iTexture, int iMode, int iCount, int iBlendSrc, int iBlendDst)
+    int iTexture, int iMode, int iCount, int iBlendSrc, int iBlendDst)
 {
     if (iAlpha <= 0)
         return;
@@ -210,10 +207,7 @@ void CShaderColorSat::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlph
 
 // ---- CShaderPanel ----
 
-CShaderPanel::CShaderPanel()
-{
-    Build(&m_Panel, kPanelVertex, kPanelFragment, "Position", nullptr);
-}
+CShaderPanel::CShaderPanel() { Build(&m_Panel, kPanelVertex, kPanelFragment, "Position", nullptr); }
 
 void CShaderPanel::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, int iVBO, int iPanelTexture)
 {

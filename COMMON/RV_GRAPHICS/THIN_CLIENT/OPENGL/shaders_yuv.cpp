@@ -4,17 +4,17 @@
 namespace {
 
 // Y as it stands, U = Cb - 0.5, V = Cr - 0.5; the matrix is column-major.
-#define YUV_FRAGMENT(ALPHA)                                                                                      \
-    "#version 120\n"                                                                                           \
-    "uniform sampler2D SamplerY;uniform sampler2D SamplerCb;uniform sampler2D SamplerCr;uniform float AlphaValue;" \
-    "varying vec2 TexCoordOut;"                                                                                \
-    "void main(){ vec3 yuv; vec3 rgb;"                                                                         \
-    " yuv.x = texture2D(SamplerY, TexCoordOut).r;"                                                             \
-    " yuv.y = texture2D(SamplerCb, TexCoordOut).r - 0.5;"                                                      \
-    " yuv.z = texture2D(SamplerCr, TexCoordOut).r - 0.5;"                                                      \
-    " rgb = mat3(     1,          1,          1,"                                                              \
-    "                 0,          -.21482,    2.12798,"                                                        \
-    "                 1.28033,    -.38059,    0 ) * yuv;"                                                      \
+#define YUV_FRAGMENT(ALPHA)                                                                                            \
+    "#version 120\n"                                                                                                   \
+    "uniform sampler2D SamplerY;uniform sampler2D SamplerCb;uniform sampler2D SamplerCr;uniform float AlphaValue;"     \
+    "varying vec2 TexCoordOut;"                                                                                        \
+    "void main(){ vec3 yuv; vec3 rgb;"                                                                                 \
+    " yuv.x = texture2D(SamplerY, TexCoordOut).r;"                                                                     \
+    " yuv.y = texture2D(SamplerCb, TexCoordOut).r - 0.5;"                                                              \
+    " yuv.z = texture2D(SamplerCr, TexCoordOut).r - 0.5;"                                                              \
+    " rgb = mat3(     1,          1,          1,"                                                                      \
+    "                 0,          -.21482,    2.12798,"                                                                \
+    "                 1.28033,    -.38059,    0 ) * yuv;"                                                              \
     " gl_FragColor = vec4(rgb, " ALPHA ");}"
 
 const char* const kTranslucentFragment = YUV_FRAGMENT("AlphaValue");
@@ -30,7 +30,7 @@ void SetSamplers(const RVT_PROGRAM& program)
     glUniform1i(glGetUniformLocation(program.uProgram, "SamplerCr"), 2);
 }
 
-}   // namespace
+}  // namespace
 
 CShaderYUV422::CShaderYUV422()
 {
@@ -40,8 +40,8 @@ CShaderYUV422::CShaderYUV422()
     SetSamplers(m_Opaque);
 }
 
-void CShaderYUV422::Render(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, int iVBO, int iTextureY,
-                           int iTextureCb, int iTextureCr)
+void CShaderYUV422::Render(
+    RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, int iVBO, int iTextureY, int iTextureCb, int iTextureCr)
 {
     if (iAlpha > 254) {
         BlendOff();

@@ -17,20 +17,14 @@ namespace {
 const unsigned int NO_TEXTURE = CGLDIB::NO_TEXTURE;
 
 // 4:2:0 chroma covers two luma samples each way, rounding up.
-int Half(int i)
-{
-    return (i + 1) / 2;
-}
+int Half(int i) { return (i + 1) / 2; }
 
 int SameInsets(const RVT_INSETS& a, const RVT_INSETS& b)
 {
     return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
 }
 
-int Clamp(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Insets that leave at least one column and one row.
 RVT_INSETS ClampInsets(RVT_INSETS crop, int iWidth, int iHeight)
@@ -44,10 +38,7 @@ RVT_INSETS ClampInsets(RVT_INSETS crop, int iWidth, int iHeight)
 
 // Bytes a plane of iRows rows, iStride apart, of which each holds iBytes,
 // really spans: the last row need not be padded to the stride.
-size_t PlaneSpan(int iRows, int iStride, int iBytes)
-{
-    return (size_t)(iRows - 1) * (size_t)iStride + (size_t)iBytes;
-}
+size_t PlaneSpan(int iRows, int iStride, int iBytes) { return (size_t)(iRows - 1) * (size_t)iStride + (size_t)iBytes; }
 
 // A window of fraction w (of [lo, hi]) centred at c thousandths, moved back
 // inside [lo, hi].
@@ -67,11 +58,15 @@ void ZoomRange(float lo, float hi, int c, int iZoom, float* pLo, float* pHi)
 }  // namespace
 
 CYUVDIB::CYUVDIB()
-    : m_pPlane{nullptr, nullptr, nullptr}, m_nCapacity{0, 0, 0}, m_bHavePicture(0), m_bPictureUploaded(0),
-      m_uTexture{NO_TEXTURE, NO_TEXTURE, NO_TEXTURE}, m_iOrientBuilt(0), m_iLastOrient(ORIENT_UPRIGHT),
+    : m_pPlane {nullptr, nullptr, nullptr},
+      m_nCapacity {0, 0, 0},
+      m_bHavePicture(0),
+      m_bPictureUploaded(0),
+      m_uTexture {NO_TEXTURE, NO_TEXTURE, NO_TEXTURE},
+      m_iOrientBuilt(0),
+      m_iLastOrient(ORIENT_UPRIGHT),
       m_uPlaneUploads(0)
-{
-}
+{}
 
 CYUVDIB::~CYUVDIB()
 {
@@ -233,13 +228,10 @@ void CYUVDIB::OnGLContextLost()
     m_Quad.OnGLContextLost();
 }
 
-int CYUVDIB::GetTextureID()
-{
-    return m_uTexture[0] == NO_TEXTURE ? -1 : (int)m_uTexture[0];
-}
+int CYUVDIB::GetTextureID() { return m_uTexture[0] == NO_TEXTURE ? -1 : (int)m_uTexture[0]; }
 
-void CYUVDIB::TextureWindow(int iWidth, int iHeight, int iStrideY, RVT_INSETS crop, int cx, int cy, int iZoom,
-                            float pWindow[4])
+void CYUVDIB::TextureWindow(
+    int iWidth, int iHeight, int iStrideY, RVT_INSETS crop, int cx, int cy, int iZoom, float pWindow[4])
 {
     // In floating point: callers may pass any ints, and none may overflow.
     const float fS = (float)(iStrideY > 0 ? iStrideY : 1);
@@ -266,12 +258,12 @@ void CYUVDIB::BuildQuad(const CRVRect& rc, int iOrient, const float pWindow[4], 
     const float fCorner[4][2] = {{fX0, fY0}, {fX0, fY1}, {fX1, fY0}, {fX1, fY1}};
     // Where the texture corners (uL, vT), (uL, vB), (uR, vT), (uR, vB) go.
     static const int kPlace[6][4] = {
-        {TL, BL, TR, BR},   // upright
-        {TL, BL, TR, BR},   // (1 is resolved by the caller)
-        {BR, TR, BL, TL},   // 180 degrees
-        {TL, TR, BL, BR},   // transposed
-        {BL, BR, TL, TR},   // 90 degrees counter-clockwise
-        {TR, BR, TL, BL},   // mirrored left to right
+        {TL, BL, TR, BR},  // upright
+        {TL, BL, TR, BR},  // (1 is resolved by the caller)
+        {BR, TR, BL, TL},  // 180 degrees
+        {TL, TR, BL, BR},  // transposed
+        {BL, BR, TL, TR},  // 90 degrees counter-clockwise
+        {TR, BR, TL, BL},  // mirrored left to right
     };
     const int* pPlace = kPlace[(iOrient >= 0 && iOrient < 6) ? iOrient : 0];
     const float fU[4] = {pWindow[0], pWindow[0], pWindow[1], pWindow[1]};
@@ -286,8 +278,8 @@ void CYUVDIB::BuildQuad(const CRVRect& rc, int iOrient, const float pWindow[4], 
     }
 }
 
-int CYUVDIB::Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX_CONFIG* pConfig,
-                    const float* pMatrix, RVT_RENDER_PARAMS* pParams)
+int CYUVDIB::Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX_CONFIG* pConfig, const float* pMatrix,
+    RVT_RENDER_PARAMS* pParams)
 {
     if (m_uTexture[0] == NO_TEXTURE || g_pShaderYUV422 == nullptr)
         return 0;
@@ -302,29 +294,30 @@ int CYUVDIB::Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX
     const PICTURE& pic = m_Shown;
     int bCrop = !SameInsets(pic.crop, m_Built.crop);
     int bOrient = iOrient != m_iOrientBuilt;
-    int bPicture = pic.iWidth != m_Built.iWidth || pic.iHeight != m_Built.iHeight || pic.iStride[0] != m_Built.iStride[0];
+    int bPicture =
+        pic.iWidth != m_Built.iWidth || pic.iHeight != m_Built.iHeight || pic.iStride[0] != m_Built.iStride[0];
     if (m_Quad.BufferID() == -1 || rcDest != m_rcBuilt || bCrop || bOrient || bPicture || ViewChanged()) {
         if (bCrop)
-            RVLog(RV_LOG_DEBUG, "Crop Changed %d %d %d %d", pic.crop.left, pic.crop.right, pic.crop.top,
-                  pic.crop.bottom);
+            RVLog(
+                RV_LOG_DEBUG, "Crop Changed %d %d %d %d", pic.crop.left, pic.crop.right, pic.crop.top, pic.crop.bottom);
         if (bOrient)
             RVLog(RV_LOG_DEBUG, "Orientation Changed");
         float fWindow[4], fVertices[QUAD_FLOATS];
-        TextureWindow(pic.iWidth, pic.iHeight, pic.iStride[0], pic.crop, ViewCoord(0), ViewCoord(1), ViewCoord(2),
-                      fWindow);
+        TextureWindow(
+            pic.iWidth, pic.iHeight, pic.iStride[0], pic.crop, ViewCoord(0), ViewCoord(1), ViewCoord(2), fWindow);
         BuildQuad(rcDest, iOrient, fWindow, fVertices);
         m_Quad.Write(fVertices);
         m_rcBuilt = rcDest;
         m_iOrientBuilt = iOrient;
         m_Built = pic;
         ClearViewChanged();
-        RVLog(RV_LOG_DEBUG, "Vtx Buf Created %d %d %dx%d %.3fx%.3f", rcDest.x, rcDest.y, rcDest.width,
-              rcDest.height, (double)(fWindow[1] - fWindow[0]), (double)(fWindow[3] - fWindow[2]));
+        RVLog(RV_LOG_DEBUG, "Vtx Buf Created %d %d %dx%d %.3fx%.3f", rcDest.x, rcDest.y, rcDest.width, rcDest.height,
+            (double)(fWindow[1] - fWindow[0]), (double)(fWindow[3] - fWindow[2]));
     }
     if (m_Quad.BufferID() == -1)
         return 0;
     int iAlpha = pParams ? (int)(pParams->uAlpha > 255 ? 255 : pParams->uAlpha) : 255;
-    g_pShaderYUV422->Render(pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture[0], (int)m_uTexture[1],
-                            (int)m_uTexture[2]);
+    g_pShaderYUV422->Render(
+        pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture[0], (int)m_uTexture[1], (int)m_uTexture[2]);
     return 1;
 }

@@ -33,14 +33,13 @@ public:
     // Four vertices of x, y, z, u, v.
     enum { QUAD_FLOATS = 20 };
     // Orientations as this object reads them.
-    enum
-    {
+    enum {
         ORIENT_UPRIGHT = 0,
-        ORIENT_LAST = 1,            // keep the orientation used last
+        ORIENT_LAST = 1,  // keep the orientation used last
         ORIENT_180 = 2,
-        ORIENT_TRANSPOSED = 3,      // mirrored about the top-left to bottom-right diagonal
+        ORIENT_TRANSPOSED = 3,  // mirrored about the top-left to bottom-right diagonal
         ORIENT_90_CCW = 4,
-        ORIENT_MIRRORED = 5,        // left and right exchanged
+        ORIENT_MIRRORED = 5,  // left and right exchanged
     };
 
     CYUVDIB();
@@ -57,7 +56,7 @@ public:
     // Drawing thread: 0 when nothing was uploaded yet (or there is no YUV
     // program); the caller then draws its fallback.
     int Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX_CONFIG* pConfig, const float* pMatrix,
-               RVT_RENDER_PARAMS* pParams) override;
+        RVT_RENDER_PARAMS* pParams) override;
     void OnGLContextLost() override;
     // The Y plane's texture.
     int GetTextureID() override;
@@ -66,8 +65,8 @@ public:
     // held in textures iStrideY wide: the crop insets, then, for a zoom above
     // 1000 thousandths, a window 1000 / zoom as large centred at (cx, cy)
     // thousandths of the cropped picture and moved back inside it.
-    static void TextureWindow(int iWidth, int iHeight, int iStrideY, RVT_INSETS crop, int cx, int cy, int iZoom,
-                              float pWindow[4]);
+    static void TextureWindow(
+        int iWidth, int iHeight, int iStrideY, RVT_INSETS crop, int cx, int cy, int iZoom, float pWindow[4]);
     // The triangle-strip quad over rc whose vertices carry the window's
     // corners (uL, vT), (uL, vB), (uR, vT), (uR, vB), placed for the
     // orientation (values other than 0 and 2 .. 5 are upright).
@@ -114,10 +113,10 @@ private:
     int m_bPictureUploaded;
 
     // Drawing thread only.
-    unsigned int m_uTexture[3];     // Y, Cb, Cr; 0xFFFFFFFF when none
-    PICTURE m_Shown;                // the picture in the textures
+    unsigned int m_uTexture[3];  // Y, Cb, Cr; 0xFFFFFFFF when none
+    PICTURE m_Shown;             // the picture in the textures
     CQuad m_Quad;
-    CRVRect m_rcBuilt;              // what the quad was built with
+    CRVRect m_rcBuilt;  // what the quad was built with
     int m_iOrientBuilt;
     PICTURE m_Built;
     int m_iLastOrient;

@@ -30,24 +30,24 @@ CSurf::CSurf(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
       m_pAnimations(nullptr),
       m_pNextAnimating(nullptr),
       m_rcTransform(0, 0, 1000, 1000),
-      m_iRotation{0, 0, 0},
+      m_iRotation {0, 0, 0},
       m_iContentX(0),
       m_iContentY(0),
       m_bStencilSet(0),
-      m_ptTouch1{0, 0},
-      m_ptTouch2{0, 0},
+      m_ptTouch1 {0, 0},
+      m_ptTouch2 {0, 0},
       m_iStartScale(1000),
       m_iStartOffX(0),
       m_iStartOffY(0),
       m_iScale(1000),
       m_iPinchOffX(0),
       m_iPinchOffY(0),
-      m_iScaleLimit{1000, 1000, 1000, 1000},
-      m_iOffsetLimit{0, 0, 0, 0},
+      m_iScaleLimit {1000, 1000, 1000, 1000},
+      m_iOffsetLimit {0, 0, 0, 0},
       m_iPinchMin(1000),
       m_iPinchMax(20000),
       m_uLastScaleReport(0),
-      m_iSpare{-1, -1}
+      m_iSpare {-1, -1}
 {
     m_rcPos[0] = rc0;
     m_rcPos[1] = rc1;
@@ -90,15 +90,9 @@ CSurf::~CSurf()
     }
 }
 
-int CSurf::StateFlags()
-{
-    return m_iState;
-}
+int CSurf::StateFlags() { return m_iState; }
 
-void CSurf::StateFlags(int iFlags)
-{
-    m_iState = iFlags;
-}
+void CSurf::StateFlags(int iFlags) { m_iState = iFlags; }
 
 void CSurf::Attribs(int iAttribs)
 {
@@ -111,20 +105,11 @@ void CSurf::Attribs(int iAttribs)
         m_pCacheOwner = this;
 }
 
-CSurf* CSurf::CreateSubSurface(int, int, CRVRect, CRVRect)
-{
-    return nullptr;
-}
+CSurf* CSurf::CreateSubSurface(int, int, CRVRect, CRVRect) { return nullptr; }
 
-CRenderObject* CSurf::GetRenderObject()
-{
-    return nullptr;
-}
+CRenderObject* CSurf::GetRenderObject() { return nullptr; }
 
-int CSurf::RenderThis(int, CClipStack*, float*, RVT_MATRIX_CONFIG*)
-{
-    return 0;
-}
+int CSurf::RenderThis(int, CClipStack*, float*, RVT_MATRIX_CONFIG*) { return 0; }
 
 void CSurf::SetSurfaceProps(CRVMSG*, int) {}
 void CSurf::SetAttributeExt(int, int, int, int) {}
@@ -135,10 +120,7 @@ void CSurf::AnimationsCompleted() {}
 void CSurf::MovePage(ORIENT, int) {}
 void CSurf::MoveCommand(ORIENT, int, int, CRVRect) {}
 
-int CSurf::OnChildGainCursor(CSurf*)
-{
-    return 0;
-}
+int CSurf::OnChildGainCursor(CSurf*) { return 0; }
 
 void CSurf::EvaluateVisibility()
 {
@@ -161,13 +143,10 @@ void CSurf::InvalidateGraphStorePointers()
 SIZE CSurf::PreferredSize(ORIENT eOrient)
 {
     const CRVRect& rc = m_rcPos[OrientIndex(eOrient)];
-    return SIZE{rc.width, rc.height};
+    return SIZE {rc.width, rc.height};
 }
 
-int CSurf::PreferredDY(ORIENT eOrient, int)
-{
-    return m_rcPos[OrientIndex(eOrient)].height;
-}
+int CSurf::PreferredDY(ORIENT eOrient, int) { return m_rcPos[OrientIndex(eOrient)].height; }
 
 // ---- tree ----
 
@@ -225,7 +204,7 @@ CSurf* CSurf::RemoveSubSurf(CSurf* pChild)
     else if (m_pFirstChild == pChild)
         m_pFirstChild = pChild->m_pNext;
     else
-        return nullptr;     // not in this list
+        return nullptr;  // not in this list
     if (pChild->m_pNext)
         pChild->m_pNext->m_pPrev = pChild->m_pPrev;
     else
@@ -420,10 +399,7 @@ void CSurf::SetRotation(int iAxis, int iValue)
     Invalidate();
 }
 
-int CSurf::GetRotation(int iAxis) const
-{
-    return (iAxis >= 0 && iAxis <= 2) ? m_iRotation[iAxis] : 0;
-}
+int CSurf::GetRotation(int iAxis) const { return (iAxis >= 0 && iAxis <= 2) ? m_iRotation[iAxis] : 0; }
 
 void CSurf::SetTransform(CRVRect rcTransform)
 {
@@ -440,10 +416,7 @@ void CSurf::SetTransform(CRVRect rcTransform)
 
 // ---- messages ----
 
-int CSurf::SendMSG(CRVMSG* pMsg)
-{
-    return g_pRVServer ? g_pRVServer->SendMSG(pMsg) : 0;
-}
+int CSurf::SendMSG(CRVMSG* pMsg) { return g_pRVServer ? g_pRVServer->SendMSG(pMsg) : 0; }
 
 void CSurf::TXPosition(ORIENT eOrient, int iFlag)
 {

@@ -27,8 +27,7 @@ struct RVT_TEXT_RENDER_PARAMS;
 
 // Screen orientation: 0 or 1. Render objects also see 2, 3 and 4, so every
 // int is a valid value (fixed underlying type).
-enum ORIENT : int
-{
+enum ORIENT : int {
     ORIENT_0 = 0,
     ORIENT_1 = 1,
 };
@@ -40,16 +39,14 @@ typedef int POSITION_CTX;
 typedef int MODIFY_CONTEXT;
 
 // How an animation moves from its start to its end.
-enum ACCEL_PROFILE : int
-{
-    ACCEL_TRAPEZOID = 0,    // speeds up, glides, slows down
+enum ACCEL_PROFILE : int {
+    ACCEL_TRAPEZOID = 0,  // speeds up, glides, slows down
     ACCEL_EASE_OUT = 1,
     ACCEL_LINEAR = 2,
 };
 
 // Whether the main window waits for an animation (message 20121 does).
-enum ANIMATION_TERM : int
-{
+enum ANIMATION_TERM : int {
     ANIMATION_TERM_WAIT = 0,
     ANIMATION_TERM_NO_WAIT = 1,
 };
@@ -61,26 +58,26 @@ enum { ANIMATION_BOTH_ORIENTATIONS = 2 };
 struct RVT_JOG_COMMAND
 {
     ORIENT eOrientation;
-    int iMode;          // -1 stop and report, 2 jog to the left end, 3 to the right end
+    int iMode;  // -1 stop and report, 2 jog to the left end, 3 to the right end
     int iLeftEnd;
     int iRightEnd;
-    int iSpeed;         // units per second
-    int iThreshold;     // report after moving more than this; 0 never
+    int iSpeed;      // units per second
+    int iThreshold;  // report after moving more than this; 0 never
 };
 
 // What the drawing traversal hands down the tree.
 struct RVT_MATRIX_CONFIG
 {
-    int iOffsetX = 0;           // running 2-D offset of the surface being drawn
+    int iOffsetX = 0;  // running 2-D offset of the surface being drawn
     int iOffsetY = 0;
-    int iClipCount = 0;         // nesting of stencil clips; only the outermost draws
-    int iDepth = 0;             // tree depth of the surface being drawn
+    int iClipCount = 0;  // nesting of stencil clips; only the outermost draws
+    int iDepth = 0;      // tree depth of the surface being drawn
     ORIENT eOrientation = ORIENT_0;
-    int iOrientMode = 0;        // 0 none, 1 turning to orientation 0, 2 turning to 1
-    int iOrientProgress = 0;    // 0 .. 1000
+    int iOrientMode = 0;      // 0 none, 1 turning to orientation 0, 2 turning to 1
+    int iOrientProgress = 0;  // 0 .. 1000
     // The stencil clip last written this frame, so an equal one is not redrawn.
-    int bStencilValid = 0;      // rcStencil and fStencilMatrix hold a clip
-    int bStencilUsed = 0;       // a clip was written this frame: clear before the next
+    int bStencilValid = 0;  // rcStencil and fStencilMatrix hold a clip
+    int bStencilUsed = 0;   // a clip was written this frame: clear before the next
     CRVRect rcStencil;
     float fStencilMatrix[16] = {};
 };
@@ -90,15 +87,14 @@ class CSurf
 {
 public:
     // Attribute bits (set by the controller).
-    enum
-    {
+    enum {
         SA_CACHE_OWNER = 0x8,
         SA_KIND_16 = 0x10,
         SA_HIDE_ORIENT_0 = 0x20,
         SA_HIDE_ORIENT_1 = 0x40,
         SA_TEXT_ATLAS = 0x200,
         SA_TOUCHABLE = 0x400,
-        SA_DELAYED_PRESS = 0x800,   // also: pinch-scalable
+        SA_DELAYED_PRESS = 0x800,  // also: pinch-scalable
         SA_HIT_2 = 0x1000,
         SA_STENCIL_CLIP = 0x2000,
         SA_HIT_4 = 0x8000,
@@ -106,8 +102,7 @@ public:
         SA_OWN_CONTENT_OFFSET = (int)0x80000000,
     };
     // State bits (kept by the engine).
-    enum
-    {
+    enum {
         SS_NEEDS_REDRAW = 0x1,
         SS_HIDDEN = 0x4,
         SS_DRAWN = 0x8,
@@ -257,13 +252,13 @@ public:
     // A value by key: a running animation of the key is kept when it already
     // ends at iTo or accepts the new end, else replaced; nothing starts when
     // iFrom equals iTo.
-    void Animate(int iKey, int iFrom, int iTo, unsigned int uDuration, unsigned int uDelay, ACCEL_PROFILE eProfile,
-                 int iFlags);
+    void Animate(
+        int iKey, int iFrom, int iTo, unsigned int uDuration, unsigned int uDelay, ACCEL_PROFILE eProfile, int iFlags);
     // A rectangle by key and orientation: a running one is retargeted; a
     // duration of 0 applies the end at once (transform for key 9, else the
     // position, without a redraw request). iFlags is carried, not used.
     void Animate(ORIENT eOrient, int iKey, CRVRect rcFrom, CRVRect rcTo, int iFlags, unsigned int uDuration,
-                 unsigned int uDelay, ACCEL_PROFILE eProfile, ANIMATION_TERM eTerm);
+        unsigned int uDelay, ACCEL_PROFILE eProfile, ANIMATION_TERM eTerm);
     // Colours 0x00RRGGBB; only when they differ.
     void AnimateColor(int iKey, unsigned int uFrom, unsigned int uTo, unsigned int uDuration);
     // Kinetic motion from iStart; replaces the key's animations.
@@ -333,7 +328,11 @@ public:
     void TextAtlasOwner(CSurf* pOwner) { m_pTextAtlasOwner = pOwner; }
     int ContentOffsetX() const { return m_iContentX; }
     int ContentOffsetY() const { return m_iContentY; }
-    void SetContentOffset(int x, int y) { m_iContentX = x; m_iContentY = y; }
+    void SetContentOffset(int x, int y)
+    {
+        m_iContentX = x;
+        m_iContentY = y;
+    }
     const float* Matrix() const { return m_fMatrix; }
     // Pinch state.
     int TouchScale() const { return m_iScale; }
@@ -390,7 +389,7 @@ protected:
     CSurfIDIndex* m_pIDIndex = nullptr;
     CSurf* m_pCacheOwner;
     CSurf* m_pTextAtlasOwner;
-    CTextAtlas* m_pTextAtlas;       // made by the first text that asks an owner
+    CTextAtlas* m_pTextAtlas;  // made by the first text that asks an owner
     int m_iID;
     int m_iAlpha;
     int m_iAttribs;
@@ -401,29 +400,29 @@ protected:
     CSurf* m_pLastChild;
     int m_iState;
     CSurfAnimation* m_pAnimations;
-    CSurf* m_pNextAnimating;        // link of the main window's animating list
-    int m_bInAnimationRound = 0;    // ProcessAnimations walks m_pAnimations
+    CSurf* m_pNextAnimating;      // link of the main window's animating list
+    int m_bInAnimationRound = 0;  // ProcessAnimations walks m_pAnimations
     // Jog reports: x and y last reported, and the report threshold (width).
     CRVRect m_rcSpare;
-    CRVRect m_rcTransform;          // x offset, y offset, x scale, y scale
+    CRVRect m_rcTransform;  // x offset, y offset, x scale, y scale
     int m_iRotation[3];
     int m_iContentX;
     int m_iContentY;
     float m_fMatrix[16];
-    int m_bStencilSet;              // this surface set a stencil clip in Render
+    int m_bStencilSet;  // this surface set a stencil clip in Render
     // Pinch.
-    POINT m_ptTouch1;               // first finger at touch-down
-    POINT m_ptTouch2;               // second finger at its touch-down
+    POINT m_ptTouch1;  // first finger at touch-down
+    POINT m_ptTouch2;  // second finger at its touch-down
     int m_iStartScale;
     int m_iStartOffX;
     int m_iStartOffY;
-    int m_iScale;                   // per mille
+    int m_iScale;  // per mille
     int m_iPinchOffX;
     int m_iPinchOffY;
-    int m_iScaleLimit[4];           // x min, x max, y min, y max
-    int m_iOffsetLimit[4];          // x min, x max, y min, y max
+    int m_iScaleLimit[4];   // x min, x max, y min, y max
+    int m_iOffsetLimit[4];  // x min, x max, y min, y max
     int m_iPinchMin;
     int m_iPinchMax;
-    unsigned int m_uLastScaleReport;   // millisecond tick
+    unsigned int m_uLastScaleReport;  // millisecond tick
     int m_iSpare[2];
 };

@@ -38,10 +38,7 @@ private:
     CRVCritical* m_pLock;
 };
 
-unsigned int NonNegative(int iTime)
-{
-    return iTime > 0 ? (unsigned int)iTime : 0u;
-}
+unsigned int NonNegative(int iTime) { return iTime > 0 ? (unsigned int)iTime : 0u; }
 
 }  // namespace
 
@@ -110,8 +107,8 @@ void CSurf::StopAnimation(int iKey, ORIENT eOrient)
 
 // ---- starting ----
 
-void CSurf::Animate(int iKey, int iFrom, int iTo, unsigned int uDuration, unsigned int uDelay,
-                    ACCEL_PROFILE eProfile, int iFlags)
+void CSurf::Animate(
+    int iKey, int iFrom, int iTo, unsigned int uDuration, unsigned int uDelay, ACCEL_PROFILE eProfile, int iFlags)
 {
     CAnimationListHold hold;
     CSurfAnimation* p = m_pAnimations;
@@ -127,11 +124,11 @@ void CSurf::Animate(int iKey, int iFrom, int iTo, unsigned int uDuration, unsign
     if (iFrom == iTo)
         return;
     AddAnimation(new CSurfAnimation(iKey, iFrom, iTo, uDuration, uDelay, eProfile, iFlags, CMainWnd::m_eOrientation,
-                                    ANIMATION_TERM_WAIT, SurfNow()));
+        ANIMATION_TERM_WAIT, SurfNow()));
 }
 
 void CSurf::Animate(ORIENT eOrient, int iKey, CRVRect rcFrom, CRVRect rcTo, int, unsigned int uDuration,
-                    unsigned int uDelay, ACCEL_PROFILE eProfile, ANIMATION_TERM eTerm)
+    unsigned int uDelay, ACCEL_PROFILE eProfile, ANIMATION_TERM eTerm)
 {
     CAnimationListHold hold;
     for (CSurfAnimation* p = m_pAnimations; p; p = p->m_pNext) {
@@ -168,8 +165,8 @@ void CSurf::AnimateWithDecel(int iKey, int iStart, int iVelocity, int iDecel, in
 {
     CAnimationListHold hold;
     StopAnimation(iKey, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
-    AddAnimation(new CSurfDecelAnimation(iKey, iStart, iVelocity, iDecel, iLower, iUpper, CMainWnd::m_eOrientation,
-                                         SurfNow()));
+    AddAnimation(
+        new CSurfDecelAnimation(iKey, iStart, iVelocity, iDecel, iLower, iUpper, CMainWnd::m_eOrientation, SurfNow()));
 }
 
 void CSurf::AnimateJog(ORIENT eOrient, int iKey, int iStart, int iEnd, int iSpeed, int iThreshold)

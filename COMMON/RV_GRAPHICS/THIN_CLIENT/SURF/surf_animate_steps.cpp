@@ -21,8 +21,7 @@
 namespace {
 
 // Step commands.
-enum
-{
+enum {
     STEP_POSITION = 1,
     STEP_ALPHA = 2,
     STEP_ATTRIBUTE = 4,
@@ -41,9 +40,9 @@ enum { PAUSE_SLICE_MS = 20 };
 
 struct ANIMATION_HEADER
 {
-    unsigned int uDuration;     // of every step not done at once
-    ACCEL_PROFILE eProfile;     // of position, transform and rotation steps
-    unsigned int uPause;        // ms after all steps
+    unsigned int uDuration;  // of every step not done at once
+    ACCEL_PROFILE eProfile;  // of position, transform and rotation steps
+    unsigned int uPause;     // ms after all steps
 };
 
 struct ANIMATION_STEP
@@ -84,28 +83,16 @@ int ReadStep(CRVMSG* pMsg, ANIMATION_STEP* pStep)
     return !pMsg->Error();
 }
 
-int ClampAlpha(int v)
-{
-    return std::clamp(v, 0, 255);
-}
+int ClampAlpha(int v) { return std::clamp(v, 0, 255); }
 
 // Step offsets come from the controller unchecked; sums saturate rather
 // than overflow.
-int ClampToInt(long long v)
-{
-    return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : (int)v);
-}
+int ClampToInt(long long v) { return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : (int)v); }
 
-int Centre(int iStart, int iSize)
-{
-    return ClampToInt(((long long)iStart * 2 + iSize) / 2);
-}
+int Centre(int iStart, int iSize) { return ClampToInt(((long long)iStart * 2 + iSize) / 2); }
 
 // Per mille of a size; 1000 for a target without size.
-int Scale(int iOther, int iTarget)
-{
-    return iTarget > 0 ? ClampToInt((long long)iOther * 1000 / iTarget) : 1000;
-}
+int Scale(int iOther, int iTarget) { return iTarget > 0 ? ClampToInt((long long)iOther * 1000 / iTarget) : 1000; }
 
 // The transform that makes pTarget cover pOther (identity without it).
 CRVRect CoverTransform(CSurf* pTarget, CSurf* pOther, ORIENT eOrient)
@@ -115,8 +102,8 @@ CRVRect CoverTransform(CSurf* pTarget, CSurf* pOther, ORIENT eOrient)
     const CRVRect t = pTarget->ScreenRect(eOrient);
     const CRVRect o = pOther->ScreenRect(eOrient);
     return CRVRect(ClampToInt((long long)Centre(o.x, o.width) - Centre(t.x, t.width)),
-                   ClampToInt((long long)Centre(o.y, o.height) - Centre(t.y, t.height)), Scale(o.width, t.width),
-                   Scale(o.height, t.height));
+        ClampToInt((long long)Centre(o.y, o.height) - Centre(t.y, t.height)), Scale(o.width, t.width),
+        Scale(o.height, t.height));
 }
 
 // Scale (per mille) about a point given from the surface's top left.
@@ -131,8 +118,7 @@ class CStepRunner
 public:
     CStepRunner(CSurf* pSurf, const ANIMATION_HEADER& header)
         : m_pSurf(pSurf), m_h(header), m_eOrient(CMainWnd::m_eOrientation)
-    {
-    }
+    {}
     void Run(const ANIMATION_STEP& s);
 
 private:
@@ -186,7 +172,7 @@ void CStepRunner::Run(const ANIMATION_STEP& s)
     switch (s.iCommand) {
     case STEP_POSITION:
         pTarget->Animate(m_eOrient, AK_POSITION, pTarget->Position(m_eOrient), s.rc, s.iFlags, uDuration, s.uDelay,
-                         m_h.eProfile, ANIMATION_TERM_WAIT);
+            m_h.eProfile, ANIMATION_TERM_WAIT);
         // A move done at once is not drawn by itself.
         if (uDuration == 0)
             pTarget->Invalidate();
@@ -204,13 +190,13 @@ void CStepRunner::Run(const ANIMATION_STEP& s)
         break;
     case STEP_COVER:
         pTarget->Animate(m_eOrient, AK_TRANSFORM, pTarget->GetTransform(),
-                         CoverTransform(pTarget, Anywhere(s.iValue1), m_eOrient), s.iFlags, uDuration, s.uDelay,
-                         m_h.eProfile, ANIMATION_TERM_WAIT);
+            CoverTransform(pTarget, Anywhere(s.iValue1), m_eOrient), s.iFlags, uDuration, s.uDelay, m_h.eProfile,
+            ANIMATION_TERM_WAIT);
         break;
     case STEP_CURSOR:
         if (g_pMainWindow)
             g_pMainWindow->SetCursorPosition(s.iTarget, (s.iValue1 >> 16) & 0xFFFF, s.iValue1 & 0xFFFF,
-                                             (s.iValue2 >> 16) & 0xFFFF, s.iValue2 & 0xFFFF, m_h.uDuration);
+                (s.iValue2 >> 16) & 0xFFFF, s.iValue2 & 0xFFFF, m_h.uDuration);
         break;
     case STEP_ROTATION: {
         if (s.iValue1 < 0 || s.iValue1 > 2)
@@ -220,8 +206,8 @@ void CStepRunner::Run(const ANIMATION_STEP& s)
             pTarget->StopAnimation(iKey, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
             pTarget->SetRotation(s.iValue1, s.iValue2);
         } else {
-            pTarget->Animate(iKey, pTarget->GetRotation(s.iValue1), s.iValue2, uDuration, s.uDelay, m_h.eProfile,
-                             s.iFlags);
+            pTarget->Animate(
+                iKey, pTarget->GetRotation(s.iValue1), s.iValue2, uDuration, s.uDelay, m_h.eProfile, s.iFlags);
         }
         break;
     }
@@ -234,9 +220,9 @@ void CStepRunner::Run(const ANIMATION_STEP& s)
         if (CSurf* pZoomed = Anywhere(s.iValue1)) {
             const CRVRect pos = pZoomed->Position(m_eOrient);
             const CRVRect to(ZoomOffset(s.rc.x, pos.width, s.rc.width), ZoomOffset(s.rc.y, pos.height, s.rc.height),
-                             s.rc.width, s.rc.height);
+                s.rc.width, s.rc.height);
             pZoomed->Animate(m_eOrient, AK_TRANSFORM, pZoomed->GetTransform(), to, s.iFlags, uDuration, s.uDelay,
-                             m_h.eProfile, ANIMATION_TERM_WAIT);
+                m_h.eProfile, ANIMATION_TERM_WAIT);
         }
         break;
     case STEP_BOUNCE:
@@ -245,8 +231,8 @@ void CStepRunner::Run(const ANIMATION_STEP& s)
             CRVRect to = from;
             to.x = ClampToInt((long long)to.x + s.rc.x);
             to.y = ClampToInt((long long)to.y + s.rc.y);
-            pBounced->Animate(m_eOrient, AK_BOUNCE, from, to, s.iFlags, uDuration, s.uDelay, m_h.eProfile,
-                              ANIMATION_TERM_WAIT);
+            pBounced->Animate(
+                m_eOrient, AK_BOUNCE, from, to, s.iFlags, uDuration, s.uDelay, m_h.eProfile, ANIMATION_TERM_WAIT);
         }
         break;
     case STEP_ATTRIBUTE_EXT:
@@ -261,7 +247,7 @@ void CStepRunner::Run(const ANIMATION_STEP& s)
 unsigned int RunSteps(CSurf* pSurf, CRVMSG* pMsg)
 {
     pMsg->ResetRead();
-    pMsg->GetInt();     // the surface ID
+    pMsg->GetInt();  // the surface ID
     const ANIMATION_HEADER h = ReadHeader(pMsg->GetInt());
     int iCount = pMsg->GetInt();
     if (pMsg->Error())

@@ -14,21 +14,14 @@ const long long MS_PER_S = 1000;
 const unsigned int RAMP_LIMIT_MS = 500;
 const unsigned int RAMP_LIMIT_FROM_MS = 1500;
 
-long long MulDiv(long long a, long long b, long long c)
-{
-    return (long long)((__int128)a * b / c);
-}
+long long MulDiv(long long a, long long b, long long c) { return (long long)((__int128)a * b / c); }
 
-long long Clamp(long long v, long long lo, long long hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+long long Clamp(long long v, long long lo, long long hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
 CSurfAnimation::CSurfAnimation(int iKey, int iFrom, int iTo, unsigned int uDuration, unsigned int uDelay,
-                               ACCEL_PROFILE eProfile, int iFlags, ORIENT eOrient, ANIMATION_TERM eTerm,
-                               const timespec& now)
+    ACCEL_PROFILE eProfile, int iFlags, ORIENT eOrient, ANIMATION_TERM eTerm, const timespec& now)
     : m_pNext(nullptr),
       m_uFlags((unsigned int)iFlags),
       m_iKey(iKey),
@@ -55,15 +48,9 @@ CSurfAnimation::CSurfAnimation(int iKey, int iFrom, int iTo, unsigned int uDurat
 
 CSurfAnimation::~CSurfAnimation() = default;
 
-CRVRect CSurfAnimation::PosRect()
-{
-    return CRVRect();
-}
+CRVRect CSurfAnimation::PosRect() { return CRVRect(); }
 
-unsigned int CSurfAnimation::Color()
-{
-    return 0;
-}
+unsigned int CSurfAnimation::Color() { return 0; }
 
 long long CSurfAnimation::Distance() const
 {
@@ -105,10 +92,7 @@ int CSurfAnimation::Reset(int iTo, unsigned int uDuration)
     return 1;
 }
 
-int CSurfAnimation::Reset(CRVRect, unsigned int)
-{
-    return 0;
-}
+int CSurfAnimation::Reset(CRVRect, unsigned int) { return 0; }
 
 unsigned int CSurfAnimation::ElapsedMSEC(const timespec& now) const
 {

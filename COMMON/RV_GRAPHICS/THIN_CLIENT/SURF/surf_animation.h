@@ -14,30 +14,28 @@
 
 // What an animation's value drives on the surface. Surface kinds add their
 // own keys (button levels, scroll offsets ...).
-enum ANIMATION_KEY
-{
+enum ANIMATION_KEY {
     AK_PRESSED_LEVEL = 0,
     AK_ON_LEVEL = 1,
-    AK_POSITION = 6,            // position rectangle in the animation's orientation
+    AK_POSITION = 6,  // position rectangle in the animation's orientation
     AK_ALPHA = 7,
-    AK_TRANSFORM = 9,           // x offset, y offset, x scale, y scale
+    AK_TRANSFORM = 9,  // x offset, y offset, x scale, y scale
     AK_THIRD_LEVEL = 10,
     AK_ROTATE_X = 20,
     AK_ROTATE_Y = 21,
     AK_ROTATE_Z = 22,
-    AK_JOG_LEFT = 23,           // x while jogging left, with position reports
+    AK_JOG_LEFT = 23,  // x while jogging left, with position reports
     AK_JOG_RIGHT = 24,
-    AK_TURN_TO_0 = 25,          // the main window's orientation turn, 0 .. 1000
+    AK_TURN_TO_0 = 25,  // the main window's orientation turn, 0 .. 1000
     AK_TURN_TO_1 = 26,
-    AK_BOUNCE = 30,             // to a rectangle and back again
+    AK_BOUNCE = 30,  // to a rectangle and back again
     AK_OVERLAY_LEVEL = 31,
 };
 
 // Animation flag bits.
-enum
-{
-    AF_ALPHA_ON_AT_MIDDLE = 0x400,     // alpha 255 once the value passed the middle
-    AF_ALPHA_OFF_AT_MIDDLE = 0x800,    // alpha 0 likewise
+enum {
+    AF_ALPHA_ON_AT_MIDDLE = 0x400,   // alpha 255 once the value passed the middle
+    AF_ALPHA_OFF_AT_MIDDLE = 0x800,  // alpha 0 likewise
 };
 
 class CSurfAnimation
@@ -46,7 +44,7 @@ public:
     // Starts at now; a start equal to the end gives duration 0 (done at the
     // first update).
     CSurfAnimation(int iKey, int iFrom, int iTo, unsigned int uDuration, unsigned int uDelay, ACCEL_PROFILE eProfile,
-                   int iFlags, ORIENT eOrient, ANIMATION_TERM eTerm, const timespec& now);
+        int iFlags, ORIENT eOrient, ANIMATION_TERM eTerm, const timespec& now);
 
     CSurfAnimation(const CSurfAnimation&) = delete;
     CSurfAnimation& operator=(const CSurfAnimation&) = delete;
@@ -95,7 +93,7 @@ public:
     ORIENT Orientation() const { return m_eOrient; }
     ANIMATION_TERM Term() const { return m_eTerm; }
 
-    CSurfAnimation* m_pNext;    // the surface's list
+    CSurfAnimation* m_pNext;  // the surface's list
 
 protected:
     // Stores a new value; 1 when it differs (the first change is remembered).
@@ -127,7 +125,7 @@ protected:
     timespec m_tStart;
     ORIENT m_eOrient;
     ANIMATION_TERM m_eTerm;
-    unsigned int m_uElapsed;    // at the last update: what Velocity() reads
+    unsigned int m_uElapsed;  // at the last update: what Velocity() reads
 };
 
 // A rectangle: position (key 6), transform (key 9) or bounce (key 30).
@@ -135,7 +133,7 @@ class CSurfAnimationPosition : public CSurfAnimation
 {
 public:
     CSurfAnimationPosition(ORIENT eOrient, int iKey, CRVRect rcFrom, CRVRect rcTo, unsigned int uDuration,
-                           unsigned int uDelay, ACCEL_PROFILE eProfile, ANIMATION_TERM eTerm, const timespec& now);
+        unsigned int uDelay, ACCEL_PROFILE eProfile, ANIMATION_TERM eTerm, const timespec& now);
 
     CRVRect PosRect() override { return m_rcCurrent; }
     int Reset(int iTo, unsigned int uDuration) override;
@@ -159,8 +157,8 @@ private:
 class CSurfAnimationColor : public CSurfAnimation
 {
 public:
-    CSurfAnimationColor(int iKey, unsigned int uFrom, unsigned int uTo, unsigned int uDuration, ORIENT eOrient,
-                        const timespec& now);
+    CSurfAnimationColor(
+        int iKey, unsigned int uFrom, unsigned int uTo, unsigned int uDuration, ORIENT eOrient, const timespec& now);
 
     unsigned int Color() override;
     int Reset(int iTo, unsigned int uDuration) override;
@@ -176,8 +174,8 @@ class CSurfDecelAnimation : public CSurfAnimation
 {
 public:
     // Velocity in units per second, deceleration in units per second².
-    CSurfDecelAnimation(int iKey, int iStart, int iVelocity, int iDecel, int iLower, int iUpper, ORIENT eOrient,
-                        const timespec& now);
+    CSurfDecelAnimation(
+        int iKey, int iStart, int iVelocity, int iDecel, int iLower, int iUpper, ORIENT eOrient, const timespec& now);
 
     int Reset(int iTo, unsigned int uDuration) override;
     int Update(const timespec& now) override;
@@ -196,8 +194,7 @@ class CSurfJogAnimation : public CSurfAnimation
 {
 public:
     // Speed in units per second; a speed below 1 does not move.
-    CSurfJogAnimation(ORIENT eOrient, int iKey, int iStart, int iEnd, int iSpeed, int iThreshold,
-                      const timespec& now);
+    CSurfJogAnimation(ORIENT eOrient, int iKey, int iStart, int iEnd, int iSpeed, int iThreshold, const timespec& now);
 
     int Reset(int iTo, unsigned int uDuration) override;
     int Update(const timespec& now) override;

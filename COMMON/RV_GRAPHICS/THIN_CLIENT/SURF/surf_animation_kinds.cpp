@@ -34,13 +34,12 @@ unsigned int BlendColorPCT(unsigned int a, unsigned int b, int pct)
 
 // ---- colour ----
 
-CSurfAnimationColor::CSurfAnimationColor(int iKey, unsigned int uFrom, unsigned int uTo, unsigned int uDuration,
-                                         ORIENT eOrient, const timespec& now)
+CSurfAnimationColor::CSurfAnimationColor(
+    int iKey, unsigned int uFrom, unsigned int uTo, unsigned int uDuration, ORIENT eOrient, const timespec& now)
     : CSurfAnimation(iKey, 0, 100, uDuration, 0, ACCEL_LINEAR, 0, eOrient, ANIMATION_TERM_WAIT, now),
       m_uFrom(uFrom),
       m_uTo(uTo)
-{
-}
+{}
 
 unsigned int CSurfAnimationColor::Color()
 {
@@ -48,15 +47,12 @@ unsigned int CSurfAnimationColor::Color()
     return BlendColorPCT(m_uFrom, m_uTo, pct);
 }
 
-int CSurfAnimationColor::Reset(int, unsigned int)
-{
-    return 0;
-}
+int CSurfAnimationColor::Reset(int, unsigned int) { return 0; }
 
 // ---- deceleration ----
 
-CSurfDecelAnimation::CSurfDecelAnimation(int iKey, int iStart, int iVelocity, int iDecel, int iLower, int iUpper,
-                                         ORIENT eOrient, const timespec& now)
+CSurfDecelAnimation::CSurfDecelAnimation(
+    int iKey, int iStart, int iVelocity, int iDecel, int iLower, int iUpper, ORIENT eOrient, const timespec& now)
     : CSurfAnimation(iKey, iStart, iStart, 0, 0, ACCEL_LINEAR, 0, eOrient, ANIMATION_TERM_NO_WAIT, now),
       m_iVelocity(iVelocity),
       m_iDecel(iDecel),
@@ -71,10 +67,7 @@ CSurfDecelAnimation::CSurfDecelAnimation(int iKey, int iStart, int iVelocity, in
     }
 }
 
-int CSurfDecelAnimation::Reset(int, unsigned int)
-{
-    return 0;
-}
+int CSurfDecelAnimation::Reset(int, unsigned int) { return 0; }
 
 int CSurfDecelAnimation::Update(const timespec& now)
 {
@@ -108,8 +101,8 @@ int CSurfDecelAnimation::Velocity()
 
 // ---- jog ----
 
-CSurfJogAnimation::CSurfJogAnimation(ORIENT eOrient, int iKey, int iStart, int iEnd, int iSpeed, int iThreshold,
-                                     const timespec& now)
+CSurfJogAnimation::CSurfJogAnimation(
+    ORIENT eOrient, int iKey, int iStart, int iEnd, int iSpeed, int iThreshold, const timespec& now)
     : CSurfAnimation(iKey, iStart, iEnd, 0, 0, ACCEL_LINEAR, 0, eOrient, ANIMATION_TERM_NO_WAIT, now),
       m_iSpeed(iSpeed),
       m_iThreshold(iThreshold)
@@ -121,10 +114,7 @@ CSurfJogAnimation::CSurfJogAnimation(ORIENT eOrient, int iKey, int iStart, int i
     }
 }
 
-int CSurfJogAnimation::Reset(int, unsigned int)
-{
-    return 0;
-}
+int CSurfJogAnimation::Reset(int, unsigned int) { return 0; }
 
 int CSurfJogAnimation::Update(const timespec& now)
 {

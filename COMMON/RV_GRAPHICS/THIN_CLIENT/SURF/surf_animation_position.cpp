@@ -11,28 +11,20 @@ namespace {
 const int FULL = 1024;
 
 // (s * (FULL - g) + e * g) / FULL for each field.
-int Blend(int s, int e, int g)
-{
-    return (int)(((long long)s * (FULL - g) + (long long)e * g) / FULL);
-}
+int Blend(int s, int e, int g) { return (int)(((long long)s * (FULL - g) + (long long)e * g) / FULL); }
 
 CRVRect BlendRect(const CRVRect& s, const CRVRect& e, int g)
 {
-    return CRVRect(Blend(s.x, e.x, g), Blend(s.y, e.y, g), Blend(s.width, e.width, g),
-                   Blend(s.height, e.height, g));
+    return CRVRect(Blend(s.x, e.x, g), Blend(s.y, e.y, g), Blend(s.width, e.width, g), Blend(s.height, e.height, g));
 }
 
 // s moved by (e - s) * f.
-int Towards(int s, int e, double f)
-{
-    return (int)(s + ((double)e - s) * f);
-}
+int Towards(int s, int e, double f) { return (int)(s + ((double)e - s) * f); }
 
 }  // namespace
 
 CSurfAnimationPosition::CSurfAnimationPosition(ORIENT eOrient, int iKey, CRVRect rcFrom, CRVRect rcTo,
-                                               unsigned int uDuration, unsigned int uDelay, ACCEL_PROFILE eProfile,
-                                               ANIMATION_TERM eTerm, const timespec& now)
+    unsigned int uDuration, unsigned int uDelay, ACCEL_PROFILE eProfile, ANIMATION_TERM eTerm, const timespec& now)
     : CSurfAnimation(iKey, 0, 0, 0, uDelay, eProfile, 0, eOrient, eTerm, now),
       m_rcStart(rcFrom),
       m_rcEnd(rcTo),
@@ -68,10 +60,7 @@ int CSurfAnimationPosition::Progress1024(ACCEL_PROFILE eProfile, unsigned int t,
     return g < 0 ? 0 : (g > FULL ? FULL : (int)g);
 }
 
-int CSurfAnimationPosition::Reset(int, unsigned int)
-{
-    return 0;
-}
+int CSurfAnimationPosition::Reset(int, unsigned int) { return 0; }
 
 int CSurfAnimationPosition::Reset(CRVRect rcTo, unsigned int uDuration)
 {
@@ -96,7 +85,7 @@ int CSurfAnimationPosition::Update(const timespec& now)
     } else if (m_iKey == AK_BOUNCE) {
         const double f = sin((double)t * M_PI / (double)m_uDuration);
         rc = CRVRect(Towards(m_rcStart.x, m_rcEnd.x, f), Towards(m_rcStart.y, m_rcEnd.y, f),
-                     Towards(m_rcStart.width, m_rcEnd.width, f), Towards(m_rcStart.height, m_rcEnd.height, f));
+            Towards(m_rcStart.width, m_rcEnd.width, f), Towards(m_rcStart.height, m_rcEnd.height, f));
     } else {
         rc = BlendRect(m_rcStart, m_rcEnd, Progress1024(m_eProfile, t, m_uDuration));
     }

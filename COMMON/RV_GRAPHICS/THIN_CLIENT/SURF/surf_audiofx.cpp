@@ -5,10 +5,13 @@
 #include "rvmsg.h"
 
 CSurfAudioFX::CSurfAudioFX(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
-    : CSurf(pParent, iID, rc0, rc1), m_uColor(0x0FFFFFFF), m_iValue{0, 0}, m_iPoints(DEFAULT_POINTS), m_bDirty(0),
+    : CSurf(pParent, iID, rc0, rc1),
+      m_uColor(0x0FFFFFFF),
+      m_iValue {0, 0},
+      m_iPoints(DEFAULT_POINTS),
+      m_bDirty(0),
       m_iBuffer(-1)
-{
-}
+{}
 
 void CSurfAudioFX::SetSurfaceProps(CRVMSG* pMsg, int)
 {

@@ -24,9 +24,9 @@ public:
     int Points() const { return m_iPoints; }
 
 protected:
-    unsigned int m_uColor;          // 0x0FFFFFFF at creation
+    unsigned int m_uColor;  // 0x0FFFFFFF at creation
     int m_iValue[2];
-    int m_iPoints;                  // 0 .. MAX_POINTS
+    int m_iPoints;  // 0 .. MAX_POINTS
     int m_bDirty;
-    int m_iBuffer;                  // -1: none
+    int m_iBuffer;  // -1: none
 };

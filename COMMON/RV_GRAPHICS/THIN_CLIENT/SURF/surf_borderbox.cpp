@@ -20,14 +20,10 @@ struct CORNER
 }  // namespace
 
 CSurfBorderBox::CSurfBorderBox(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
-    : CSurfDrawn(pParent, iID, rc0, rc1), m_uColor{}, m_iAlphaOf{}, m_iBorder(1), m_pVBO(nullptr), m_BuiltSize{0, 0}
-{
-}
+    : CSurfDrawn(pParent, iID, rc0, rc1), m_uColor {}, m_iAlphaOf {}, m_iBorder(1), m_pVBO(nullptr), m_BuiltSize {0, 0}
+{}
 
-CSurfBorderBox::~CSurfBorderBox()
-{
-    delete m_pVBO;
-}
+CSurfBorderBox::~CSurfBorderBox() { delete m_pVBO; }
 
 void CSurfBorderBox::SetSurfaceProps(CRVMSG* pMsg, int)
 {
@@ -60,7 +56,9 @@ void CSurfBorderBox::BuildVertices(int W, int H, RVT_COLOR_VERTEX* v) const
 {
     const int b = DrawnBorder(m_iBorder, W, H);
     int n = 0;
-    auto Vertex = [&](const CORNER& c) { v[n++] = RVT_COLOR_VERTEX::At(c.x, c.y, m_uColor[c.iSlot], m_iAlphaOf[c.iSlot]); };
+    auto Vertex = [&](const CORNER& c) {
+        v[n++] = RVT_COLOR_VERTEX::At(c.x, c.y, m_uColor[c.iSlot], m_iAlphaOf[c.iSlot]);
+    };
     // Two triangles split along the diagonal from tl to br, or from tr to bl.
     auto Quad = [&](CORNER tl, CORNER tr, CORNER bl, CORNER br, int bDiagonalTLtoBR) {
         if (bDiagonalTLtoBR) {
@@ -103,7 +101,7 @@ int CSurfBorderBox::RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, RV
         if (!m_pVBO)
             m_pVBO = new CColorVBO;
         m_pVBO->Set(v, VERTICES);
-        m_BuiltSize = SIZE{pos.width, pos.height};
+        m_BuiltSize = SIZE {pos.width, pos.height};
     }
     m_iState &= ~(SS_APPEARANCE | SS_SIZE_CHANGED);
     if (m_pVBO->BufferID() == -1)

@@ -45,7 +45,7 @@ protected:
 
     unsigned int m_uColor[COLORS];
     int m_iAlphaOf[COLORS];
-    int m_iBorder;                  // 1 at creation
-    CColorVBO* m_pVBO;              // made when drawn
+    int m_iBorder;      // 1 at creation
+    CColorVBO* m_pVBO;  // made when drawn
     SIZE m_BuiltSize;
 };

@@ -41,33 +41,55 @@
 CSurf* CreateSurfaceOfKind(CSurf* pParent, int iKind, int iID, CRVRect rc0, CRVRect rc1)
 {
     switch (iKind) {
-    case 0: return new CSurf(pParent, iID, rc0, rc1);
-    case 1: return new CSurfRect(pParent, iID, rc0, rc1, 0);
-    case 2: return new CSurfImageStore(pParent, iID, rc0, rc1);
-    case 3: return new CSurfImageLocal(pParent, iID, rc0, rc1);
+    case 0:
+        return new CSurf(pParent, iID, rc0, rc1);
+    case 1:
+        return new CSurfRect(pParent, iID, rc0, rc1, 0);
+    case 2:
+        return new CSurfImageStore(pParent, iID, rc0, rc1);
+    case 3:
+        return new CSurfImageLocal(pParent, iID, rc0, rc1);
     case 4:
     case 26:
-    case 27: return new CSurfButton(pParent, iID, rc0, rc1, iKind);
-    case 5: return new CSurfScroll(pParent, iID, rc0, rc1);
+    case 27:
+        return new CSurfButton(pParent, iID, rc0, rc1, iKind);
+    case 5:
+        return new CSurfScroll(pParent, iID, rc0, rc1);
     case 6:
-    case 24: return new CSurfText(pParent, iID, rc0, rc1, iKind);
-    case 7: return new CSurfGradient(pParent, iID, rc0, rc1);
+    case 24:
+        return new CSurfText(pParent, iID, rc0, rc1, iKind);
+    case 7:
+        return new CSurfGradient(pParent, iID, rc0, rc1);
     case 8:
-    case 23: return new CSurfToolBarButton(pParent, iID, rc0, rc1, iKind);
-    case 9: return new CSurfMirror(pParent, iID, rc0, rc1);
-    case 10: return new CSurfXAlign(pParent, iID, rc0, rc1);
-    case 12: return new CSurfButtonBar(pParent, iID, rc0, rc1);
-    case 14: return new CSurfScrollBar(pParent, iID, rc0, rc1);
-    case 15: return new CSurfWaitGraphic(pParent, iID, rc0, rc1, 0);
-    case 17: return new CSurfDraw(pParent, iID, rc0, rc1);
-    case 18: return new CSurfWaitGraphic(pParent, iID, rc0, rc1, 1);
-    case 19: return new CSurfRTSP(pParent, iID, rc0, rc1);
-    case 20: return new CSurfBorderBox(pParent, iID, rc0, rc1);
-    case 21: return new CSurfAudioFX(pParent, iID, rc0, rc1);
-    case 22: return new CSurfColorBox(pParent, iID, rc0, rc1);
+    case 23:
+        return new CSurfToolBarButton(pParent, iID, rc0, rc1, iKind);
+    case 9:
+        return new CSurfMirror(pParent, iID, rc0, rc1);
+    case 10:
+        return new CSurfXAlign(pParent, iID, rc0, rc1);
+    case 12:
+        return new CSurfButtonBar(pParent, iID, rc0, rc1);
+    case 14:
+        return new CSurfScrollBar(pParent, iID, rc0, rc1);
+    case 15:
+        return new CSurfWaitGraphic(pParent, iID, rc0, rc1, 0);
+    case 17:
+        return new CSurfDraw(pParent, iID, rc0, rc1);
+    case 18:
+        return new CSurfWaitGraphic(pParent, iID, rc0, rc1, 1);
+    case 19:
+        return new CSurfRTSP(pParent, iID, rc0, rc1);
+    case 20:
+        return new CSurfBorderBox(pParent, iID, rc0, rc1);
+    case 21:
+        return new CSurfAudioFX(pParent, iID, rc0, rc1);
+    case 22:
+        return new CSurfColorBox(pParent, iID, rc0, rc1);
     case 25:
-    case 28: return new CSurfPanel(pParent, iID, rc0, rc1, iKind);
-    default: return nullptr;    // 11, 13, 16, 29 .. 255: the parent's to create
+    case 28:
+        return new CSurfPanel(pParent, iID, rc0, rc1, iKind);
+    default:
+        return nullptr;  // 11, 13, 16, 29 .. 255: the parent's to create
     }
 }
 
@@ -77,7 +99,7 @@ namespace {
 struct BUILD_LEVEL
 {
     CSurf* pSurf;
-    int iLeft;      // child records still to read
+    int iLeft;  // child records still to read
     int bAtHead;
 };
 
@@ -105,7 +127,7 @@ int DepthOf(const CSurf* pSurf)
     return iDepth;
 }
 
-}   // namespace
+}  // namespace
 
 int CSurf::AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount)
 {
@@ -119,7 +141,7 @@ int CSurf::AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount)
     int bComplete = 1;
 
     std::vector<BUILD_LEVEL> levels;
-    levels.push_back(BUILD_LEVEL{this, iCount, bAtHead ? 1 : 0});
+    levels.push_back(BUILD_LEVEL {this, iCount, bAtHead ? 1 : 0});
     while (!levels.empty()) {
         BUILD_LEVEL& level = levels.back();
         if (level.iLeft <= 0 || !bComplete) {
@@ -167,13 +189,15 @@ int CSurf::AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount)
 
         CSurf* pNew = nullptr;
         if (iDepth > RV_MAX_SURFACE_DEPTH) {
-            RVLog(RV_LOG_WARN, "surface %d nests deeper than %d: rest of the message dropped", iID, RV_MAX_SURFACE_DEPTH);
+            RVLog(
+                RV_LOG_WARN, "surface %d nests deeper than %d: rest of the message dropped", iID, RV_MAX_SURFACE_DEPTH);
         } else {
             pNew = CreateSurfaceOfKind(pParent, iKind, iID, rc0, rc1);
             if (!pNew)
                 pNew = pParent->CreateSubSurface(iKind, iID, rc0, rc1);
             if (!pNew)
-                RVLog(RV_LOG_WARN, "surface %d: kind %d cannot be created here: rest of the message dropped", iID, iKind);
+                RVLog(
+                    RV_LOG_WARN, "surface %d: kind %d cannot be created here: rest of the message dropped", iID, iKind);
         }
         if (!pNew) {
             bComplete = 0;
@@ -199,7 +223,7 @@ int CSurf::AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount)
         if (!bErrorBefore && pMsg->Error())
             bComplete = 0;
         const int iChildren = (iFlags >> SURF_REC_CHILD_SHIFT) & SURF_REC_CHILD_MASK;
-        levels.push_back(BUILD_LEVEL{pNew, bComplete ? iChildren : 0, 0});
+        levels.push_back(BUILD_LEVEL {pNew, bComplete ? iChildren : 0, 0});
     }
     if (!bComplete)
         pMsg->AdvanceReadIndex(pMsg->BytesLeft());

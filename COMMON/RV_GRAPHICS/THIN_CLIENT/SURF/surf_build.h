@@ -12,8 +12,7 @@
 #include "surf.h"
 
 // Record flag fields.
-enum
-{
+enum {
     SURF_REC_KIND_MASK = 0xFF,
     SURF_REC_CHILD_SHIFT = 8,
     SURF_REC_CHILD_MASK = 0x3FF,

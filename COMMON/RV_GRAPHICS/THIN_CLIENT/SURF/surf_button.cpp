@@ -22,11 +22,11 @@ void ReadButtonImageIDs(CRVMSG* pMsg, int iVariant, int bFourth, int iIDs[BUTTON
 CSurfButton::CSurfButton(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, int iKind)
     : CSurf(pParent, iID, rc0, rc1),
       m_iKind(iKind),
-      m_iImageID{},
+      m_iImageID {},
       m_iOverlayID(0),
       m_iOverlayLevel(0),
       m_pOverlay(nullptr),
-      m_pImages{},
+      m_pImages {},
       m_pVBO(nullptr),
       m_iPressedLevel(0),
       m_iOnLevel(0),
@@ -34,10 +34,9 @@ CSurfButton::CSurfButton(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, int 
       m_bPressed(0),
       m_iSliderX(0),
       m_iSliderY(0),
-      m_ptSliderTouch{0, 0},
+      m_ptSliderTouch {0, 0},
       m_uBlendBits(0)
-{
-}
+{}
 
 // The canvases and the vertex buffer are never taken until the drawing is built.
 CSurfButton::~CSurfButton() = default;
@@ -51,7 +50,7 @@ void CSurfButton::SetSurfaceProps(CRVMSG* pMsg, int iVariant)
         m_iOverlayLevel = pMsg->GetBYTE();
     } else if (m_iKind == 27) {
         m_uBlendBits = (unsigned int)pMsg->GetInt();
-        pMsg->GetInt();     // carried by the controller, without meaning here
+        pMsg->GetInt();  // carried by the controller, without meaning here
     }
     // New IDs are only fetched on a reload; redraw with them.
     m_iState |= SS_NEEDS_REDRAW | SS_BUTTON_RELOAD;

@@ -13,8 +13,7 @@ class CDIBDC32;
 class CVBO;
 
 // The four image slots of a button, each with an ID per orientation.
-enum BUTTON_IMAGE
-{
+enum BUTTON_IMAGE {
     BUTTON_IMAGE_NORMAL = 0,
     BUTTON_IMAGE_PRESSED = 1,
     BUTTON_IMAGE_ON = 2,
@@ -57,18 +56,18 @@ protected:
     int m_iKind;
     int m_iImageID[BUTTON_IMAGES][2];
     int m_iOverlayID;
-    int m_iOverlayLevel;            // 0 .. 255
+    int m_iOverlayLevel;  // 0 .. 255
     // Canvases held from the graphic store, and the vertex buffer of the
     // current canvas size; none until the drawing is built.
     CDIBDC32* m_pOverlay;
     CDIBDC32* m_pImages[BUTTON_IMAGES];
     CVBO* m_pVBO;
-    int m_iPressedLevel;            // 0 .. 32
+    int m_iPressedLevel;  // 0 .. 32
     int m_iOnLevel;
     int m_iThirdLevel;
     int m_bPressed;
-    int m_iSliderX;                 // the button's position and the touch point at touch-down
+    int m_iSliderX;  // the button's position and the touch point at touch-down
     int m_iSliderY;
     POINT m_ptSliderTouch;
-    unsigned int m_uBlendBits;      // kind 27: additive normal (bit 0), pressed (1), on (2)
+    unsigned int m_uBlendBits;  // kind 27: additive normal (bit 0), pressed (1), on (2)
 };

@@ -4,9 +4,8 @@
 #include "rvmsg.h"
 
 CSurfButtonBar::CSurfButtonBar(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
-    : CSurf(pParent, iID, rc0, rc1), m_iImageID{}
-{
-}
+    : CSurf(pParent, iID, rc0, rc1), m_iImageID {}
+{}
 
 CSurf* CSurfButtonBar::CreateSubSurface(int iKind, int iID, CRVRect rc0, CRVRect rc1)
 {
@@ -23,8 +22,7 @@ void CSurfButtonBar::SetSurfaceProps(CRVMSG* pMsg, int iVariant)
 
 CSurfButtonBarButton::CSurfButtonBarButton(CSurfButtonBar* pBar, int iID, CRVRect rc0, CRVRect rc1)
     : CSurfButton(pBar, iID, rc0, rc1, 4), m_pBar(pBar)
-{
-}
+{}
 
 void CSurfButtonBarButton::SetSurfaceProps(CRVMSG*, int)
 {
@@ -32,7 +30,8 @@ void CSurfButtonBarButton::SetSurfaceProps(CRVMSG*, int)
     const int bNoNormal = (m_iAttribs & 0x40000) != 0;
     for (int i = 0; i < BUTTON_IMAGES; ++i) {
         for (int o = 0; o < 2; ++o)
-            m_iImageID[i][o] = (i == BUTTON_IMAGE_NORMAL && bNoNormal) ? 0 : m_pBar->ImageID((BUTTON_IMAGE)i, (ORIENT)o);
+            m_iImageID[i][o] =
+                (i == BUTTON_IMAGE_NORMAL && bNoNormal) ? 0 : m_pBar->ImageID((BUTTON_IMAGE)i, (ORIENT)o);
     }
     m_iState |= SS_NEEDS_REDRAW | SS_BUTTON_RELOAD;
 }

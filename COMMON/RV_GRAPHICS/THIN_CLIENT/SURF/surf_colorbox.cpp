@@ -11,19 +11,15 @@
 
 CSurfColorBox::CSurfColorBox(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
     : CSurfDrawn(pParent, iID, rc0, rc1),
-      m_uColor{},
-      m_iAlphaOf{},
+      m_uColor {},
+      m_iAlphaOf {},
       m_eBuiltOrient(ORIENT_0),
       m_pVBO(nullptr),
-      m_BuiltSize{0, 0},
+      m_BuiltSize {0, 0},
       m_bBuiltMirrored(0)
-{
-}
+{}
 
-CSurfColorBox::~CSurfColorBox()
-{
-    delete m_pVBO;
-}
+CSurfColorBox::~CSurfColorBox() { delete m_pVBO; }
 
 void CSurfColorBox::SetSurfaceProps(CRVMSG* pMsg, int)
 {
@@ -69,7 +65,7 @@ int CSurfColorBox::RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, RVT
             m_pVBO = new CColorVBO;
         m_pVBO->Set(v, VERTICES);
         m_eBuiltOrient = pConfig->eOrientation;
-        m_BuiltSize = SIZE{pos.width, pos.height};
+        m_BuiltSize = SIZE {pos.width, pos.height};
         m_bBuiltMirrored = bMirrored;
     }
     m_iState &= ~(SS_APPEARANCE | SS_SIZE_CHANGED);

@@ -36,7 +36,7 @@ protected:
     unsigned int m_uColor[COLORS];
     int m_iAlphaOf[COLORS];
     ORIENT m_eBuiltOrient;
-    CColorVBO* m_pVBO;              // made when drawn
+    CColorVBO* m_pVBO;  // made when drawn
     SIZE m_BuiltSize;
     int m_bBuiltMirrored;
 };

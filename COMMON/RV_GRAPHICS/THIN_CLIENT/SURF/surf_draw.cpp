@@ -22,12 +22,9 @@ unsigned short To565(unsigned int uColor)
     return (unsigned short)((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 
-int Clamp(int v, int lo, int hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-}   // namespace
+}  // namespace
 
 CSurfDraw::CSurfDraw(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
     : CSurf(pParent, iID, rc0, rc1),
@@ -40,10 +37,9 @@ CSurfDraw::CSurfDraw(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
       m_iPointCapacity(0),
       m_iTexture(-1),
       m_pVBO(nullptr),
-      m_TextureSize{0, 0},
+      m_TextureSize {0, 0},
       m_bDirty(0)
-{
-}
+{}
 
 CSurfDraw::~CSurfDraw()
 {

@@ -98,15 +98,15 @@ protected:
     // A map of the surface's size in that orientation; 0 when none can be made.
     int PrepareMap(ORIENT eOrient);
 
-    unsigned int m_uColor;          // 0x00RRGGBB
+    unsigned int m_uColor;  // 0x00RRGGBB
     unsigned short m_wColor565;
-    int m_iLineMargin;              // stroke points keep this far from the map's edge
-    CAlphaMAP* m_pMap;              // the strokes, sized to the surface
-    POINT* m_pPoints;               // the current stroke
+    int m_iLineMargin;  // stroke points keep this far from the map's edge
+    CAlphaMAP* m_pMap;  // the strokes, sized to the surface
+    POINT* m_pPoints;   // the current stroke
     int m_iPoints;
     int m_iPointCapacity;
-    int m_iTexture;                 // -1: none
+    int m_iTexture;  // -1: none
     CVBO* m_pVBO;
     SIZE m_TextureSize;
-    int m_bDirty;                   // the map changed since the last upload
+    int m_bDirty;  // the map changed since the last upload
 };

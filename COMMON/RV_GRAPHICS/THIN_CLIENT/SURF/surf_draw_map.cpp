@@ -20,10 +20,7 @@ CAlphaMAP::CAlphaMAP(int iWidth, int iHeight) : m_iWidth(0), m_iHeight(0), m_pBi
     m_iHeight = iHeight;
 }
 
-CAlphaMAP::~CAlphaMAP()
-{
-    RVFree(m_pBits);
-}
+CAlphaMAP::~CAlphaMAP() { RVFree(m_pBits); }
 
 void CAlphaMAP::Clear()
 {
@@ -40,8 +37,7 @@ void CAlphaMAP::Cover(long long x, long long y, int iCoverage)
         *p = static_cast<unsigned char>(iCoverage);
 }
 
-namespace
-{
+namespace {
 // Coverage at a distance d from the line, in 1/100000 pixel: full on the line
 // (and on its near side), none from 1.5 pixels away.
 int Coverage(long long d)

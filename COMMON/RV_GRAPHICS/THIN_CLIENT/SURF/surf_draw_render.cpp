@@ -24,7 +24,7 @@ int CSurfDraw::RenderThis(int iAlpha, CClipStack*, float* pMatrix, RVT_MATRIX_CO
         // A map of a new size: a new texture (the quad follows below).
         GLTrashTexture((unsigned int)m_iTexture);
         m_iTexture = -1;
-        m_TextureSize = SIZE{0, 0};
+        m_TextureSize = SIZE {0, 0};
         if (w > GLMaxTextureSide() || h > GLMaxTextureSide())
             return 0;
         const unsigned int uTexture = GLNewTexture(0);
@@ -32,7 +32,7 @@ int CSurfDraw::RenderThis(int iAlpha, CClipStack*, float* pMatrix, RVT_MATRIX_CO
             return 0;
         GLTexAllocate(GL_ALPHA, GL_ALPHA, w, h, w, pBits);
         m_iTexture = (int)uTexture;
-        m_TextureSize = SIZE{w, h};
+        m_TextureSize = SIZE {w, h};
         m_bDirty = 0;
     } else if (m_bDirty) {
         glBindTexture(GL_TEXTURE_2D, (GLuint)m_iTexture);
@@ -47,7 +47,7 @@ int CSurfDraw::RenderThis(int iAlpha, CClipStack*, float* pMatrix, RVT_MATRIX_CO
     // have changed size since the map was made. Rebuilt only when that changes.
     const CRVRect pos = Position(pConfig);
     m_pVBO->Init(pConfig->iOffsetX, pConfig->iOffsetY, w, h, (float)(pos.width - 1) / (float)(w - 1),
-                 (float)(pos.height - 1) / (float)(h - 1), 0);
+        (float)(pos.height - 1) / (float)(h - 1), 0);
     g_pShaderText->Render(pConfig, pMatrix, iAlpha, m_uColor, m_pVBO->BufferID(), m_iTexture);
     return 1;
 }

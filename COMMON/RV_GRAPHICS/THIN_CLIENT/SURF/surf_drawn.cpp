@@ -5,8 +5,8 @@
 
 #include <string.h>
 
-void CSurfDrawn::DrawWithReflection(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig,
-                                    int iOffsetY)
+void CSurfDrawn::DrawWithReflection(
+    int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig, int iOffsetY)
 {
     // pMatrix may be m_fMatrix itself (a surface with a transform): keep it
     // for the children.

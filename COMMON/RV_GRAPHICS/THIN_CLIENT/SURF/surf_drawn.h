@@ -20,8 +20,8 @@ protected:
     // a mirror above asks for reflections (level x alpha above 254), once more
     // upside down at level x alpha / 255. The surface's own matrix is used for
     // the drawing and given back as it was (children draw with it).
-    void DrawWithReflection(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig,
-                            int iOffsetY = 0);
+    void DrawWithReflection(
+        int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig, int iOffsetY = 0);
     // The shape from (0, 0) under pMatrix; bReflection for the mirrored copy.
     virtual void DrawShape(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int bReflection) = 0;
 };

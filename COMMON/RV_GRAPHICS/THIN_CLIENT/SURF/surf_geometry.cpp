@@ -14,10 +14,7 @@
 // Positions and offsets come from the controller: every sum of them is taken
 // in 64 bits and saturated, so a surface near the int limits cannot wrap
 // around onto the screen.
-static inline int Sat(long long v)
-{
-    return rvrect::Clamp32(v);
-}
+static inline int Sat(long long v) { return rvrect::Clamp32(v); }
 
 // The blend factor (per mille towards orientation 1) of an orientation turn.
 static int TurnFactor(const RVT_MATRIX_CONFIG* pConfig)
@@ -25,10 +22,7 @@ static int TurnFactor(const RVT_MATRIX_CONFIG* pConfig)
     return pConfig->iOrientMode == 1 ? 1000 - pConfig->iOrientProgress : pConfig->iOrientProgress;
 }
 
-CRVRect CSurf::Position(ORIENT eOrient) const
-{
-    return m_rcPos[OrientIndex(eOrient)];
-}
+CRVRect CSurf::Position(ORIENT eOrient) const { return m_rcPos[OrientIndex(eOrient)]; }
 
 CRVRect CSurf::Position(RVT_MATRIX_CONFIG* pConfig)
 {
@@ -168,7 +162,7 @@ POINT CSurf::ToChild(CSurf* pChild, ORIENT eOrient, POINT pt) const
         x -= pChild->m_iContentX;
         y -= pChild->m_iContentY;
     }
-    return POINT{Sat((long long)pt.x + m_iContentX - x), Sat((long long)pt.y + m_iContentY - y)};
+    return POINT {Sat((long long)pt.x + m_iContentX - x), Sat((long long)pt.y + m_iContentY - y)};
 }
 
 int CSurf::PushLocalClip(ORIENT eOrient, CClipStack* pClip, CRVRect* pLocal)

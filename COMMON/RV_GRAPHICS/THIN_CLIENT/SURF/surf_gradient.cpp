@@ -10,14 +10,10 @@
 #include <string.h>
 
 CSurfGradient::CSurfGradient(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
-    : CSurfDrawn(pParent, iID, rc0, rc1), m_uColor{}, m_iValue(1), m_eBuiltOrient(ORIENT_0), m_pVBO(nullptr)
-{
-}
+    : CSurfDrawn(pParent, iID, rc0, rc1), m_uColor {}, m_iValue(1), m_eBuiltOrient(ORIENT_0), m_pVBO(nullptr)
+{}
 
-CSurfGradient::~CSurfGradient()
-{
-    delete m_pVBO;
-}
+CSurfGradient::~CSurfGradient() { delete m_pVBO; }
 
 void CSurfGradient::SetSurfaceProps(CRVMSG* pMsg, int)
 {

@@ -23,7 +23,10 @@ public:
     void SetColors(unsigned int uA, unsigned int uB);
     int RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig) override;
 
-    unsigned int Color(ORIENT eOrient, int i) const { return (i >= 0 && i < COLORS) ? m_uColor[OrientIndex(eOrient)][i] : 0; }
+    unsigned int Color(ORIENT eOrient, int i) const
+    {
+        return (i >= 0 && i < COLORS) ? m_uColor[OrientIndex(eOrient)][i] : 0;
+    }
     int Value() const { return m_iValue; }
 
 protected:
@@ -32,7 +35,7 @@ protected:
     // The third colour and the byte value are kept as sent; the drawing
     // does not use them.
     unsigned int m_uColor[2][COLORS];
-    int m_iValue;                       // 1 at creation
+    int m_iValue;  // 1 at creation
     ORIENT m_eBuiltOrient;
-    CGradientVBO* m_pVBO;               // made when drawn
+    CGradientVBO* m_pVBO;  // made when drawn
 };

@@ -15,14 +15,13 @@ CSurfImageLocal::CSurfImageLocal(CSurf* pParent, int iID, CRVRect rc0, CRVRect r
       m_pShared(nullptr),
       m_iSourceID(0),
       m_bViewParams(0),
-      m_byViewParams{},
+      m_byViewParams {},
       m_iEncoding(0),
       m_iRenderMode(0),
       m_iFillLevel(0),
       m_pDrawing(nullptr),
       m_bDrawn(0)
-{
-}
+{}
 
 CSurfImageLocal::~CSurfImageLocal()
 {
@@ -113,7 +112,7 @@ CRVRect CSurfImageLocal::ContentRect(int w, int h, int iSourceW, int iSourceH) c
         return rc;
     // Scale in thousandths: 1000 at fill 0, width / content width at 1000.
     const long long m = (long long)w * 1000 / rc.width * m_iFillLevel / 1000 + (1000 - m_iFillLevel);
-    const long long cx = rc.x * 2LL + rc.width, cy = rc.y * 2LL + rc.height;   // centre, doubled
+    const long long cx = rc.x * 2LL + rc.width, cy = rc.y * 2LL + rc.height;  // centre, doubled
     const long long nw = rc.width * m / 1000, nh = rc.height * m / 1000;
     return CRVRect((int)((cx - nw) / 2), (int)((cy - nh) / 2), (int)nw, (int)nh);
 }
@@ -129,8 +128,8 @@ int CSurfImageLocal::Render(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_M
     return bDrawn;
 }
 
-int CSurfImageLocal::DrawObject(CRenderObject* pObject, int iAlpha, CClipStack* pClip, float* pMatrix,
-                                RVT_MATRIX_CONFIG* pConfig)
+int CSurfImageLocal::DrawObject(
+    CRenderObject* pObject, int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig)
 {
     const CRVRect pos = Position(pConfig);
     const SIZE source = pObject->SourceSize();

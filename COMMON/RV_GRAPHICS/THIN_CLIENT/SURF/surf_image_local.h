@@ -26,11 +26,10 @@ class CSurfImageLocal : public CSurfDrawn
 {
 public:
     // Attribute bits.
-    enum
-    {
+    enum {
         SA_CONFINE_ASPECT = 0x20000,
         SA_RENDER_MODE_2 = 0x1000000,
-        SA_SETS_PANEL_ALPHA = 0x8000000,    // the subtree's panels fade with this surface
+        SA_SETS_PANEL_ALPHA = 0x8000000,  // the subtree's panels fade with this surface
     };
     // SetAttribute kinds.
     enum { ATTR_FILL_LEVEL = 0x40000, ATTR_FREEZE = 0x200000 };
@@ -39,8 +38,7 @@ public:
     // Animation key of the fill level (0 .. 1000).
     enum { AK_FILL_LEVEL = 27 };
     // Update flags and encodings.
-    enum
-    {
+    enum {
         UPDATE_FROM_CACHE = 0x80000,
         UPDATE_TO_CACHE = 0x100000,
         ENCODING_GIF = 1,
@@ -105,14 +103,14 @@ protected:
     void DrawShape(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int bReflection) override;
 
     CRVCritical m_Lock;
-    CRenderObject* m_pRenderObject;     // own content
-    CRenderObject* m_pShared;           // lent by the source surface, retained
+    CRenderObject* m_pRenderObject;  // own content
+    CRenderObject* m_pShared;        // lent by the source surface, retained
     int m_iSourceID;
     int m_bViewParams;
     unsigned char m_byViewParams[VIEW_PARAMS];
-    int m_iEncoding;                    // of the last update shown
-    int m_iRenderMode;                  // 0, or 2
-    int m_iFillLevel;                   // 0 .. 1000
+    int m_iEncoding;    // of the last update shown
+    int m_iRenderMode;  // 0, or 2
+    int m_iFillLevel;   // 0 .. 1000
     CRVRect m_rcDrawn;
     // What DrawShape draws during DrawObject, and whether it drew.
     CRenderObject* m_pDrawing;

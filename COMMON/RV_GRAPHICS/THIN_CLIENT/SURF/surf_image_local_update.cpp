@@ -16,19 +16,28 @@ namespace {
 // the hundred, and at debug level after that.
 void NotAvailableOnce(int iEncoding)
 {
-    static unsigned int s_uReported = 0;        // bit e: encoding e (0 .. 30), bit 31: any other
+    static unsigned int s_uReported = 0;  // bit e: encoding e (0 .. 30), bit 31: any other
     const unsigned int uBit = (iEncoding >= 0 && iEncoding < 31) ? 1u << iEncoding : 1u << 31;
     const char* pszWhat = "an unknown encoding";
     switch (iEncoding) {
-    case CSurfImageLocal::ENCODING_GIF: pszWhat = "GIF"; break;
+    case CSurfImageLocal::ENCODING_GIF:
+        pszWhat = "GIF";
+        break;
     case CSurfImageLocal::ENCODING_JPEG:
-    case CSurfImageLocal::ENCODING_JPEG_MODE_2: pszWhat = "JPEG"; break;
-    case CSurfImageLocal::ENCODING_PRIMITIVE: pszWhat = "vector primitives"; break;
-    case CSurfImageLocal::ENCODING_H264: pszWhat = "H.264"; break;
-    default: break;
+    case CSurfImageLocal::ENCODING_JPEG_MODE_2:
+        pszWhat = "JPEG";
+        break;
+    case CSurfImageLocal::ENCODING_PRIMITIVE:
+        pszWhat = "vector primitives";
+        break;
+    case CSurfImageLocal::ENCODING_H264:
+        pszWhat = "H.264";
+        break;
+    default:
+        break;
     }
     RVLog(RVFirstTimeLevel(&s_uReported, uBit), "image update with encoding %d (%s): not available yet, dropped",
-          iEncoding, pszWhat);
+        iEncoding, pszWhat);
 }
 
 }  // namespace
@@ -55,7 +64,7 @@ int CSurfImageLocal::UpdateImageDataPNG(const unsigned char* pData, int iLength)
         pOld = m_pRenderObject;
         m_pRenderObject = new CRGBDIB;
     }
-    m_pRenderObject->Update(pDib);      // takes the canvas; uploaded while drawing
+    m_pRenderObject->Update(pDib);  // takes the canvas; uploaded while drawing
     m_iEncoding = ENCODING_PNG;
     m_Lock.RVUnlock();
     if (pOld)

@@ -18,7 +18,7 @@
 
 CSurfImageStore::CSurfImageStore(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
     : CSurfDrawn(pParent, iID, rc0, rc1),
-      m_iImageID{0, 0},
+      m_iImageID {0, 0},
       m_pCanvas(nullptr),
       m_pVBO(nullptr),
       m_iSaturation(255),
@@ -26,8 +26,7 @@ CSurfImageStore::CSurfImageStore(CSurf* pParent, int iID, CRVRect rc0, CRVRect r
       m_bLookedUp(0),
       m_uLookupGeneration(0),
       m_pTexture(nullptr)
-{
-}
+{}
 
 CSurfImageStore::~CSurfImageStore()
 {
@@ -48,7 +47,7 @@ void CSurfImageStore::SetSurfaceProps(CRVMSG* pMsg, int iVariant)
     int iID0 = pMsg->GetInt();
     int iID1 = (iVariant & VARIANT_ONE_ID) ? iID0 : pMsg->GetInt();
     if (iID0 != m_iImageID[0] || iID1 != m_iImageID[1])
-        m_iState |= SS_SIZE_CHANGED;     // the vertex buffer is made again too
+        m_iState |= SS_SIZE_CHANGED;  // the vertex buffer is made again too
     m_iImageID[0] = iID0;
     m_iImageID[1] = iID1;
     m_iState |= SS_IMAGE_RELOAD | SS_NEEDS_REDRAW;
@@ -106,8 +105,7 @@ int CSurfImageStore::RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, R
         m_iState &= ~SS_IMAGE_RELOAD;
         m_eDrawnOrient = eOrient;
     }
-    if (!m_pCanvas && g_pGraphicStore &&
-        (!m_bLookedUp || m_uLookupGeneration != g_pGraphicStore->Generation())) {
+    if (!m_pCanvas && g_pGraphicStore && (!m_bLookedUp || m_uLookupGeneration != g_pGraphicStore->Generation())) {
         m_uLookupGeneration = g_pGraphicStore->Generation();
         m_bLookedUp = 1;
         m_pCanvas = g_pGraphicStore->RetainSourceByID(ImageID(eOrient));
@@ -140,8 +138,8 @@ void CSurfImageStore::DrawShape(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix
     const int iTexture = (int)m_pTexture->TextureID();
     if (m_iSaturation < 255 && g_pShaderColorSat)
         g_pShaderColorSat->Render(pConfig, pMatrix, iAlpha, m_iSaturation, iVBO, iTexture, m_pVBO->Mode(),
-                                  m_pVBO->Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            m_pVBO->Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
-        g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, iVBO, iTexture, m_pVBO->Mode(), m_pVBO->Count(), GL_ONE,
-                                 GL_ONE_MINUS_SRC_ALPHA);
+        g_pShaderTexture->Render(
+            pConfig, pMatrix, iAlpha, iVBO, iTexture, m_pVBO->Mode(), m_pVBO->Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }

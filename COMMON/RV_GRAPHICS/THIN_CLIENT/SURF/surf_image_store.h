@@ -57,12 +57,12 @@ protected:
     void DropCanvas();
 
     int m_iImageID[2];
-    CDIBDC32* m_pCanvas;            // held with a reference
+    CDIBDC32* m_pCanvas;  // held with a reference
     CVBO* m_pVBO;
-    int m_iSaturation;              // 0 .. 255
+    int m_iSaturation;  // 0 .. 255
     ORIENT m_eDrawnOrient;
-    int m_bLookedUp;                // a lookup since the last reload ...
-    uint32_t m_uLookupGeneration;   // ... when the store was at this generation
-    CGLDIB* m_pTexture;             // the canvas's texture during a draw
+    int m_bLookedUp;               // a lookup since the last reload ...
+    uint32_t m_uLookupGeneration;  // ... when the store was at this generation
+    CGLDIB* m_pTexture;            // the canvas's texture during a draw
     CRVRect m_rcDrawn;
 };

@@ -6,9 +6,8 @@
 #include <limits.h>
 
 CSurfMirror::CSurfMirror(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
-    : CSurf(pParent, iID, rc0, rc1), m_iOffset{0, 0}, m_iLevel{0, 0}, m_uColor(0)
-{
-}
+    : CSurf(pParent, iID, rc0, rc1), m_iOffset {0, 0}, m_iLevel {0, 0}, m_uColor(0)
+{}
 
 void CSurfMirror::SetSurfaceProps(CRVMSG* pMsg, int)
 {

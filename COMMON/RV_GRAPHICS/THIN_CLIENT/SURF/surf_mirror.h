@@ -26,6 +26,6 @@ public:
 
 protected:
     int m_iOffset[2];
-    int m_iLevel[2];            // 0 .. 255; 0: no reflection
-    unsigned int m_uColor;      // kept; not drawn
+    int m_iLevel[2];        // 0 .. 255; 0: no reflection
+    unsigned int m_uColor;  // kept; not drawn
 };

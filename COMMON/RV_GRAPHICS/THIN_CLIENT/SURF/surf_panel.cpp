@@ -13,10 +13,7 @@
 
 namespace {
 // Kind 25 looks its image up in the process's graphic store, when there is one.
-CDIBDC32* StoreSourceByID(int iID)
-{
-    return g_pGraphicStore ? g_pGraphicStore->SourceByID(iID) : nullptr;
-}
+CDIBDC32* StoreSourceByID(int iID) { return g_pGraphicStore ? g_pGraphicStore->SourceByID(iID) : nullptr; }
 }  // namespace
 
 CDIBDC32* (*CSurfPanel::g_pfnSourceByID)(int iID) = StoreSourceByID;
@@ -28,8 +25,7 @@ CSurfPanel::CSurfPanel(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, int iK
       m_iTexture(-1),
       m_pImage(nullptr),
       m_pQuad(nullptr)
-{
-}
+{}
 
 CSurfPanel::~CSurfPanel()
 {

@@ -55,7 +55,7 @@ protected:
 
     int m_iKind;
     int m_iSourceID;
-    int m_iTexture;                 // kind 28: found at a draw; -1 none
-    CDIBDC32* m_pImage;             // kind 25: held with a reference
-    CFillRectVBO* m_pQuad;          // (0, 0) to the size, position only
+    int m_iTexture;         // kind 28: found at a draw; -1 none
+    CDIBDC32* m_pImage;     // kind 25: held with a reference
+    CFillRectVBO* m_pQuad;  // (0, 0) to the size, position only
 };

@@ -19,10 +19,7 @@ static long long Distance(long long dx, long long dy)
     return (long long)RVISqrt((unsigned __int128)((__int128)dx * dx) + (unsigned __int128)((__int128)dy * dy));
 }
 
-static long long Clamp(long long v, long long lo, long long hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+static long long Clamp(long long v, long long lo, long long hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 static int ClampInt(long long v, long long lo, long long hi)
 {
@@ -83,7 +80,7 @@ int CSurf::OnTouchMove(ORIENT eOrient, POINT pt1, POINT pt2, unsigned int uIndex
     long long s0 = m_iStartScale;
     long long s = Clamp(d * s0 / d0, m_iPinchMin, m_iPinchMax);
     if (s < 1)
-        s = 1;      // a controller-set range below 1 would divide by zero
+        s = 1;  // a controller-set range below 1 would divide by zero
     m_iScale = (int)s;
 
     const CRVRect& pos = m_rcPos[OrientIndex(eOrient)];
@@ -105,17 +102,16 @@ int CSurf::OnTouchMove(ORIENT eOrient, POINT pt1, POINT pt2, unsigned int uIndex
 
     int iAnchorX = w > 0 ? (int)(500 - ox * 1000 / w) : 500;
     int iAnchorY = h > 0 ? (int)(500 - oy * 1000 / h) : 500;
-    OnTouchScale((int)s, iAnchorX, iAnchorY, ClampInt(fx, INT32_MIN, INT32_MAX), ClampInt(fy, INT32_MIN, INT32_MAX),
-                 eOrient);
+    OnTouchScale(
+        (int)s, iAnchorX, iAnchorY, ClampInt(fx, INT32_MIN, INT32_MAX), ClampInt(fy, INT32_MIN, INT32_MAX), eOrient);
     return 1;
 }
 
 void CSurf::OnTouchScale(int iScale, int, int, int iOffsetX, int iOffsetY, ORIENT)
 {
     SetTransform(CRVRect(ClampInt(iOffsetX, m_iOffsetLimit[0], m_iOffsetLimit[1]),
-                         ClampInt(iOffsetY, m_iOffsetLimit[2], m_iOffsetLimit[3]),
-                         ClampInt(iScale, m_iScaleLimit[0], m_iScaleLimit[1]),
-                         ClampInt(iScale, m_iScaleLimit[2], m_iScaleLimit[3])));
+        ClampInt(iOffsetY, m_iOffsetLimit[2], m_iOffsetLimit[3]), ClampInt(iScale, m_iScaleLimit[0], m_iScaleLimit[1]),
+        ClampInt(iScale, m_iScaleLimit[2], m_iScaleLimit[3])));
     if (!(m_iState & SS_SCALE_PENDING)) {
         if (RVTickSince(m_uLastScaleReport) > SCALE_REPORT_MS - 1) {
             TXTouchScale(1);

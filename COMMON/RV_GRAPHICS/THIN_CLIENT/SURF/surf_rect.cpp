@@ -10,7 +10,7 @@
 
 CSurfRect::CSurfRect(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, unsigned int uColor)
     : CSurfDrawn(pParent, iID, rc0, rc1),
-      m_uColor{uColor, uColor},
+      m_uColor {uColor, uColor},
       m_iRadius(0),
       m_pFill(nullptr),
       m_pCornerImage(nullptr),
@@ -20,8 +20,7 @@ CSurfRect::CSurfRect(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, unsigned
       m_bRounded(0),
       m_uDrawColor(uColor),
       m_bMeterTimer(0)
-{
-}
+{}
 
 CSurfRect::~CSurfRect()
 {
@@ -98,13 +97,12 @@ void CSurfRect::DrawShape(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int 
     const int bAdditive = !bReflection && (m_iAttribs & SA_ADDITIVE);
     if (!m_bRounded) {
         g_pShaderFill->Render1(pConfig, pMatrix, iAlpha, m_uDrawColor, m_pFill->BufferID(), 12,
-                               bAdditive ? GL_ONE : GL_SRC_ALPHA, bAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            bAdditive ? GL_ONE : GL_SRC_ALPHA, bAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         return;
     }
     // The corner image is opaque colour on transparent black, so it counts as
     // premultiplied: the alpha program scales all four channels and the
     // blend must not apply the alpha a second time.
     g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, m_pNineSlice->BufferID(), (int)m_pCornerImage->TextureID(),
-                             m_pNineSlice->Mode(), m_pNineSlice->Count(), GL_ONE,
-                             bAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        m_pNineSlice->Mode(), m_pNineSlice->Count(), GL_ONE, bAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }

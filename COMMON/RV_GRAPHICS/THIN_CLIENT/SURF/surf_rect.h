@@ -22,11 +22,11 @@ class CROIVBO;
 // What a level meter reads from the audio side.
 struct RVT_AUDIO_LEVELS
 {
-    int bPlaying = 0;           // the audio player plays
-    int bRecording = 0;         // the outgoing media server records
-    int iOutputLevel = 0;       // the player's output level, 0 .. 100
-    int iRecordingLevel = 0;    // the media server's recording level, 0 .. 100
-    int iProgress = 0;          // the player's progress in percent
+    int bPlaying = 0;         // the audio player plays
+    int bRecording = 0;       // the outgoing media server records
+    int iOutputLevel = 0;     // the player's output level, 0 .. 100
+    int iRecordingLevel = 0;  // the media server's recording level, 0 .. 100
+    int iProgress = 0;        // the player's progress in percent
 };
 
 // The shape a rounded rectangle draws: caps (corner radius) and the drawn
@@ -42,11 +42,10 @@ struct RVT_ROUNDED_SHAPE
 class CSurfRect : public CSurfDrawn
 {
 public:
-    enum
-    {
-        SA_LEVEL_METER = 0x10000,       // width follows the output or recording level
-        SA_PROGRESS_METER = 0x20000,    // width follows the playing sound's progress
-        SA_ADDITIVE = 0x40000,          // drawn additively
+    enum {
+        SA_LEVEL_METER = 0x10000,     // width follows the output or recording level
+        SA_PROGRESS_METER = 0x20000,  // width follows the playing sound's progress
+        SA_ADDITIVE = 0x40000,        // drawn additively
     };
     enum { METER_TIMER_MS = 125, METER_GROW_MS = 50, PROGRESS_SHRINK_MS = 50 };
     // Larger corners (only a meter sized from a huge parent asks for them)
@@ -99,10 +98,10 @@ protected:
     // GL objects of the drawing, built on the drawing thread.
     CFillRectVBO* m_pFill;
     CGLDIB* m_pCornerImage;
-    int m_iCornerRadius;            // what the corner image was made with
+    int m_iCornerRadius;  // what the corner image was made with
     unsigned int m_uCornerColor;
     CROIVBO* m_pNineSlice;
-    int m_bRounded;                 // the shape being drawn uses the nine-slice buffer
-    unsigned int m_uDrawColor;      // the colour being drawn
-    int m_bMeterTimer;              // the meter's timer runs
+    int m_bRounded;             // the shape being drawn uses the nine-slice buffer
+    unsigned int m_uDrawColor;  // the colour being drawn
+    int m_bMeterTimer;          // the meter's timer runs
 };

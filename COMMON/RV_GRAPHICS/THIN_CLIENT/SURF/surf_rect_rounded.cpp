@@ -8,10 +8,7 @@
 
 namespace {
 
-int Min(int a, int b)
-{
-    return a < b ? a : b;
-}
+int Min(int a, int b) { return a < b ? a : b; }
 
 }  // namespace
 
@@ -20,16 +17,13 @@ RVT_ROUNDED_SHAPE CSurfRect::RoundedShape(int iWidth, int iHeight, int iRadius)
     // A narrow bar whose radius does not fit across becomes a circle as wide
     // as the bar, in the middle of its height.
     if (iWidth < 2LL * iRadius && iWidth <= iHeight)
-        return RVT_ROUNDED_SHAPE{iWidth / 2, iHeight / 2 - iWidth / 2, iWidth, iWidth};
+        return RVT_ROUNDED_SHAPE {iWidth / 2, iHeight / 2 - iWidth / 2, iWidth, iWidth};
     // Otherwise the corners never overlap: the frame's bands stay in order
     // and inside the rectangle.
-    return RVT_ROUNDED_SHAPE{Min(iRadius, Min(iWidth / 2, iHeight / 2)), 0, iWidth, iHeight};
+    return RVT_ROUNDED_SHAPE {Min(iRadius, Min(iWidth / 2, iHeight / 2)), 0, iWidth, iHeight};
 }
 
-int CSurfRect::CornerImageSide(int iRadius)
-{
-    return (2 * iRadius + 32 + 3) & ~3;
-}
+int CSurfRect::CornerImageSide(int iRadius) { return (2 * iRadius + 32 + 3) & ~3; }
 
 int CSurfRect::PrepareRounded(const RVT_ROUNDED_SHAPE& shape, unsigned int uColor)
 {
@@ -58,7 +52,7 @@ int CSurfRect::PrepareRounded(const RVT_ROUNDED_SHAPE& shape, unsigned int uColo
         return 0;
     if (!m_pNineSlice)
         m_pNineSlice = new CROIVBO;
-    const SIZE source{m_pCornerImage->ImageWidth(), m_pCornerImage->ImageHeight()};
-    m_pNineSlice->Set(SIZE{shape.iWidth, shape.iHeight}, source, r, r);
+    const SIZE source {m_pCornerImage->ImageWidth(), m_pCornerImage->ImageHeight()};
+    m_pNineSlice->Set(SIZE {shape.iWidth, shape.iHeight}, source, r, r);
     return 1;
 }

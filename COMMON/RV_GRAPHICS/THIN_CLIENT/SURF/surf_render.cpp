@@ -90,7 +90,7 @@ void CSurf::InitMatrix(float* pMatrix, RVT_MATRIX_CONFIG* pConfig)
     float fHalfW = pos.width / 2.0f;
     float fHalfH = pos.height / 2.0f;
     MatrixTranslate((float)(pConfig->iOffsetX + pos.x + m_rcTransform.x) + fHalfW,
-                    (float)(pConfig->iOffsetY + pos.y + m_rcTransform.y) + fHalfH, 0.0f, pMatrix, m_fMatrix);
+        (float)(pConfig->iOffsetY + pos.y + m_rcTransform.y) + fHalfH, 0.0f, pMatrix, m_fMatrix);
     if (m_rcTransform.width != 1000 || m_rcTransform.height != 1000)
         MatrixScale(m_rcTransform.width / 1000.0f, m_rcTransform.height / 1000.0f, 1.0f, m_fMatrix, m_fMatrix);
     if (m_iRotation[0])
@@ -117,7 +117,7 @@ void CSurf::SetClip(float* pMatrix, RVT_MATRIX_CONFIG* pConfig, int iFlags)
         rc = CRVRect(pConfig->iOffsetX, pConfig->iOffsetY, pos.width, pos.height);
     }
     int bSame = pConfig->bStencilValid && rc == pConfig->rcStencil &&
-                memcmp(pMatrix, pConfig->fStencilMatrix, sizeof(pConfig->fStencilMatrix)) == 0;
+        memcmp(pMatrix, pConfig->fStencilMatrix, sizeof(pConfig->fStencilMatrix)) == 0;
     if (!bSame) {
         if (g_bRenderGL)
             StencilWriteRect(pMatrix, rc, pConfig->bStencilUsed);

@@ -14,13 +14,12 @@ CSurfRTSP::CSurfRTSP(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
       m_iObscure(0),
       m_iZoomX(0),
       m_iZoomY(0),
-      m_Crop{0, 0, 0, 0},
-      m_ReportedSize{0, 0},
+      m_Crop {0, 0, 0, 0},
+      m_ReportedSize {0, 0},
       m_iRelaySocket(-1),
-      m_OwnPath{},
-      m_SourcePath{}
-{
-}
+      m_OwnPath {},
+      m_SourcePath {}
+{}
 
 // No stream, decoder or render object exists until streaming is built.
 CSurfRTSP::~CSurfRTSP() = default;

@@ -16,8 +16,7 @@ class CSurfRTSP : public CSurf
 {
 public:
     // Stream flags.
-    enum
-    {
+    enum {
         STREAM_RUN = 0x1,
         STREAM_STREAMING = 0x2,
         STREAM_ENABLED = 0x4,
@@ -49,19 +48,19 @@ public:
     static int ReadProfileBytes(CRVMSG* pMsg, std::vector<unsigned char>* pBytes);
 
 protected:
-    CRenderObject* m_pRenderObject;     // made by the stream; none yet
-    CRenderObject* m_pFallback;         // borrowed from the fallback surface
+    CRenderObject* m_pRenderObject;  // made by the stream; none yet
+    CRenderObject* m_pFallback;      // borrowed from the fallback surface
     int m_iFallbackID;
     std::vector<unsigned char> m_Profile;
     CH264Decoder* m_pDecoder;
     int m_iFlags;
     int m_iRotation;
-    int m_iObscure;                     // 0 .. 255
-    int m_iZoomX;                       // thousandths
+    int m_iObscure;  // 0 .. 255
+    int m_iZoomX;    // thousandths
     int m_iZoomY;
     RVT_INSETS m_Crop;
     SIZE m_ReportedSize;
-    int m_iRelaySocket;                 // -1: none
+    int m_iRelaySocket;  // -1: none
     unsigned char m_OwnPath[PATH_DESCRIPTOR];
     unsigned char m_SourcePath[PATH_DESCRIPTOR];
 };

@@ -6,21 +6,21 @@
 CSurfScroll::CSurfScroll(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
     : CSurf(pParent, iID, rc0, rc1),
       m_iYReportDelta(0),
-      m_Offset{},
-      m_Target{},
-      m_ContentSize{},
+      m_Offset {},
+      m_Target {},
+      m_ContentSize {},
       m_iTouchState(0),
-      m_ptTouchDown{0, 0},
-      m_ptLastSample{0, 0},
-      m_ptOffsetAtDown{0, 0},
-      m_Samples{},
+      m_ptTouchDown {0, 0},
+      m_ptLastSample {0, 0},
+      m_ptOffsetAtDown {0, 0},
+      m_Samples {},
       m_iSampleCount(0),
       m_iSampleIndex(0),
-      m_tvLastSample{0, 0},
+      m_tvLastSample {0, 0},
       m_iBarBaseAlpha(255),
       m_iBarLocalAlpha(64),
       m_iBarLocalTarget(64),
-      m_ptLastReported{0, 0},
+      m_ptLastReported {0, 0},
       m_bReportArmed(1),
       m_iHeaderID(0),
       m_eLastOrient(ORIENT_0)
@@ -32,10 +32,7 @@ CSurfScroll::CSurfScroll(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
 // The bar images and geometries are never taken until bar layout is built.
 CSurfScroll::~CSurfScroll() = default;
 
-void CSurfScroll::ClearInfo(RVT_SCROLLBAR_INFO* pInfo)
-{
-    *pInfo = RVT_SCROLLBAR_INFO{};
-}
+void CSurfScroll::ClearInfo(RVT_SCROLLBAR_INFO* pInfo) { *pInfo = RVT_SCROLLBAR_INFO {}; }
 
 void CSurfScroll::UnpackScrollBarInfo(RVT_SCROLLBAR_INFO* pInfo, CRVMSG* pMsg)
 {

@@ -13,15 +13,14 @@
 class CDIBDC32;
 class CScrollBarVBO;
 
-enum SCROLLBAR_TYPE
-{
+enum SCROLLBAR_TYPE {
     SCROLLBAR_VERTICAL = 0,
     SCROLLBAR_HORIZONTAL = 1,
 };
 
 struct RVT_SCROLLBAR_INFO
 {
-    int iGraphicID;                 // graphic-store ID of the bar image
+    int iGraphicID;  // graphic-store ID of the bar image
     int iThickness;
     unsigned short wOuterMargin;
     unsigned short wStartMargin;
@@ -31,11 +30,11 @@ struct RVT_SCROLLBAR_INFO
     unsigned short wReportStep;
     int iThumbLength;
     int bEnabled;
-    CDIBDC32* pImage;               // held from the graphic store
+    CDIBDC32* pImage;  // held from the graphic store
     CScrollBarVBO* pGeometry;
-    CRVRect rcTrack;                // in the view's coordinates
-    int iThumbPos;                  // along the track
-    int iFlags;                     // bit 0: rebuild the geometry before the next draw
+    CRVRect rcTrack;  // in the view's coordinates
+    int iThumbPos;    // along the track
+    int iFlags;       // bit 0: rebuild the geometry before the next draw
 };
 
 class CSurfScroll : public CSurf
@@ -67,17 +66,17 @@ public:
 protected:
     struct VELOCITY_SAMPLE
     {
-        int iVX;                    // pixels per second
+        int iVX;  // pixels per second
         int iVY;
         long long llSec;
         long long llUSec;
     };
 
     int m_iYReportDelta;
-    POINT m_Offset[2];              // per orientation; 0 at the content's start, negative forward
-    POINT m_Target[2];              // where each offset is when its animation ends
+    POINT m_Offset[2];  // per orientation; 0 at the content's start, negative forward
+    POINT m_Target[2];  // where each offset is when its animation ends
     SIZE m_ContentSize[2];
-    int m_iTouchState;              // 0 idle .. 5 dragging the horizontal thumb
+    int m_iTouchState;  // 0 idle .. 5 dragging the horizontal thumb
     POINT m_ptTouchDown;
     POINT m_ptLastSample;
     POINT m_ptOffsetAtDown;
@@ -92,6 +91,6 @@ protected:
     int m_iBarLocalTarget;
     POINT m_ptLastReported;
     int m_bReportArmed;
-    int m_iHeaderID;                // 0: none
+    int m_iHeaderID;  // 0: none
     ORIENT m_eLastOrient;
 };

@@ -29,15 +29,15 @@ public:
 
 protected:
     int m_iThumbLength[2];
-    CDIBDC32* m_pImage;             // held from the graphic store; none until drawn
+    CDIBDC32* m_pImage;  // held from the graphic store; none until drawn
     CScrollBarVBO* m_pGeometry;
     int m_iGraphicID;
-    int m_iCapLength;               // both caps
+    int m_iCapLength;  // both caps
     int m_iTargetID[MAX_TARGETS];
     int m_iTargetIDs;
     CSurf* m_pTargets[MAX_TARGETS];  // found by their IDs
     int m_iTargets;
-    int m_iLevel;                   // visibility, 0 .. 16
+    int m_iLevel;  // visibility, 0 .. 16
     int m_iThumbOffset;
     int m_bDragging;
     POINT m_ptTouchDown;

@@ -18,8 +18,8 @@ static void DrawRect(const float* pMatrix, const CRVRect& rc)
     }
     CFillRectVBO* pFill = g_pMainWindow->StencilFill();
     pFill->Init(rc);
-    g_pShaderFill->Render1(nullptr, pMatrix, 255, 0xFFFFFF, pFill->BufferID(), 12, GL_SRC_ALPHA,
-                           GL_ONE_MINUS_SRC_ALPHA);
+    g_pShaderFill->Render1(
+        nullptr, pMatrix, 255, 0xFFFFFF, pFill->BufferID(), 12, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void StencilWriteRect(const float* pMatrix, const CRVRect& rc, int bClearFirst)

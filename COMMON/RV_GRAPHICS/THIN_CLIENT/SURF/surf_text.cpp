@@ -10,7 +10,7 @@ CSurfText::CSurfText(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, int iKin
       m_iKind(iKind),
       m_uColor(0),
       m_iFontSize(0),
-      m_iUsedSize{0, 0},
+      m_iUsedSize {0, 0},
       m_iAlign(0),
       m_iLayoutStyle(0),
       m_iLineSpacing(0),
@@ -22,14 +22,13 @@ CSurfText::CSurfText(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, int iKin
       m_uColor2(0),
       m_iRenderedWidth(0),
       m_eLastOrient(ORIENT_0)
-{
-}
+{}
 
 CSurfText::~CSurfText()
 {
     LeaveTextGroups();
     ReleaseRenderObjects();
-    delete m_pVBO;      // its buffer goes through the GL trash
+    delete m_pVBO;  // its buffer goes through the GL trash
 }
 
 void CSurfText::SetSurfaceProps(CRVMSG* pMsg, int)
@@ -50,7 +49,7 @@ void CSurfText::SetSurfaceProps(CRVMSG* pMsg, int)
     const bool bTextChanged = sText != m_sText;
     if (!bTextChanged && uColor == m_uColor && iSize == m_iFontSize && iStyle == m_iLayoutStyle &&
         iSpacing == m_iLineSpacing)
-        return;     // nothing to rasterise again
+        return;  // nothing to rasterise again
     if (bTextChanged)
         m_iRenderedWidth = 0;
     m_sText = sText;
@@ -93,8 +92,8 @@ int CSurfText::SetPosition(ORIENT eOrient, CRVRect rc, MODIFY_CONTEXT ctx)
     if (rc.width != old.width || rc.height != old.height) {
         // A box that grows keeps its text; one that shrinks below the
         // rasterised box (in the orientation on screen) needs it again.
-        if (m_iRenderedWidth == 0 || (eOrient == CMainWnd::m_eOrientation &&
-                                      (old.width < m_iRenderedWidth || rc.width < m_iRenderedWidth)))
+        if (m_iRenderedWidth == 0 ||
+            (eOrient == CMainWnd::m_eOrientation && (old.width < m_iRenderedWidth || rc.width < m_iRenderedWidth)))
             m_iState |= SS_APPEARANCE;
     }
     return iResult;

@@ -100,18 +100,18 @@ protected:
 
     int m_iKind;
     CRVString m_sText;
-    CRVString m_sText2;             // kept empty
-    unsigned int m_uColor;          // 0x00RRGGBB
-    int m_iFontSize;                // as requested
-    int m_iUsedSize[2];             // per orientation, lowered by text-limit groups
+    CRVString m_sText2;     // kept empty
+    unsigned int m_uColor;  // 0x00RRGGBB
+    int m_iFontSize;        // as requested
+    int m_iUsedSize[2];     // per orientation, lowered by text-limit groups
     int m_iAlign;
-    int m_iLayoutStyle;             // 1: wraps into several lines
-    int m_iLineSpacing;             // percent; below 1 counts as 100
+    int m_iLayoutStyle;  // 1: wraps into several lines
+    int m_iLineSpacing;  // percent; below 1 counts as 100
     // The rasterised text, or its place in the text atlas; none until drawn.
     CGLDIB* m_pTexture;
     CVBO* m_pVBO;
     CTextAtlasEntry* m_pAtlasEntry;
-    int m_iEffect;                  // kind 24
+    int m_iEffect;  // kind 24
     int m_iMargin;
     unsigned int m_uColor2;
     int m_iRenderedWidth;

@@ -110,7 +110,7 @@ void CSurfText::DrawTexture(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, in
             g_pShaderText->Render(pConfig, pMatrix, iAlpha, m_uColor, iVBO, (int)m_pTexture->TextureID());
     } else if (g_pShaderTexture) {
         g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, iVBO, (int)m_pTexture->TextureID(), m_pVBO->Mode(),
-                                 m_pVBO->Count(), GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            m_pVBO->Count(), GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 }
 

@@ -18,22 +18,18 @@ timespec (*volatile g_pfnSurfClock)() = nullptr;
 
 timespec SurfNow()
 {
-    if (timespec (*pfn)() = __atomic_load_n(&g_pfnSurfClock, __ATOMIC_ACQUIRE))
+    if (timespec(*pfn)() = __atomic_load_n(&g_pfnSurfClock, __ATOMIC_ACQUIRE))
         return pfn();
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now;
 }
 
-void SurfSetClock(timespec (*pfnNow)())
-{
-    __atomic_store_n(&g_pfnSurfClock, pfnNow, __ATOMIC_RELEASE);
-}
+void SurfSetClock(timespec (*pfnNow)()) { __atomic_store_n(&g_pfnSurfClock, pfnNow, __ATOMIC_RELEASE); }
 
 CSurfTimer::CSurfTimer(CSurf* pSurf, unsigned int uDelay, int bRepeat)
     : m_pNext(nullptr), m_pSurf(pSurf), m_uDelay(uDelay), m_bRepeat(bRepeat), m_tStart(), m_bStarted(0), m_bDone(0)
-{
-}
+{}
 
 CSurfTimer::~CSurfTimer() = default;
 

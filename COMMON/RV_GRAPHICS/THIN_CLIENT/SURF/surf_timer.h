@@ -23,11 +23,15 @@ public:
     unsigned int CheckExecute(const timespec& now);
 
     // Done without firing again (cancelled while the timer list is walked).
-    void Cancel() { m_bDone = 1; m_pSurf = nullptr; }
+    void Cancel()
+    {
+        m_bDone = 1;
+        m_pSurf = nullptr;
+    }
     CSurf* Surf() const { return m_pSurf; }
     int IsDone() const { return m_bDone; }
 
-    CSurfTimer* m_pNext;    // link of the main window's timer list
+    CSurfTimer* m_pNext;  // link of the main window's timer list
 
 private:
     CSurf* m_pSurf;

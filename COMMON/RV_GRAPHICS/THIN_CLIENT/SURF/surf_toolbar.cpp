@@ -8,12 +8,11 @@
 CSurfToolBarButton::CSurfToolBarButton(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, int iRecordKind)
     : CSurfButton(pParent, iID, rc0, rc1, 4),
       m_iRecordKind(iRecordKind),
-      m_uColor{},
-      m_iFillAlpha{255, 255, 255},
-      m_iEdgeAlpha{255, 255, 255},
-      m_pToolImages{}
-{
-}
+      m_uColor {},
+      m_iFillAlpha {255, 255, 255},
+      m_iEdgeAlpha {255, 255, 255},
+      m_pToolImages {}
+{}
 
 void CSurfToolBarButton::SetSurfaceProps(CRVMSG* pMsg, int)
 {

@@ -11,8 +11,7 @@
 class CToolBarImage;
 
 // The states a toolbar button has a colour set for, in payload order.
-enum TOOLBAR_STATE
-{
+enum TOOLBAR_STATE {
     TOOLBAR_NORMAL = 0,
     TOOLBAR_ON = 1,
     TOOLBAR_PRESSED = 2,
@@ -20,8 +19,7 @@ enum TOOLBAR_STATE
 };
 
 // The colours of one state, in payload order.
-enum TOOLBAR_COLOR
-{
+enum TOOLBAR_COLOR {
     TOOLBAR_FILL_TOP = 0,
     TOOLBAR_FILL_BOTTOM = 1,
     TOOLBAR_EDGE_TOP = 2,
@@ -49,5 +47,5 @@ protected:
     unsigned int m_uColor[TOOLBAR_STATES][TOOLBAR_COLORS];
     int m_iFillAlpha[TOOLBAR_STATES];
     int m_iEdgeAlpha[TOOLBAR_STATES];
-    CToolBarImage* m_pToolImages[TOOLBAR_STATES];   // made when drawn; none yet
+    CToolBarImage* m_pToolImages[TOOLBAR_STATES];  // made when drawn; none yet
 };

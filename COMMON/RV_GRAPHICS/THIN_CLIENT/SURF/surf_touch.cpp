@@ -38,8 +38,7 @@ int CSurf::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
     return 1;
 }
 
-int CSurf::OfferTouchDownToChildren(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack* pClip,
-                                    int* pbInside)
+int CSurf::OfferTouchDownToChildren(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack* pClip, int* pbInside)
 {
     *pbInside = 0;
     if (m_iAlpha < 1)

@@ -9,8 +9,8 @@ CSurfWaitGraphic::CSurfWaitGraphic(CSurf* pParent, int iID, CRVRect rc0, CRVRect
       m_iTicks(0),
       m_iAngle(0),
       m_iSpeed(iVariant ? 0 : 18),
-      m_iCos{},
-      m_iSin{},
+      m_iCos {},
+      m_iSin {},
       m_pDot(nullptr),
       m_pQuad(nullptr),
       m_iVariant(iVariant),
@@ -21,8 +21,7 @@ CSurfWaitGraphic::CSurfWaitGraphic(CSurf* pParent, int iID, CRVRect rc0, CRVRect
       m_iFirstAlpha(0),
       m_iLastAlpha(255),
       m_iDiameter(m_rcPos[OrientIndex(CMainWnd::m_eOrientation)].width / 4)
-{
-}
+{}
 
 void CSurfWaitGraphic::SetSurfaceProps(CRVMSG* pMsg, int)
 {
@@ -34,5 +33,5 @@ void CSurfWaitGraphic::SetSurfaceProps(CRVMSG* pMsg, int)
     m_iFirstAlpha = pMsg->GetBYTE();
     m_iLastAlpha = pMsg->GetBYTE();
     m_iDiameter = pMsg->GetBYTE();
-    m_bInitialised = 0;     // the dot image follows the new look
+    m_bInitialised = 0;  // the dot image follows the new look
 }

@@ -33,12 +33,12 @@ public:
 
 protected:
     int m_iTicks;
-    int m_iAngle;                   // degrees, 0 .. 359
-    int m_iSpeed;                   // degrees per tick
+    int m_iAngle;  // degrees, 0 .. 359
+    int m_iSpeed;  // degrees per tick
     // Cosines and sines of each degree times 1000, filled on the first draw.
     int m_iCos[ANGLES];
     int m_iSin[ANGLES];
-    CGLDIB* m_pDot;                 // made when drawn; none yet
+    CGLDIB* m_pDot;  // made when drawn; none yet
     CVBO* m_pQuad;
     int m_iVariant;
     int m_bTimerRunning;

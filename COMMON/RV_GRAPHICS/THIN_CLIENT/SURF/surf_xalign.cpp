@@ -4,7 +4,7 @@
 #include "rvmsg.h"
 
 CSurfXAlign::CSurfXAlign(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
-    : CSurf(pParent, iID, rc0, rc1), m_iAnchorX{0, 0}, m_iLastOrient(-1)
+    : CSurf(pParent, iID, rc0, rc1), m_iAnchorX {0, 0}, m_iLastOrient(-1)
 {
     // A row is never itself marked as a row member.
     m_iState = SS_ROW;
@@ -43,11 +43,11 @@ void CSurfXAlign::XAlignChildren(ORIENT eOrient)
     const long long a = m_iAnchorX[OrientIndex(eOrient)];
     long long x;
     if (a >= S / 2 && W - a >= S / 2)
-        x = a - S / 2;          // centred on the anchor
+        x = a - S / 2;  // centred on the anchor
     else if (S <= W)
-        x = W / 2 - S / 2;      // centred in the row
+        x = W / 2 - S / 2;  // centred in the row
     else
-        x = 0;                  // from the left, overflowing at the right
+        x = 0;  // from the left, overflowing at the right
     for (CSurf* p = m_pFirstChild; p; p = p->NextSibling()) {
         CRVRect rc = p->Position(eOrient);
         rc.x = (int)x;

@@ -27,5 +27,5 @@ public:
 
 protected:
     int m_iAnchorX[2];
-    int m_iLastOrient;              // of the last draw; -1 before the first
+    int m_iLastOrient;  // of the last draw; -1 before the first
 };

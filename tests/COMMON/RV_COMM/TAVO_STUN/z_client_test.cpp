@@ -42,7 +42,7 @@ std::string ReadUpTo(int fd, size_t n, int ms = 2000)
 {
     std::string got;
     while (got.size() < n) {
-        pollfd p = { fd, POLLIN, 0 };
+        pollfd p = {fd, POLLIN, 0};
         if (poll(&p, 1, ms) <= 0)
             break;
         char buf[65536];
@@ -57,7 +57,7 @@ std::string ReadUpTo(int fd, size_t n, int ms = 2000)
 // 1 when the peer has closed the connection (a read gives end of stream).
 bool SeesEndOfStream(int fd, int ms = 2000)
 {
-    pollfd p = { fd, POLLIN, 0 };
+    pollfd p = {fd, POLLIN, 0};
     if (poll(&p, 1, ms) <= 0)
         return false;
     char c;
@@ -91,7 +91,7 @@ public:
     // The next connection, or -1 after ms; the peer closes it at the end.
     int Accept(int ms = 2000)
     {
-        pollfd p = { m_fd, POLLIN, 0 };
+        pollfd p = {m_fd, POLLIN, 0};
         if (poll(&p, 1, ms) <= 0)
             return -1;
         int fd = accept(m_fd, nullptr, nullptr);
@@ -144,16 +144,20 @@ public:
 
 TEST(ZClientTexts, ResultTexts)
 {
-    const struct { int result; const char* text; } cases[] = {
-        { 0, "OK" },
-        { 1, "Can't resolve server address" },
-        { 2, "No Response from server" },
-        { 3, "No Response from Controller" },
-        { 4, "Could not locate Controller" },
-        { 5, "Internal network error" },
-        { 6, "Can't connect to Controller" },
-        { 7, "OK" },
-        { -1, "OK" },
+    const struct
+    {
+        int result;
+        const char* text;
+    } cases[] = {
+        {0, "OK"},
+        {1, "Can't resolve server address"},
+        {2, "No Response from server"},
+        {3, "No Response from Controller"},
+        {4, "Could not locate Controller"},
+        {5, "Internal network error"},
+        {6, "Can't connect to Controller"},
+        {7, "OK"},
+        {-1, "OK"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(RUDP_ResultText(c.result), c.text) << c.result;
@@ -161,18 +165,22 @@ TEST(ZClientTexts, ResultTexts)
 
 TEST(ZClientTexts, NetworkStateTexts)
 {
-    const struct { int state; const char* text; } cases[] = {
-        { 0, "Initialize" },
-        { 1, "Can't Resolve URL" },
-        { 2, "UDP RX, OK Network Unknown" },
-        { 3, "UDP RX FAILED" },
-        { 4, "Asymm NAT Detected" },
-        { 5, "Symm NAT Detected" },
-        { 6, "Server Error" },
-        { 7, "Server Error, UDP RX OK" },
-        { 8, "Port Forwarded" },
-        { 9, "-" },
-        { -1, "-" },
+    const struct
+    {
+        int state;
+        const char* text;
+    } cases[] = {
+        {0, "Initialize"},
+        {1, "Can't Resolve URL"},
+        {2, "UDP RX, OK Network Unknown"},
+        {3, "UDP RX FAILED"},
+        {4, "Asymm NAT Detected"},
+        {5, "Symm NAT Detected"},
+        {6, "Server Error"},
+        {7, "Server Error, UDP RX OK"},
+        {8, "Port Forwarded"},
+        {9, "-"},
+        {-1, "-"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(STUN_NetworkStateString(c.state), c.text) << c.state;
@@ -182,8 +190,7 @@ TEST(ZClientTexts, NetworkStateTexts)
 // Direct connection, blocking (ms = 0) and timed (ms > 0)
 
 class DirectConnection : public testing::TestWithParam<unsigned int>
-{
-};
+{};
 
 TEST_P(DirectConnection, PeerGetsThePrimerBeforeAnythingElse)
 {
@@ -272,14 +279,14 @@ TEST(DirectConnectionTimeout, GivesUpAfterItsTime)
     int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in a = full.Address();
     connect(filler, (sockaddr*)&a, sizeof a);
-    pollfd p = { filler, POLLOUT, 0 };
-    ASSERT_EQ(poll(&p, 1, 2000), 1);   // the filler takes the one queue place
+    pollfd p = {filler, POLLOUT, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);  // the filler takes the one queue place
 
     CZConnection conn(1, nullptr);
     Clock::time_point start = Clock::now();
     EXPECT_EQ(conn.CreateDirectConnection(&a, 1000), RUDP_RESULT_CANT_CONNECT);
     long long ms = MsSince(start);
-    EXPECT_GE(ms, 500);    // it did wait: the request was not refused
+    EXPECT_GE(ms, 500);  // it did wait: the request was not refused
     EXPECT_LT(ms, 5000);
     EXPECT_FALSE(conn.IsConnected());
     close(filler);
@@ -316,7 +323,7 @@ TEST(AdoptedSocket, CarriesTrafficAndIsClosedWithTheObject)
         ASSERT_EQ(conn.CreateDirectConnection(mine), RUDP_RESULT_OK);
         EXPECT_TRUE(conn.IsConnected());
         EXPECT_EQ(conn.Send("ping", 4), 1);
-        EXPECT_EQ(ReadUpTo(theirs, 4), "ping");   // no primer on an adopted socket
+        EXPECT_EQ(ReadUpTo(theirs, 4), "ping");  // no primer on an adopted socket
     }
     EXPECT_TRUE(SeesEndOfStream(theirs));
 }
@@ -367,13 +374,13 @@ TEST(ZClientTraffic, PeerThatClosesEndsTheLink)
     CZConnection conn(1, nullptr);
     int fd = LinkDirectly(peer, conn);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ReadUpTo(fd, kPrimer.size()), kPrimer);   // unread bytes would turn the close into a reset
+    ASSERT_EQ(ReadUpTo(fd, kPrimer.size()), kPrimer);  // unread bytes would turn the close into a reset
     ASSERT_EQ(send(fd, "last", 4, 0), 4);
     peer.Close(fd);
 
     char buf[16];
     ASSERT_NE(conn.WaitReadState(2000), 0);
-    EXPECT_EQ(conn.Recv(buf, sizeof buf), 4);   // data sent before the close still arrives
+    EXPECT_EQ(conn.Recv(buf, sizeof buf), 4);  // data sent before the close still arrives
     EXPECT_TRUE(conn.IsConnected());
     ASSERT_NE(conn.WaitReadState(2000), 0);
     EXPECT_EQ(conn.Recv(buf, sizeof buf), 0);
@@ -412,8 +419,8 @@ TEST(ZClientRemote, ReportsThatRemoteAccessIsNotBuilt)
     ASSERT_GE(LinkDirectly(peer, conn), 0);
     CRecordingListener listener;
     EXPECT_EQ(conn.CreateRemoteConnection(&listener, CRVString("Home")), 0);
-    EXPECT_FALSE(conn.IsConnected());   // an earlier link is closed first
-    EXPECT_EQ(listener.texts, std::vector<std::string>{ "Remote access is not available in this build" });
+    EXPECT_FALSE(conn.IsConnected());  // an earlier link is closed first
+    EXPECT_EQ(listener.texts, std::vector<std::string> {"Remote access is not available in this build"});
 }
 
 // ---------------------------------------------------------------------------
@@ -422,7 +429,7 @@ TEST(ZClientRemote, ReportsThatRemoteAccessIsNotBuilt)
 // One reply frame as the legacy server writes it, built byte by byte.
 Bytes LegacyReply(const std::string& address, unsigned short port, short messageId = 18004)
 {
-    Bytes data = { 1, 0 };   // found, a byte not used
+    Bytes data = {1, 0};  // found, a byte not used
     unsigned int count = (unsigned int)address.size();
     for (int i = 0; i < 4; i++)
         data.push_back((unsigned char)(count >> (8 * i)));
@@ -431,9 +438,9 @@ Bytes LegacyReply(const std::string& address, unsigned short port, short message
         data.push_back(0);
     data.push_back((unsigned char)port);
     data.push_back((unsigned char)(port >> 8));
-    data.push_back(1);   // open
-    data.push_back(0);   // relay
-    Bytes frame = { 0, 0, (unsigned char)messageId, (unsigned char)(messageId >> 8) };
+    data.push_back(1);  // open
+    data.push_back(0);  // relay
+    Bytes frame = {0, 0, (unsigned char)messageId, (unsigned char)(messageId >> 8)};
     unsigned int length = (unsigned int)data.size();
     for (int i = 0; i < 4; i++)
         frame.push_back((unsigned char)(length >> (8 * i)));
@@ -451,12 +458,12 @@ TEST(LegacyReplyParser, FramingAndFieldBounds)
 {
     Bytes ok = LegacyReply("10.1.2.3", 5020);
     Bytes withTail = ok;
-    withTail.insert(withTail.end(), { 9, 9, 9 });   // bytes after the frame are not part of it
-    Bytes noTrailer(ok.begin(), ok.end() - 2);      // open and relay missing: not needed
+    withTail.insert(withTail.end(), {9, 9, 9});  // bytes after the frame are not part of it
+    Bytes noTrailer(ok.begin(), ok.end() - 2);   // open and relay missing: not needed
     SetLength(&noTrailer, (unsigned int)noTrailer.size() - 8);
     Bytes longest = LegacyReply(std::string(63, '1'), 1);
     Bytes tooLongText = LegacyReply(std::string(64, '1'), 1);
-    Bytes fits = LegacyReply("1.2.3.4", 1);         // announced data of exactly 1016 bytes
+    Bytes fits = LegacyReply("1.2.3.4", 1);  // announced data of exactly 1016 bytes
     fits.resize(1024);
     SetLength(&fits, 1016);
     Bytes tooLong = fits;
@@ -464,37 +471,37 @@ TEST(LegacyReplyParser, FramingAndFieldBounds)
     SetLength(&tooLong, 1017);
     Bytes huge = ok;
     SetLength(&huge, 0xFFFFFFFFu);
-    Bytes shortLength = ok;                          // says 4 bytes: the text runs past them
+    Bytes shortLength = ok;  // says 4 bytes: the text runs past them
     SetLength(&shortLength, 4);
-    Bytes countPastData = ok;                        // a count of 60 in a frame far shorter
+    Bytes countPastData = ok;  // a count of 60 in a frame far shorter
     countPastData[10] = 60;
     Bytes wideCount = ok;
     wideCount[13] = 0x80;
 
-    const struct {
+    const struct
+    {
         const char* name;
         Bytes bytes;
         LEGACY_REPLY_STATE state;
     } cases[] = {
-        { "header not complete", Bytes(ok.begin(), ok.begin() + 7), LEGACY_REPLY_INCOMPLETE },
-        { "data not complete", Bytes(ok.begin(), ok.end() - 1), LEGACY_REPLY_INCOMPLETE },
-        { "complete", ok, LEGACY_REPLY_OK },
-        { "bytes after the frame", withTail, LEGACY_REPLY_OK },
-        { "no open and relay bytes", noTrailer, LEGACY_REPLY_OK },
-        { "63-character text", longest, LEGACY_REPLY_OK },
-        { "64-character text", tooLongText, LEGACY_REPLY_MALFORMED },
-        { "1016 data bytes", fits, LEGACY_REPLY_OK },
-        { "1017 data bytes", tooLong, LEGACY_REPLY_TOO_LONG },
-        { "length 0xFFFFFFFF", huge, LEGACY_REPLY_TOO_LONG },
-        { "length shorter than the fields", shortLength, LEGACY_REPLY_MALFORMED },
-        { "text count past the data", countPastData, LEGACY_REPLY_MALFORMED },
-        { "wide text count", wideCount, LEGACY_REPLY_MALFORMED },
-        { "another message", LegacyReply("10.1.2.3", 5020, 18003), LEGACY_REPLY_NOT_FOUND },
+        {"header not complete", Bytes(ok.begin(), ok.begin() + 7), LEGACY_REPLY_INCOMPLETE},
+        {"data not complete", Bytes(ok.begin(), ok.end() - 1), LEGACY_REPLY_INCOMPLETE},
+        {"complete", ok, LEGACY_REPLY_OK},
+        {"bytes after the frame", withTail, LEGACY_REPLY_OK},
+        {"no open and relay bytes", noTrailer, LEGACY_REPLY_OK},
+        {"63-character text", longest, LEGACY_REPLY_OK},
+        {"64-character text", tooLongText, LEGACY_REPLY_MALFORMED},
+        {"1016 data bytes", fits, LEGACY_REPLY_OK},
+        {"1017 data bytes", tooLong, LEGACY_REPLY_TOO_LONG},
+        {"length 0xFFFFFFFF", huge, LEGACY_REPLY_TOO_LONG},
+        {"length shorter than the fields", shortLength, LEGACY_REPLY_MALFORMED},
+        {"text count past the data", countPastData, LEGACY_REPLY_MALFORMED},
+        {"wide text count", wideCount, LEGACY_REPLY_MALFORMED},
+        {"another message", LegacyReply("10.1.2.3", 5020, 18003), LEGACY_REPLY_NOT_FOUND},
     };
     for (const auto& c : cases) {
         RVT_LEGACY_REPLY reply;
-        EXPECT_EQ(ParseLegacyReply(c.bytes.data(), (unsigned int)c.bytes.size(), &reply), c.state)
-            << c.name;
+        EXPECT_EQ(ParseLegacyReply(c.bytes.data(), (unsigned int)c.bytes.size(), &reply), c.state) << c.name;
     }
 
     RVT_LEGACY_REPLY reply;
@@ -506,9 +513,18 @@ TEST(LegacyReplyParser, FramingAndFieldBounds)
 
 TEST(LegacyReplyParser, OnlyADottedUsableAddressIsTaken)
 {
-    const struct { const char* text; int usable; } cases[] = {
-        { "10.1.2.3", 1 }, { "0.0.0.0", 0 }, { "255.255.255.255", 0 }, { "", 0 },
-        { "controller.example", 0 }, { "10.1.2", 0 }, { "10.1.2.300", 0 },
+    const struct
+    {
+        const char* text;
+        int usable;
+    } cases[] = {
+        {"10.1.2.3", 1},
+        {"0.0.0.0", 0},
+        {"255.255.255.255", 0},
+        {"", 0},
+        {"controller.example", 0},
+        {"10.1.2", 0},
+        {"10.1.2.300", 0},
     };
     for (const auto& c : cases) {
         RVT_LEGACY_REPLY reply = {};
@@ -532,7 +548,8 @@ TEST(LegacyReplyParser, OnlyADottedUsableAddressIsTaken)
 class CLegacyServer
 {
 public:
-    struct Piece {
+    struct Piece
+    {
         Bytes bytes;
         int pauseMs;
     };
@@ -581,7 +598,7 @@ private:
     std::vector<Piece> m_pieces;
     bool m_silent;
     Bytes m_query;
-    std::atomic<bool> m_stop{ false };
+    std::atomic<bool> m_stop {false};
     std::thread m_thread;
 };
 
@@ -598,7 +615,7 @@ protected:
     }
     std::string LastText() const { return listener.texts.empty() ? "" : listener.texts.back(); }
 
-    CZConnection conn{ 1, nullptr };
+    CZConnection conn {1, nullptr};
     CRecordingListener listener;
 
 private:
@@ -619,7 +636,7 @@ TEST_F(LegacyLookup, FoundControllerIsConnectedDirectly)
 {
     CTcpPeer controller;
     ASSERT_TRUE(controller.Ok());
-    CLegacyServer server({ { LegacyReply("127.0.0.1", controller.Port()), 0 } });
+    CLegacyServer server({{LegacyReply("127.0.0.1", controller.Port()), 0}});
 
     ASSERT_EQ(Lookup(server), RUDP_RESULT_OK);
     EXPECT_TRUE(conn.IsConnected());
@@ -627,13 +644,13 @@ TEST_F(LegacyLookup, FoundControllerIsConnectedDirectly)
     ASSERT_GE(fd, 0);
     EXPECT_EQ(ReadUpTo(fd, kPrimer.size()), kPrimer);
 
-    std::vector<std::string> expected = { "Connecting to D.SERVER", "Querying D.SERVER",
-                                          "-> 127.0.0.1:" + std::to_string(controller.Port()) };
+    std::vector<std::string> expected = {
+        "Connecting to D.SERVER", "Querying D.SERVER", "-> 127.0.0.1:" + std::to_string(controller.Port())};
     EXPECT_EQ(listener.texts, expected);
 
     // The query: sender 0, message 18003, the name packed twice.
-    const unsigned char name[] = { 7, 0, 0, 0, 'K', 'i', 't', 'c', 'h', 'e', 'n', 0 };
-    Bytes query = { 0, 0, 0x53, 0x46, 24, 0, 0, 0 };
+    const unsigned char name[] = {7, 0, 0, 0, 'K', 'i', 't', 'c', 'h', 'e', 'n', 0};
+    Bytes query = {0, 0, 0x53, 0x46, 24, 0, 0, 0};
     query.insert(query.end(), name, name + sizeof name);
     query.insert(query.end(), name, name + sizeof name);
     EXPECT_EQ(server.Query(), query);
@@ -646,7 +663,7 @@ TEST_F(LegacyLookup, ReplyInManyPiecesIsAssembled)
     Bytes reply = LegacyReply("127.0.0.1", controller.Port());
     std::vector<CLegacyServer::Piece> pieces;
     for (unsigned char b : reply)
-        pieces.push_back({ Bytes{ b }, 5 });
+        pieces.push_back({Bytes {b}, 5});
     CLegacyServer server(pieces);
 
     EXPECT_EQ(Lookup(server), RUDP_RESULT_OK);
@@ -655,8 +672,8 @@ TEST_F(LegacyLookup, ReplyInManyPiecesIsAssembled)
 
 TEST_F(LegacyLookup, UnusableAddressMeansTheControllerIsTooNew)
 {
-    for (const char* address : { "0.0.0.0", "255.255.255.255", "", "controller.example" }) {
-        CLegacyServer server({ { LegacyReply(address, 5020), 0 } });
+    for (const char* address : {"0.0.0.0", "255.255.255.255", "", "controller.example"}) {
+        CLegacyServer server({{LegacyReply(address, 5020), 0}});
         listener.texts.clear();
         EXPECT_EQ(Lookup(server), RUDP_RESULT_NOT_LOCATED) << address;
         EXPECT_EQ(LastText(), "Error: Controller too new for disco server") << address;
@@ -666,7 +683,7 @@ TEST_F(LegacyLookup, UnusableAddressMeansTheControllerIsTooNew)
 
 TEST_F(LegacyLookup, OtherMessageMeansSystemNotFound)
 {
-    CLegacyServer server({ { LegacyReply("127.0.0.1", 5020, 18010), 0 } });
+    CLegacyServer server({{LegacyReply("127.0.0.1", 5020, 18010), 0}});
     EXPECT_EQ(Lookup(server), RUDP_RESULT_NOT_LOCATED);
     EXPECT_EQ(LastText(), "System Not Found");
 }
@@ -687,16 +704,20 @@ TEST_F(LegacyLookup, BadRepliesFailCleanly)
     Bytes countPastData = LegacyReply("127.0.0.1", 5020);
     countPastData[10] = 200;
 
-    const struct { const char* name; Bytes bytes; } cases[] = {
-        { "length beyond the buffer", tooLong },
-        { "length near 4 GB", hugeLength },
-        { "length shorter than the fields", shortLength },
-        { "length longer than what was sent, then close", longerThanSent },
-        { "text count past the data", countPastData },
-        { "a header only, then close", Bytes(shortLength.begin(), shortLength.begin() + 8) },
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"length beyond the buffer", tooLong},
+        {"length near 4 GB", hugeLength},
+        {"length shorter than the fields", shortLength},
+        {"length longer than what was sent, then close", longerThanSent},
+        {"text count past the data", countPastData},
+        {"a header only, then close", Bytes(shortLength.begin(), shortLength.begin() + 8)},
     };
     for (const auto& c : cases) {
-        CLegacyServer server({ { c.bytes, 0 } });
+        CLegacyServer server({{c.bytes, 0}});
         listener.texts.clear();
         EXPECT_EQ(Lookup(server), RUDP_RESULT_NO_SERVER_RESPONSE) << c.name;
         EXPECT_FALSE(conn.IsConnected()) << c.name;
@@ -717,14 +738,13 @@ TEST_F(LegacyLookup, SilentServerFailsWithinTheReadBudget)
 TEST_F(LegacyLookup, NoServerListening)
 {
     CZConnection::SetLegacyServer("127.0.0.1", UnusedLoopbackPort());
-    EXPECT_EQ(conn.CreateLegacyConnection(&listener, CRVString("Kitchen")),
-              RUDP_RESULT_NO_SERVER_RESPONSE);
-    EXPECT_EQ(listener.texts, std::vector<std::string>{ "Connecting to D.SERVER" });
+    EXPECT_EQ(conn.CreateLegacyConnection(&listener, CRVString("Kitchen")), RUDP_RESULT_NO_SERVER_RESPONSE);
+    EXPECT_EQ(listener.texts, std::vector<std::string> {"Connecting to D.SERVER"});
 }
 
 TEST_F(LegacyLookup, UnresolvableServerGivesResult1)
 {
-    CZConnection::SetLegacyServer("", 500);   // fails before any resolver query
+    CZConnection::SetLegacyServer("", 500);  // fails before any resolver query
     EXPECT_EQ(conn.CreateLegacyConnection(&listener, CRVString("Kitchen")), RUDP_RESULT_CANT_RESOLVE);
     EXPECT_TRUE(listener.texts.empty());
 }

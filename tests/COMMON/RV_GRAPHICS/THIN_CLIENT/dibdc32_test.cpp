@@ -7,8 +7,7 @@
 #include "gl_es.h"
 #include "mainwnd.h"
 
-namespace
-{
+namespace {
 // A canvas that reports its destruction, so the test sees when its owner died.
 class CWatchedCanvas : public CRVDibDC
 {
@@ -91,7 +90,7 @@ TEST_F(DIBDC32GL, FirstUseMakesTheTextureAndFreesTheCanvas)
     EXPECT_TRUE(tex->HasTexture());
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(dib->DibDC(), nullptr);
-    EXPECT_EQ(dib->GetGLDIB(), tex);   // made once
+    EXPECT_EQ(dib->GetGLDIB(), tex);  // made once
 
     // After a context loss the image is gone for good: the store reloads it.
     dib->OnGLContextLost();

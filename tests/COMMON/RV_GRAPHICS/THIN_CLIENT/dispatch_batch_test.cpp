@@ -9,11 +9,10 @@ namespace {
 
 const int SENTINEL = 0x5A5A5A5A;
 
-} // namespace
+}  // namespace
 
 class DispatchBatch : public DispatchFixture
-{
-};
+{};
 
 TEST_F(DispatchBatch, SenderIdTwoAppliesThreeAttributeRecords)
 {
@@ -26,7 +25,7 @@ TEST_F(DispatchBatch, SenderIdTwoAppliesThreeAttributeRecords)
         m.PutInt(100 * i);
     }
     Process(m);
-    std::vector<SPY_CALL> want = { { "attr", { 8, 0, 0 } }, { "attr", { 16, 1, 100 } }, { "attr", { 32, 2, 200 } } };
+    std::vector<SPY_CALL> want = {{"attr", {8, 0, 0}}, {"attr", {16, 1, 100}}, {"attr", {32, 2, 200}}};
     EXPECT_EQ(want, pSpy->calls);
 }
 
@@ -66,7 +65,7 @@ TEST_F(DispatchBatch, RemoveStopsAtTheFirstUnknownParent)
     AddPlain(10, pParent);
     AddPlain(11, pParent);
     CRVMSG m(2, MSG_REMOVE_SURFACES, 0, 1);
-    const int records[3][2] = { { 1, 10 }, { 999, 11 }, { 1, 11 } };
+    const int records[3][2] = {{1, 10}, {999, 11}, {1, 11}};
     for (const auto& r : records) {
         m.PutInt(r[0]);
         m.PutInt(r[1]);
@@ -123,14 +122,14 @@ TEST_F(DispatchBatch, ScaleLimitsSkipUnknownSurfacesAndTheRoot)
 {
     CSpySurf* pSpy = AddSpy(5);
     CRVMSG m(2, MSG_SCALE_LIMITS, 0, 1);
-    for (int id : { 0, 999, 5 }) {
+    for (int id : {0, 999, 5}) {
         m.PutInt(id);
         for (int i = 0; i < 8; i++)
             m.PutInt(id * 100 + i);
     }
     m.PutInt(SENTINEL);
     Process(m);
-    std::vector<SPY_CALL> want = { { "scale", { 500 } } };
+    std::vector<SPY_CALL> want = {{"scale", {500}}};
     EXPECT_EQ(want, pSpy->calls);
     EXPECT_EQ(1000, m_pWnd->PinchMin());
     EXPECT_EQ(20000, m_pWnd->PinchMax());
@@ -151,9 +150,9 @@ TEST_F(DispatchBatch, TruncatedRecordsAreNotApplied)
     attrs.PutInt(0);
     attrs.PutInt(5);
     attrs.PutInt(16);
-    attrs.PutInt(1);   // the time is missing
+    attrs.PutInt(1);  // the time is missing
     Process(attrs);
-    std::vector<SPY_CALL> want = { { "attr", { 8, 1, 0 } } };
+    std::vector<SPY_CALL> want = {{"attr", {8, 1, 0}}};
     EXPECT_EQ(want, pSpy->calls);
 
     CRVMSG clear(500, MSG_CLEAR_SURFACE, 0, 1);
@@ -175,18 +174,17 @@ struct BATCH_CASE
 {
     const char* name;
     short sMessage;
-    std::function<void(CRVMSG&, int iID)> record;       // after the surface ID
-    std::function<void(CSpySurf*, int iID)> check;      // null: no visible effect here
+    std::function<void(CRVMSG&, int iID)> record;   // after the surface ID
+    std::function<void(CSpySurf*, int iID)> check;  // null: no visible effect here
 };
 
 class DispatchBatchConsumption : public DispatchFixture, public ::testing::WithParamInterface<BATCH_CASE>
-{
-};
+{};
 
 TEST_P(DispatchBatchConsumption, TwoRecordsReadExactly)
 {
     const BATCH_CASE& c = GetParam();
-    CSpySurf* spies[2] = { AddSpy(11), AddSpy(12) };
+    CSpySurf* spies[2] = {AddSpy(11), AddSpy(12)};
     for (CSpySurf* p : spies)
         AddPlain(p->ID() * 10, p);
     CRVMSG m(1, c.sMessage, 0, 1);
@@ -206,10 +204,7 @@ TEST_P(DispatchBatchConsumption, TwoRecordsReadExactly)
 
 namespace {
 
-void ExpectCalls(CSpySurf* p, std::vector<SPY_CALL> want)
-{
-    EXPECT_EQ(want, p->calls);
-}
+void ExpectCalls(CSpySurf* p, std::vector<SPY_CALL> want) { EXPECT_EQ(want, p->calls); }
 
 // A plain surface record (kind 0, alpha 255, short positions, no children).
 void PlainSurfaceRecord(CRVMSG& m, int iID)
@@ -222,99 +217,112 @@ void PlainSurfaceRecord(CRVMSG& m, int iID)
 }
 
 const BATCH_CASE g_BatchCases[] = {
-    { "AddBelow", MSG_ADD_SURFACES_BELOW, [](CRVMSG& m, int id) { PlainSurfaceRecord(m, id + 100); },
-      [](CSpySurf* p, int id) {
-          ASSERT_EQ(2, ChildCount(p));
-          EXPECT_EQ(id + 100, p->FirstChild()->ID());
-          EXPECT_EQ(CRVRect(5, 6, 7, 8), p->FirstChild()->Position(ORIENT_1));
-      } },
-    { "AddOnTop", MSG_ADD_SURFACES, [](CRVMSG& m, int id) { PlainSurfaceRecord(m, id + 100); },
-      [](CSpySurf* p, int id) {
-          ASSERT_EQ(2, ChildCount(p));
-          EXPECT_EQ(id + 100, p->LastChild()->ID());
-      } },
-    { "Remove", MSG_REMOVE_SURFACES, [](CRVMSG& m, int id) { m.PutInt(id * 10); },
-      [](CSpySurf* p, int) { EXPECT_EQ(0, ChildCount(p)); } },
-    { "Clear", MSG_CLEAR_SURFACE, [](CRVMSG&, int) {},
-      [](CSpySurf* p, int) { EXPECT_EQ(0, ChildCount(p)); } },
-    { "Properties", MSG_SURFACE_PROPS, [](CRVMSG& m, int id) { m.PutInt(id + 7); },
-      [](CSpySurf* p, int id) { ExpectCalls(p, { { "props", { id + 7, 0 } } }); } },
-    { "Position", MSG_SET_POSITION, [](CRVMSG& m, int id) { m.PutRECT(CRVRect(id, 2, 3, 4)); },
-      [](CSpySurf* p, int id) { EXPECT_EQ(CRVRect(id, 2, 3, 4), p->Position(ORIENT_0)); } },
-    { "PositionAlt", MSG_SET_POSITION_ALT, [](CRVMSG& m, int id) { m.PutRECT(CRVRect(id, 2, 3, 4)); },
-      [](CSpySurf* p, int id) { EXPECT_EQ(CRVRect(id, 2, 3, 4), p->Position(ORIENT_1)); } },
-    { "Attribute", MSG_SET_ATTRIBUTE,
-      [](CRVMSG& m, int id) {
-          m.PutInt(16);
-          m.PutInt(id);
-          m.PutInt(250);
-      },
-      [](CSpySurf* p, int id) { ExpectCalls(p, { { "attr", { 16, id, 250 } } }); } },
-    { "UpdateImage", MSG_UPDATE_IMAGE,
-      [](CRVMSG& m, int id) {
-          static const unsigned char bytes[5] = { 1, 2, 3, 4, 5 };
-          m.PutInt(0x10005);   // PNG, with a position for orientation 0
-          m.PutRECT(CRVRect(id, 1, 2, 3));
-          m.PutInt(5);
-          m.PutData(bytes, 5);
-      },
-      [](CSpySurf* p, int id) {
-          ExpectCalls(p, { { "image", { 0x10005 } } });
-          EXPECT_EQ(CRVRect(id, 1, 2, 3), p->Position(ORIENT_0));
-      } },
-    { "AttributeExt", MSG_SET_ATTRIBUTE_EXT,
-      [](CRVMSG& m, int id) {
-          for (int v : { 1, 2, 3, id })
-              m.PutInt(v);
-      },
-      [](CSpySurf* p, int id) { ExpectCalls(p, { { "attrext", { 1, 2, 3, id } } }); } },
-    { "CursorToSurface", MSG_CURSOR_TO_SURFACE,
-      [](CRVMSG& m, int) {
-          for (int b = 0; b < 4; b++)
-              m.PutBYTE((unsigned char)b);
-      },
-      nullptr },
-    { "MovePage", MSG_MOVE_PAGE, [](CRVMSG& m, int id) { m.PutInt(id + 1); },
-      [](CSpySurf* p, int id) { ExpectCalls(p, { { "page", { 0, id + 1 } } }); } },
-    { "MoveCommand", MSG_MOVE_COMMAND,
-      [](CRVMSG& m, int id) {
-          m.PutInt(3);
-          m.PutInt(id);
-          m.PutShortRECT(CRVRect(-1, 2, 30, 40));
-      },
-      [](CSpySurf* p, int id) { ExpectCalls(p, { { "move", { 0, 3, id, -1, 2, 30, 40 } } }); } },
-    { "Rotation", MSG_SET_ROTATION,
-      [](CRVMSG& m, int id) {
-          for (int v : { 2, id, 300, 0 })
-              m.PutInt(v);
-      },
-      [](CSpySurf* p, int id) { ExpectCalls(p, { { "rotation", { 2, id, 300, 0 } } }); } },
-    { "Transform", MSG_SET_TRANSFORM, [](CRVMSG& m, int id) { m.PutShortRECT(CRVRect(id, -5, 1500, 500)); },
-      [](CSpySurf* p, int id) { EXPECT_EQ(CRVRect(id, -5, 1500, 500), p->GetTransform()); } },
-    { "ScaleLimits", MSG_SCALE_LIMITS,
-      [](CRVMSG& m, int id) {
-          for (int i = 0; i < 8; i++)
-              m.PutInt(id + i);
-      },
-      [](CSpySurf* p, int id) { ExpectCalls(p, { { "scale", { id } } }); } },
-    { "AnimateTransform", MSG_ANIMATE_TRANSFORM,
-      [](CRVMSG& m, int id) {
-          m.PutShortRECT(CRVRect(id, 7, 2000, 2000));
-          m.PutInt(400);
-      },
-      [](CSpySurf* p, int id) {
-          // Under way towards the record's transform over its 400 ms.
-          auto* a = static_cast<CSurfAnimationPosition*>(p->FindAnimation(AK_TRANSFORM));
-          ASSERT_NE(nullptr, a);
-          EXPECT_EQ(CRVRect(id, 7, 2000, 2000), a->EndRect());
-          EXPECT_EQ(400u, a->Duration());
-      } },
+    {"AddBelow", MSG_ADD_SURFACES_BELOW, [](CRVMSG& m, int id) { PlainSurfaceRecord(m, id + 100); },
+        [](CSpySurf* p, int id) {
+            ASSERT_EQ(2, ChildCount(p));
+            EXPECT_EQ(id + 100, p->FirstChild()->ID());
+            EXPECT_EQ(CRVRect(5, 6, 7, 8), p->FirstChild()->Position(ORIENT_1));
+        }},
+    {"AddOnTop", MSG_ADD_SURFACES, [](CRVMSG& m, int id) { PlainSurfaceRecord(m, id + 100); },
+        [](CSpySurf* p, int id) {
+            ASSERT_EQ(2, ChildCount(p));
+            EXPECT_EQ(id + 100, p->LastChild()->ID());
+        }},
+    {"Remove", MSG_REMOVE_SURFACES, [](CRVMSG& m, int id) { m.PutInt(id * 10); },
+        [](CSpySurf* p, int) { EXPECT_EQ(0, ChildCount(p)); }},
+    {"Clear", MSG_CLEAR_SURFACE, [](CRVMSG&, int) {}, [](CSpySurf* p, int) { EXPECT_EQ(0, ChildCount(p)); }},
+    {"Properties", MSG_SURFACE_PROPS, [](CRVMSG& m, int id) { m.PutInt(id + 7); },
+        [](CSpySurf* p, int id) {
+            ExpectCalls(p, {{"props", {id + 7, 0}}});
+        }},
+    {"Position", MSG_SET_POSITION, [](CRVMSG& m, int id) { m.PutRECT(CRVRect(id, 2, 3, 4)); },
+        [](CSpySurf* p, int id) { EXPECT_EQ(CRVRect(id, 2, 3, 4), p->Position(ORIENT_0)); }},
+    {"PositionAlt", MSG_SET_POSITION_ALT, [](CRVMSG& m, int id) { m.PutRECT(CRVRect(id, 2, 3, 4)); },
+        [](CSpySurf* p, int id) { EXPECT_EQ(CRVRect(id, 2, 3, 4), p->Position(ORIENT_1)); }},
+    {"Attribute", MSG_SET_ATTRIBUTE,
+        [](CRVMSG& m, int id) {
+            m.PutInt(16);
+            m.PutInt(id);
+            m.PutInt(250);
+        },
+        [](CSpySurf* p, int id) {
+            ExpectCalls(p, {{"attr", {16, id, 250}}});
+        }},
+    {"UpdateImage", MSG_UPDATE_IMAGE,
+        [](CRVMSG& m, int id) {
+            static const unsigned char bytes[5] = {1, 2, 3, 4, 5};
+            m.PutInt(0x10005);  // PNG, with a position for orientation 0
+            m.PutRECT(CRVRect(id, 1, 2, 3));
+            m.PutInt(5);
+            m.PutData(bytes, 5);
+        },
+        [](CSpySurf* p, int id) {
+            ExpectCalls(p, {{"image", {0x10005}}});
+            EXPECT_EQ(CRVRect(id, 1, 2, 3), p->Position(ORIENT_0));
+        }},
+    {"AttributeExt", MSG_SET_ATTRIBUTE_EXT,
+        [](CRVMSG& m, int id) {
+            for (int v : {1, 2, 3, id})
+                m.PutInt(v);
+        },
+        [](CSpySurf* p, int id) {
+            ExpectCalls(p, {{"attrext", {1, 2, 3, id}}});
+        }},
+    {"CursorToSurface", MSG_CURSOR_TO_SURFACE,
+        [](CRVMSG& m, int) {
+            for (int b = 0; b < 4; b++)
+                m.PutBYTE((unsigned char)b);
+        },
+        nullptr},
+    {"MovePage", MSG_MOVE_PAGE, [](CRVMSG& m, int id) { m.PutInt(id + 1); },
+        [](CSpySurf* p, int id) {
+            ExpectCalls(p, {{"page", {0, id + 1}}});
+        }},
+    {"MoveCommand", MSG_MOVE_COMMAND,
+        [](CRVMSG& m, int id) {
+            m.PutInt(3);
+            m.PutInt(id);
+            m.PutShortRECT(CRVRect(-1, 2, 30, 40));
+        },
+        [](CSpySurf* p, int id) {
+            ExpectCalls(p, {{"move", {0, 3, id, -1, 2, 30, 40}}});
+        }},
+    {"Rotation", MSG_SET_ROTATION,
+        [](CRVMSG& m, int id) {
+            for (int v : {2, id, 300, 0})
+                m.PutInt(v);
+        },
+        [](CSpySurf* p, int id) {
+            ExpectCalls(p, {{"rotation", {2, id, 300, 0}}});
+        }},
+    {"Transform", MSG_SET_TRANSFORM, [](CRVMSG& m, int id) { m.PutShortRECT(CRVRect(id, -5, 1500, 500)); },
+        [](CSpySurf* p, int id) { EXPECT_EQ(CRVRect(id, -5, 1500, 500), p->GetTransform()); }},
+    {"ScaleLimits", MSG_SCALE_LIMITS,
+        [](CRVMSG& m, int id) {
+            for (int i = 0; i < 8; i++)
+                m.PutInt(id + i);
+        },
+        [](CSpySurf* p, int id) {
+            ExpectCalls(p, {{"scale", {id}}});
+        }},
+    {"AnimateTransform", MSG_ANIMATE_TRANSFORM,
+        [](CRVMSG& m, int id) {
+            m.PutShortRECT(CRVRect(id, 7, 2000, 2000));
+            m.PutInt(400);
+        },
+        [](CSpySurf* p, int id) {
+            // Under way towards the record's transform over its 400 ms.
+            auto* a = static_cast<CSurfAnimationPosition*>(p->FindAnimation(AK_TRANSFORM));
+            ASSERT_NE(nullptr, a);
+            EXPECT_EQ(CRVRect(id, 7, 2000, 2000), a->EndRect());
+            EXPECT_EQ(400u, a->Duration());
+        }},
 };
 
-} // namespace
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(EveryBatch, DispatchBatchConsumption, ::testing::ValuesIn(g_BatchCases),
-                         [](const ::testing::TestParamInfo<BATCH_CASE>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BATCH_CASE>& info) { return std::string(info.param.name); });
 
 TEST_F(DispatchBatch, ImageUpdatesFindTheNextRecordPastCacheKeys)
 {
@@ -335,6 +343,6 @@ TEST_F(DispatchBatch, ImageUpdatesFindTheNextRecordPastCacheKeys)
     m.PutData(bytes, 21);
     m.PutInt(SENTINEL);
     Process(m);
-    ExpectCalls(pA, { { "image", { 0x100002 } } });
-    ExpectCalls(pB, { { "image", { 7 } } });
+    ExpectCalls(pA, {{"image", {0x100002}}});
+    ExpectCalls(pB, {{"image", {7}}});
 }

@@ -20,10 +20,7 @@ struct SPY_CALL
     std::vector<int> args;
 };
 
-inline bool operator==(const SPY_CALL& a, const SPY_CALL& b)
-{
-    return a.what == b.what && a.args == b.args;
-}
+inline bool operator==(const SPY_CALL& a, const SPY_CALL& b) { return a.what == b.what && a.args == b.args; }
 
 inline std::ostream& operator<<(std::ostream& os, const SPY_CALL& c)
 {
@@ -43,28 +40,28 @@ public:
     std::vector<SPY_CALL> calls;
 
     // Properties of this kind: one int.
-    void SetSurfaceProps(CRVMSG* pMsg, int iVariant) override { Log("props", { pMsg->GetInt(), iVariant }); }
+    void SetSurfaceProps(CRVMSG* pMsg, int iVariant) override { Log("props", {pMsg->GetInt(), iVariant}); }
     // Takes the first of the eight limits only.
-    void SetTouchScaleProps(CRVMSG* pMsg) override { Log("scale", { pMsg->GetInt() }); }
-    void SetAttribute(int iKind, int iValue, int iTime) override { Log("attr", { iKind, iValue, iTime }); }
+    void SetTouchScaleProps(CRVMSG* pMsg) override { Log("scale", {pMsg->GetInt()}); }
+    void SetAttribute(int iKind, int iValue, int iTime) override { Log("attr", {iKind, iValue, iTime}); }
     using CSurf::SetRotation;
     void SetRotation(int iAxis, int iValue, int iTime, int iFlags) override
     {
-        Log("rotation", { iAxis, iValue, iTime, iFlags });
+        Log("rotation", {iAxis, iValue, iTime, iFlags});
     }
-    void SetAttributeExt(int a, int b, int c, int d) override { Log("attrext", { a, b, c, d }); }
+    void SetAttributeExt(int a, int b, int c, int d) override { Log("attrext", {a, b, c, d}); }
     // Reads nothing of the image data.
-    void UpdateImageData(int iFlags, CRVMSG*) override { Log("image", { iFlags }); }
-    void UpdateImageDataSub(CRVMSG* pMsg) override { Log("imagesub", { pMsg->GetInt() }); }
-    void ProcessSTUN_MSG(CRVMSG* pMsg) override { Log("stun", { pMsg->GetInt() }); }
-    void MovePage(ORIENT eOrient, int iPage) override { Log("page", { (int)eOrient, iPage }); }
+    void UpdateImageData(int iFlags, CRVMSG*) override { Log("image", {iFlags}); }
+    void UpdateImageDataSub(CRVMSG* pMsg) override { Log("imagesub", {pMsg->GetInt()}); }
+    void ProcessSTUN_MSG(CRVMSG* pMsg) override { Log("stun", {pMsg->GetInt()}); }
+    void MovePage(ORIENT eOrient, int iPage) override { Log("page", {(int)eOrient, iPage}); }
     void MoveCommand(ORIENT eOrient, int a, int b, CRVRect rc) override
     {
-        Log("move", { (int)eOrient, a, b, rc.x, rc.y, rc.width, rc.height });
+        Log("move", {(int)eOrient, a, b, rc.x, rc.y, rc.width, rc.height});
     }
 
 private:
-    void Log(const char* pszWhat, std::vector<int> args) { calls.push_back(SPY_CALL{ pszWhat, std::move(args) }); }
+    void Log(const char* pszWhat, std::vector<int> args) { calls.push_back(SPY_CALL {pszWhat, std::move(args)}); }
 };
 
 inline int ChildCount(CSurf* pSurf)
@@ -129,7 +126,7 @@ protected:
         echo.PutInt(0x51);
         echo.PutInt(0x52);
         Process(echo);
-        ExpectFrame(MSG_ECHO, 0, { 0x51, 0x52 });
+        ExpectFrame(MSG_ECHO, 0, {0x51, 0x52});
     }
 
     int m_bRenderGLBefore;

@@ -5,7 +5,6 @@
 #include "dispatch_fixture.h"
 #include "engine_fixture.h"
 
-
 #include <fstream>
 #include <mutex>
 #include <numeric>
@@ -91,9 +90,9 @@ TEST_F(DispatchFont, MainWindowOwnsTheSystemFontServer)
 TEST_F(DispatchFont, TextExtentAnswersTheWidthOfEachTextInThatSize)
 {
     CRVMSG m(4, MSG_TEXT_EXTENT, 0, 1);
-    for (int v : { 9, 8, 24, 3 })
+    for (int v : {9, 8, 24, 3})
         m.PutInt(v);
-    for (const char* psz : { "Living room", "", "Kitchen" })
+    for (const char* psz : {"Living room", "", "Kitchen"})
         m.PutString(CRVString(psz));
     Process(m);
     const int w1 = g_pFontServer->GetTextExtent(24, CRVString("Living room")).cx;
@@ -103,9 +102,9 @@ TEST_F(DispatchFont, TextExtentAnswersTheWidthOfEachTextInThatSize)
     RAW_FRAME f;
     Bytes raw;
     ASSERT_TRUE(m_peer.ReadFrame(&f, 2000, &raw));
-    Bytes want = { 0x04, 0x00, 0xA3, 0x4E, 24, 0, 0, 0,     // sender 4, 20131, 24 bytes
-                   9, 0, 0, 0, 8, 0, 0, 0, 3, 0, 0, 0 };
-    for (int w : { w1, 0, w3 })
+    Bytes want = {0x04, 0x00, 0xA3, 0x4E, 24, 0, 0, 0,  // sender 4, 20131, 24 bytes
+        9, 0, 0, 0, 8, 0, 0, 0, 3, 0, 0, 0};
+    for (int w : {w1, 0, w3})
         for (int i = 0; i < 4; i++)
             want.push_back((unsigned char)(w >> (8 * i)));
     EXPECT_EQ(want, raw);
@@ -114,13 +113,13 @@ TEST_F(DispatchFont, TextExtentAnswersTheWidthOfEachTextInThatSize)
 TEST_F(DispatchFont, TextExtentThatCannotBeReadWhollyIsNotAnswered)
 {
     CRVMSG cut(0, MSG_TEXT_EXTENT, 0, 1);
-    for (int v : { 1, 2, 24, 2 })
+    for (int v : {1, 2, 24, 2})
         cut.PutInt(v);
     cut.PutString(CRVString("only one"));
     Process(cut);
     // A count no message could carry is refused before anything is measured.
     CRVMSG huge(0, MSG_TEXT_EXTENT, 0, 1);
-    for (int v : { 1, 2, 24, 0x7FFFFFFF })
+    for (int v : {1, 2, 24, 0x7FFFFFFF})
         huge.PutInt(v);
     Process(huge);
     ExpectNothingSent();
@@ -139,8 +138,8 @@ TEST_F(DispatchFont, FontFileIsRequestedDownloadedAndThenKept)
     DownloadChunk((int)sFont.size(), sFont.substr(1000, 1000));
     EXPECT_EQ("an older version", ReadFileText(Path("Brand.ttf")));
     DownloadChunk((int)sFont.size(), sFont.substr(2000));
-    ExpectFrame(MSG_FONT_READY, 0, { 0 });
-    ExpectFrame(MSG_FONT_READY, 0, { 1 });
+    ExpectFrame(MSG_FONT_READY, 0, {0});
+    ExpectFrame(MSG_FONT_READY, 0, {1});
     EXPECT_EQ(sFont, ReadFileText(Path("Brand.ttf")));
     EXPECT_FALSE(FileExists(Path("Brand.ttf.part")));
     // No FreeType server in this build: the system's keeps drawing.
@@ -202,13 +201,13 @@ TEST_F(DispatchFont, HostileBitmapFontChunksNeverWriteOutsideTheAnnouncedFile)
         const char* pszWhat;
         int iTotal, iOffset, iLength;
     } cases[] = {
-        { "offset beyond the total", 10, 4000, 4 },
-        { "negative offset", 10, -4, 4 },
-        { "negative length", 10, 4, -1000 },
-        { "length beyond the data", 10, 4, 1 << 20 },
-        { "length past the total", 10, 4, 8 },
-        { "huge total", 0x7FFFFFFF, 4, 4 },
-        { "total changes", 20, 4, 4 },
+        {"offset beyond the total", 10, 4000, 4},
+        {"negative offset", 10, -4, 4},
+        {"negative length", 10, 4, -1000},
+        {"length beyond the data", 10, 4, 1 << 20},
+        {"length past the total", 10, 4, 8},
+        {"huge total", 0x7FFFFFFF, 4, 4},
+        {"total changes", 20, 4, 4},
     };
     for (const CASE& t : cases) {
         BitmapFontChunk(10, 0, "0123");
@@ -246,7 +245,7 @@ TEST_F(SessionFontLength, SessionStartCarriesTheBitmapFontFileLength)
         }
         peer.SendFrame(f.sSender, (short)(f.sMessage + 1), IntData(5));
     });
-    EXPECT_EQ(5, CMainWnd::InitSession(7, SIZE{ 800, 600 }, SIZE{ 600, 800 }, 1, IOS_SESSION_CTX_DEFAULT));
+    EXPECT_EQ(5, CMainWnd::InitSession(7, SIZE {800, 600}, SIZE {600, 800}, 1, IOS_SESSION_CTX_DEFAULT));
     m_peer.StopResponder();
     ASSERT_EQ(1u, questions.size());
     std::vector<int> v = FrameInts(questions[0]);
@@ -254,4 +253,4 @@ TEST_F(SessionFontLength, SessionStartCarriesTheBitmapFontFileLength)
     EXPECT_EQ(1234, v[7]);
 }
 
-} // namespace
+}  // namespace

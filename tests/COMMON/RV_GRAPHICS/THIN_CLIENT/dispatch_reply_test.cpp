@@ -5,7 +5,6 @@
 #include "FontServer.h"
 #include "file_text.h"
 
-
 class DispatchReply : public DispatchFixture
 {
 protected:
@@ -27,8 +26,8 @@ TEST_F(DispatchReply, EchoReturnsBothIntsAsTheyAre)
     RAW_FRAME f;
     Bytes raw;
     ASSERT_TRUE(m_peer.ReadFrame(&f, 2000, &raw));
-    Bytes want = { 0x03, 0x00, 0xBB, 0x4E, 0x08, 0x00, 0x00, 0x00,    // sender 3, 20155, 8 bytes
-                   0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF };
+    Bytes want = {0x03, 0x00, 0xBB, 0x4E, 0x08, 0x00, 0x00, 0x00,  // sender 3, 20155, 8 bytes
+        0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(want, raw);
 }
 
@@ -40,8 +39,8 @@ TEST_F(DispatchReply, AudioProbeIsAnsweredWithItsKeyAndZero)
     RAW_FRAME f;
     Bytes raw;
     ASSERT_TRUE(m_peer.ReadFrame(&f, 2000, &raw));
-    Bytes want = { 0x00, 0x00, 0x86, 0x15, 0x08, 0x00, 0x00, 0x00,    // 5510, 8 bytes
-                   0x4D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 };
+    Bytes want = {0x00, 0x00, 0x86, 0x15, 0x08, 0x00, 0x00, 0x00,  // 5510, 8 bytes
+        0x4D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(want, raw);
 }
 
@@ -58,10 +57,10 @@ TEST_F(DispatchReply, TruncatedQuestionsAreNotAnswered)
 TEST_F(DispatchReply, TextExtentOfNoStringsAnswersABAndZero)
 {
     CRVMSG m(4, MSG_TEXT_EXTENT, 16, 1);
-    for (int v : { 9, 8, 24, 0 })
+    for (int v : {9, 8, 24, 0})
         m.PutInt(v);
     Process(m);
-    ExpectFrame(MSG_TEXT_EXTENT, 4, { 9, 8, 0 });
+    ExpectFrame(MSG_TEXT_EXTENT, 4, {9, 8, 0});
 }
 
 TEST_F(DispatchReply, TextExtentWithoutAFontServerIsNotAnswered)
@@ -70,7 +69,7 @@ TEST_F(DispatchReply, TextExtentWithoutAFontServerIsNotAnswered)
     delete g_pFontServer;
     g_pFontServer = nullptr;
     CRVMSG m(0, MSG_TEXT_EXTENT, 0, 1);
-    for (int v : { 9, 8, 24, 2 })
+    for (int v : {9, 8, 24, 2})
         m.PutInt(v);
     m.PutString(CRVString("one"));
     m.PutString(CRVString("two"));
@@ -82,14 +81,14 @@ TEST_F(DispatchReply, ImageUpdateIsAcknowledgedAlsoForAnUnknownSurface)
 {
     CSpySurf* pSpy = AddSpy(12);
     CRVMSG m(1, MSG_UPDATE_IMAGE, 0, 1);
-    for (int id : { 999, 12 }) {
+    for (int id : {999, 12}) {
         m.PutInt(id);
-        m.PutInt(100);   // drop the image: no data
+        m.PutInt(100);  // drop the image: no data
         m.PutInt(0);
     }
     Process(m);
-    ExpectFrame(MSG_UPDATE_IMAGE_DONE, 0, { 999 });
-    ExpectFrame(MSG_UPDATE_IMAGE_DONE, 0, { 12 });
+    ExpectFrame(MSG_UPDATE_IMAGE_DONE, 0, {999});
+    ExpectFrame(MSG_UPDATE_IMAGE_DONE, 0, {12});
     ASSERT_EQ(1u, pSpy->calls.size());
 }
 
@@ -117,13 +116,13 @@ TEST_F(DispatchReply, UnlistedIdentifierInTheTableRangeIsIgnored)
 TEST_F(DispatchReply, AddressDiscoveryGoesToTheNamedSurface)
 {
     CSpySurf* pSpy = AddSpy(12);
-    for (int id : { 12, 999, 0 }) {
+    for (int id : {12, 999, 0}) {
         CRVMSG m(0, MSG_STUN, 8, 1);
         m.PutInt(id);
         m.PutInt(2);
         Process(m);
     }
-    std::vector<SPY_CALL> want = { { "stun", { 2 } } };
+    std::vector<SPY_CALL> want = {{"stun", {2}}};
     EXPECT_EQ(want, pSpy->calls);
 }
 
@@ -155,7 +154,7 @@ TEST_F(DispatchReply, SettingsAndCameraValuesAreKept)
     EXPECT_EQ(30, m_pWnd->m_iSoundVolume);
 
     CRVMSG camera(0, MSG_CAMERA_SETTINGS, 12, 1);
-    for (int v : { 256, 8, 3 })
+    for (int v : {256, 8, 3})
         camera.PutInt(v);
     Process(camera);
     EXPECT_EQ(256, m_pWnd->m_iCameraSize);
@@ -193,7 +192,7 @@ protected:
         std::string sPath = m_dir / pszName;
         AnswerPrompt(L"file://" + Wide(sPath));
         Prompt(iKey, "*.txt");
-        ExpectFrame(MSG_FILE_SAVE_READY, 0, { iKey });
+        ExpectFrame(MSG_FILE_SAVE_READY, 0, {iKey});
         return sPath;
     }
     void Chunk(int iTotal, int iOffset, const std::string& s)
@@ -225,7 +224,7 @@ TEST_F(DispatchFileSave, LocalhostUrlNamesALocalPath)
     std::string sPath = m_dir / "local.bin";
     AnswerPrompt(L"file://localhost" + Wide(sPath));
     Prompt(5, "*.bin");
-    ExpectFrame(MSG_FILE_SAVE_READY, 0, { 5 });
+    ExpectFrame(MSG_FILE_SAVE_READY, 0, {5});
     Chunk(1, 0, "x");
     EXPECT_EQ("x", ReadFileText(sPath));
 }
@@ -263,7 +262,7 @@ TEST_F(DispatchFileSave, ChunkLongerThanItsDataIsDropped)
     CRVMSG m(0, MSG_FILE_DATA, 0, 1);
     m.PutInt(100);
     m.PutInt(0);
-    m.PutInt(100);   // announces 100 bytes, carries 4
+    m.PutInt(100);  // announces 100 bytes, carries 4
     m.PutInt(0x64636261);
     Process(m);
     ASSERT_NE(nullptr, m_pWnd->m_pSaveFile);
@@ -297,8 +296,8 @@ TEST_F(DispatchFileSave, WindowClosedMidTransferKeepsWhatArrived)
 TEST_F(DispatchReply, SessionEndStopsTheSocketLoop)
 {
     m_pWnd->StartSocketHandler();
-    ASSERT_TRUE(m_peer.SendFrame(0, MSG_ECHO, { 1, 0, 0, 0, 2, 0, 0, 0 }));
-    ExpectFrame(MSG_ECHO, 0, { 1, 2 });
+    ASSERT_TRUE(m_peer.SendFrame(0, MSG_ECHO, {1, 0, 0, 0, 2, 0, 0, 0}));
+    ExpectFrame(MSG_ECHO, 0, {1, 2});
 
     ASSERT_TRUE(m_peer.SendFrame(0, MSG_SESSION_END));
     uint32_t start = RVGetTickCount();
@@ -311,7 +310,7 @@ TEST_F(DispatchReply, SessionEndStopsTheSocketLoop)
     EXPECT_EQ(1, g_GLDelegateHooks.iStopCameraCalls.load());
 
     // Nothing reads the link any more.
-    ASSERT_TRUE(m_peer.SendFrame(0, MSG_ECHO, { 3, 0, 0, 0, 4, 0, 0, 0 }));
+    ASSERT_TRUE(m_peer.SendFrame(0, MSG_ECHO, {3, 0, 0, 0, 4, 0, 0, 0}));
     RAW_FRAME f;
     EXPECT_FALSE(m_peer.ReadFrame(&f, 300));
 }

@@ -4,10 +4,7 @@
 
 GLDELEGATE_HOOKS g_GLDelegateHooks;
 
-void GLDelegateValidateScreen(void*)
-{
-    g_GLDelegateHooks.iValidateCalls++;
-}
+void GLDelegateValidateScreen(void*) { g_GLDelegateHooks.iValidateCalls++; }
 
 int GLDelegateFileSavePrompt(void*, wchar_t* pBuffer, int iSize, const wchar_t* pszExtension)
 {
@@ -17,12 +14,6 @@ int GLDelegateFileSavePrompt(void*, wchar_t* pBuffer, int iSize, const wchar_t* 
     return g_GLDelegateHooks.savePrompt(pBuffer, iSize, pszExtension);
 }
 
-void GLDelegateStartCamera(void*, int, int, int)
-{
-    g_GLDelegateHooks.iStartCameraCalls++;
-}
+void GLDelegateStartCamera(void*, int, int, int) { g_GLDelegateHooks.iStartCameraCalls++; }
 
-void GLDelegateStopCamera(void*)
-{
-    g_GLDelegateHooks.iStopCameraCalls++;
-}
+void GLDelegateStopCamera(void*) { g_GLDelegateHooks.iStopCameraCalls++; }

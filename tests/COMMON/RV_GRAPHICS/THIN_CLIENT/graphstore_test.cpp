@@ -117,7 +117,7 @@ protected:
     }
 
     ScopedTempDir m_dir;
-    CResourceManager m_cache{m_dir.path().c_str()};
+    CResourceManager m_cache {m_dir.path().c_str()};
     CGraphicStore store;
     CResourceManager* m_pCacheBefore = nullptr;
     RV_LOG_LEVEL m_eLevel = RV_LOG_WARN;
@@ -146,7 +146,7 @@ TEST_F(GraphicStore, ImagesOfBothFormatsWithFlagsAndMargins)
     EXPECT_EQ(CGraphicStore::Margin1(a), 7);
     EXPECT_EQ(CGraphicStore::Margin2(a), -3);
     EXPECT_EQ(a->DibDC()->Width(), 3);
-    EXPECT_EQ(PixelOf(a, 2, 1), Px(100, 50, 25, 128));     // premultiplied
+    EXPECT_EQ(PixelOf(a, 2, 1), Px(100, 50, 25, 128));  // premultiplied
 
     CDIBDC32* b = store.SourceByID(0x20);
     ASSERT_NE(b, nullptr);
@@ -217,9 +217,9 @@ TEST_F(GraphicStore, RecordsThatDoNotHoldTheirLengthChangeNothing)
     {
         const char* what;
         short sID;
-        std::vector<int> ints;      // the record up to the length
+        std::vector<int> ints;  // the record up to the length
         int iLength;
-        size_t nBytes;              // bytes that follow
+        size_t nBytes;  // bytes that follow
     } cases[] = {
         {"length beyond the data", MSG_GRAPHIC_ADD, {9, 0, 5}, (int)png.size() + 1, png.size()},
         {"negative length", MSG_GRAPHIC_ADD, {9, 0, 5}, -4, png.size()},
@@ -305,8 +305,7 @@ TEST_F(GraphicStore, FormatElevenAndPrimitivesAreNotAvailable)
     a.iID = 8;
     a.iFormat = CGraphicStore::FORMAT_PRIMITIVE_IMAGE;
     a.bytes = std::vector<unsigned char>(20, 0);
-    EXPECT_NE(Logged(AddMessage(MSG_GRAPHIC_ADD, a).get()).find("format 11) are not available yet"),
-              std::string::npos);
+    EXPECT_NE(Logged(AddMessage(MSG_GRAPHIC_ADD, a).get()).find("format 11) are not available yet"), std::string::npos);
     EXPECT_EQ(Logged(AddMessage(MSG_GRAPHIC_ADD, a).get()), "");
     EXPECT_EQ(store.Count(), 0);
     for (short sID : {MSG_PRIMITIVE_ADD, MSG_PRIMITIVE_DELETE, MSG_PRIMITIVE_CLEAR}) {
@@ -340,7 +339,7 @@ TEST_F(GraphicStore, LookupsAndReferences)
     EXPECT_EQ(store.SourceByID(0), nullptr);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Error no item ID (0x00000007)"), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);     // ID 0 asks for nothing
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);  // ID 0 asks for nothing
 }
 
 TEST(GraphicStoreTrash, NamesJoinTheGLTrash)
@@ -390,7 +389,7 @@ TEST_F(GraphicStoreWithWindow, RemovedImagesWaitInTheGarbage)
     store.ProcessMessage(IntMessage(MSG_GRAPHIC_DELETE, {1}).get());
     EXPECT_EQ(store.Count(), 2);
     EXPECT_EQ(wnd->GarbageDIBs(), 1);
-    EXPECT_EQ(one->RefCount(), 2);      // the garbage still holds the store's reference
+    EXPECT_EQ(one->RefCount(), 2);  // the garbage still holds the store's reference
     wnd->CleanupGarbage();
     EXPECT_EQ(wnd->GarbageDIBs(), 0);
     EXPECT_EQ(one->RefCount(), 1);

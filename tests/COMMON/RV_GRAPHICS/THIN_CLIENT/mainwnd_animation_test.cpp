@@ -14,10 +14,7 @@
 
 namespace {
 
-CRVRect R(int x, int y, int w, int h)
-{
-    return CRVRect(x, y, w, h);
-}
+CRVRect R(int x, int y, int w, int h) { return CRVRect(x, y, w, h); }
 
 class CAnimSurf : public CSurf
 {
@@ -72,17 +69,17 @@ TEST_F(MainWndAnimation, DoneOnceNothingOthersWaitForRuns)
     CAnimSurf* b = Add(2);
     wnd->ResetWaitAnimations();
     RoundAt(0);
-    EXPECT_FALSE(wnd->AnimationsDone());     // nothing animated: nothing to report
+    EXPECT_FALSE(wnd->AnimationsDone());  // nothing animated: nothing to report
 
     a->Animate(AK_ALPHA, 255, 0, 100, 0, ACCEL_LINEAR, 0);
-    b->AnimateWithDecel(40, 0, 100, 100, -1000, 1000);     // 1 s, not waited for
+    b->AnimateWithDecel(40, 0, 100, 100, -1000, 1000);  // 1 s, not waited for
     RoundAt(50);
     EXPECT_FALSE(wnd->AnimationsDone());
     EXPECT_EQ(128, a->Alpha());
     RoundAt(100);
     EXPECT_TRUE(wnd->AnimationsDone());
     EXPECT_EQ(0, a->Alpha());
-    EXPECT_EQ(1, a->iCompleted);             // left the animating list
+    EXPECT_EQ(1, a->iCompleted);  // left the animating list
     EXPECT_EQ(0, b->iCompleted);
 
     // The next waited-for animation holds the event back again.
@@ -101,12 +98,12 @@ TEST_F(MainWndAnimation, ARoundAsksForOneRedrawWhenSomethingMoved)
     CAnimSurf* a = Add(1);
     RoundAt(0);
     g_GLDelegateHooks.Reset();
-    a->Animate(ORIENT_0, AK_POSITION, a->Position(ORIENT_0), R(100, 0, 100, 50), 0, 100, 0, ACCEL_LINEAR,
-               ANIMATION_TERM_WAIT);
+    a->Animate(
+        ORIENT_0, AK_POSITION, a->Position(ORIENT_0), R(100, 0, 100, 50), 0, 100, 0, ACCEL_LINEAR, ANIMATION_TERM_WAIT);
     RoundAt(50);
     EXPECT_EQ(R(50, 0, 100, 50), a->Position(ORIENT_0));
     EXPECT_EQ(1, g_GLDelegateHooks.iValidateCalls);
-    RoundAt(50);    // nothing moved
+    RoundAt(50);  // nothing moved
     EXPECT_EQ(1, g_GLDelegateHooks.iValidateCalls);
 }
 
@@ -118,12 +115,24 @@ TEST_F(MainWndAnimation, TimersRepeatFireOnceOrNeverOnTheRoundClock)
     wnd->SetDelayCallback(repeat, 100, 1);
     wnd->SetDelayCallback(once, 30, 0);
     wnd->SetDelayCallback(cancelled, 10, 0);
-    RoundAt(0);     // the clocks start at the first round
+    RoundAt(0);  // the clocks start at the first round
     wnd->CancelDelayCallback(cancelled);
-    const struct { long long t; int iRepeat; int iOnce; } rounds[] = {
-        { 20, 0, 0 }, { 30, 0, 1 }, { 99, 0, 1 }, { 100, 1, 1 }, { 150, 1, 1 }, { 200, 2, 1 },
-        { 310, 3, 1 },      // late: the next one is due 100 ms after this firing
-        { 400, 3, 1 }, { 410, 4, 1 }, { 5000, 5, 1 },
+    const struct
+    {
+        long long t;
+        int iRepeat;
+        int iOnce;
+    } rounds[] = {
+        {20, 0, 0},
+        {30, 0, 1},
+        {99, 0, 1},
+        {100, 1, 1},
+        {150, 1, 1},
+        {200, 2, 1},
+        {310, 3, 1},  // late: the next one is due 100 ms after this firing
+        {400, 3, 1},
+        {410, 4, 1},
+        {5000, 5, 1},
     };
     for (const auto& r : rounds) {
         RoundAt(r.t);
@@ -132,7 +141,7 @@ TEST_F(MainWndAnimation, TimersRepeatFireOnceOrNeverOnTheRoundClock)
         EXPECT_EQ(0, cancelled->iFired) << "at " << r.t;
     }
     wnd->CancelDelayCallback(repeat);
-    EXPECT_FALSE(wnd->HasTimers());     // the one-shot timer went after it fired
+    EXPECT_FALSE(wnd->HasTimers());  // the one-shot timer went after it fired
     RoundAt(9000);
     EXPECT_EQ(5, repeat->iFired);
 }
@@ -144,7 +153,7 @@ TEST_F(MainWndAnimation, SyncAndOffsetReachEveryAnimatingSurface)
     a->Animate(AK_ALPHA, 255, 55, 200, 0, ACCEL_LINEAR, 0);
     clock.Set(70);
     b->Animate(AK_ALPHA, 255, 55, 200, 0, ACCEL_LINEAR, 0);
-    wnd->SyncAnimations(CSurfTestClock::At(100));      // both start together
+    wnd->SyncAnimations(CSurfTestClock::At(100));  // both start together
     wnd->OffsetAnimationTimes(20);
     RoundAt(220);
     EXPECT_EQ(155, a->Alpha());
@@ -180,7 +189,7 @@ TEST_F(MainWndAnimation, AnOrientationChangeTurnsTheScreenOverTime)
     EXPECT_EQ(500, wnd->m_iOrientAnimProgress);
     RoundAt(250);
     EXPECT_EQ(0, wnd->m_iOrientAnimMode);
-    CMainWnd::m_eOrientation = ORIENT_0;   // class-wide: leave it as found
+    CMainWnd::m_eOrientation = ORIENT_0;  // class-wide: leave it as found
 }
 
 // Removing a subtree while its surfaces animate: its animations and timers
@@ -192,7 +201,7 @@ TEST_F(MainWndAnimation, RemovedWhileAnimatingLeavesNothingBehind)
     for (int i = 0; i < 5; i++) {
         CAnimSurf* c = Add(20 + i, page);
         c->Animate(ORIENT_0, AK_POSITION, c->Position(ORIENT_0), R(500, 0, 100, 50), 0, 1000, 0, ACCEL_LINEAR,
-                   ANIMATION_TERM_WAIT);
+            ANIMATION_TERM_WAIT);
         wnd->SetDelayCallback(c, 50, 1);
     }
     page->Animate(AK_ALPHA, 255, 0, 1000, 0, ACCEL_LINEAR, 0);
@@ -227,12 +236,12 @@ public:
 
 TEST_F(MainWndAnimation, AnUpdateMayRemoveItsOwnSurface)
 {
-    CAnimSurf* after = Add(1);      // registered first: last in the list
+    CAnimSurf* after = Add(1);  // registered first: last in the list
     after->Animate(AK_ALPHA, 255, 0, 100, 0, ACCEL_LINEAR, 0);
     CSelfRemovingSurf* gone = new CSelfRemovingSurf(wnd.get(), 2);
     wnd->AddChildTail(gone);
     gone->Animate(ORIENT_0, AK_POSITION, gone->Position(ORIENT_0), R(100, 0, 100, 50), 0, 100, 0, ACCEL_LINEAR,
-                  ANIMATION_TERM_WAIT);
+        ANIMATION_TERM_WAIT);
     RoundAt(60);
     EXPECT_EQ(1, wnd->GarbageSurfaces());
     EXPECT_EQ(102, after->Alpha());
@@ -254,7 +263,7 @@ TEST_F(MainWndAnimation, RemovalRacesTheAnimationThread)
         for (int i = 0; i < 10; i++) {
             CAnimSurf* c = Add(1000 + round * 10 + i, page);
             c->Animate(ORIENT_0, AK_BOUNCE, c->Position(ORIENT_0), R(50, 50, 100, 50), 0, 200, 0, ACCEL_LINEAR,
-                       ANIMATION_TERM_WAIT);
+                ANIMATION_TERM_WAIT);
             c->Animate(AK_ROTATE_Z, 0, 360, 300, 0, ACCEL_TRAPEZOID, AF_ALPHA_OFF_AT_MIDDLE);
         }
         wnd->TreeLock()->RVUnlock();

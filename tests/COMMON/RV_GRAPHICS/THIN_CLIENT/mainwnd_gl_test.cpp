@@ -32,10 +32,10 @@ protected:
 
 TEST_F(MainWndGL, ProgramsAreMadeAtTheFirstFrameAndGoWithTheWindow)
 {
-    EXPECT_EQ(g_pShaderTexture, nullptr);   // none at construction
+    EXPECT_EQ(g_pShaderTexture, nullptr);  // none at construction
     wnd->RenderScreen();
-    const CGLProgram* all[] = {g_pShaderAddMode, g_pShaderTexture, g_pShaderText,     g_pShaderColor, g_pShaderFill,
-                               g_pShaderYUV422,  g_pShaderRGBA,    g_pShaderColorSat, g_pShaderPanel};
+    const CGLProgram* all[] = {g_pShaderAddMode, g_pShaderTexture, g_pShaderText, g_pShaderColor, g_pShaderFill,
+        g_pShaderYUV422, g_pShaderRGBA, g_pShaderColorSat, g_pShaderPanel};
     std::vector<GLuint> programs;
     for (const CGLProgram* p : all) {
         ASSERT_NE(p, nullptr);
@@ -43,11 +43,11 @@ TEST_F(MainWndGL, ProgramsAreMadeAtTheFirstFrameAndGoWithTheWindow)
         programs.push_back(p->Program());
     }
     wnd->RenderScreen();
-    EXPECT_EQ(g_pShaderFill->Program(), programs[4]);   // made once
+    EXPECT_EQ(g_pShaderFill->Program(), programs[4]);  // made once
 
     wnd.reset();
     EXPECT_EQ(g_pShaderFill, nullptr);
-    glUseProgram(0);    // a program in use is only flagged until it is not
+    glUseProgram(0);  // a program in use is only flagged until it is not
     for (GLuint p : programs)
         EXPECT_FALSE(glIsProgram(p));
 }
@@ -68,7 +68,7 @@ TEST_F(MainWndGL, RootColourAndRectangles)
 {
     wnd->SetColor(ORIENT_0, kRoot);
     CSurfRect* opaque = AddRect(wnd.get(), 1, CRVRect(4, 4, 20, 20), 0xFF0000);
-    AddRect(opaque, 2, CRVRect(5, 5, 6, 6), 0x00FF00);      // relative to its parent
+    AddRect(opaque, 2, CRVRect(5, 5, 6, 6), 0x00FF00);  // relative to its parent
     CSurfRect* half = AddRect(wnd.get(), 3, CRVRect(30, 4, 20, 20), 0x0000FF);
     half->SetAlpha(128);
     CSurfRect* additive = AddRect(wnd.get(), 4, CRVRect(56, 4, 20, 20), 0x804000);
@@ -86,14 +86,14 @@ TEST_F(MainWndGL, RootColourAndRectangles)
         }
         return out;
     };
-    EXPECT_TRUE(Near(90, 60, kRoot));                               // the bare screen
+    EXPECT_TRUE(Near(90, 60, kRoot));  // the bare screen
     EXPECT_TRUE(Near(6, 6, 0xFF0000));
-    EXPECT_TRUE(Near(12, 12, 0x00FF00));                            // (4 + 5, 4 + 5) to (15, 15)
+    EXPECT_TRUE(Near(12, 12, 0x00FF00));  // (4 + 5, 4 + 5) to (15, 15)
     EXPECT_TRUE(Near(20, 20, 0xFF0000));
-    EXPECT_TRUE(Near(40, 14, mix(0x0000FF, a, kRoot, 1 - a)));      // alpha blended
-    EXPECT_TRUE(Near(66, 14, mix(0x804000, a, kRoot, 1)));         // added, colour scaled
-    EXPECT_TRUE(Near(10, 50, 0xFFFFFF));                            // orientation 0's colour
-    EXPECT_TRUE(Near(26, 26, kRoot));                               // just past the first rectangle
+    EXPECT_TRUE(Near(40, 14, mix(0x0000FF, a, kRoot, 1 - a)));  // alpha blended
+    EXPECT_TRUE(Near(66, 14, mix(0x804000, a, kRoot, 1)));      // added, colour scaled
+    EXPECT_TRUE(Near(10, 50, 0xFFFFFF));                        // orientation 0's colour
+    EXPECT_TRUE(Near(26, 26, kRoot));                           // just past the first rectangle
 }
 
 TEST_F(MainWndGL, TransformedRectangleFollowsItsMatrix)
@@ -114,7 +114,7 @@ TEST_F(MainWndGL, StencilClipCutsChildRectangles)
     panel->Attribs(CSurf::SA_STENCIL_CLIP);
     wnd->AddChildTail(panel);
     AddRect(panel, 2, CRVRect(-20, -20, 100, 100), 0xFF00FF);
-    AddRect(wnd.get(), 3, CRVRect(60, 10, 20, 20), 0x00FFFF);     // drawn after the clip
+    AddRect(wnd.get(), 3, CRVRect(60, 10, 20, 20), 0x00FFFF);  // drawn after the clip
 
     Frame();
     EXPECT_TRUE(Near(21, 11, 0xFF00FF));
@@ -140,9 +140,9 @@ TEST_F(MainWndGL, RemovedRectangleGivesUpItsBufferWithinAFrame)
     wnd->TreeLock()->RVLock();
     wnd->AddToGarbage(wnd->RemoveSubSurf(1));
     wnd->TreeLock()->RVUnlock();
-    EXPECT_EQ(GLTrashCount(), 0);       // the surface waits for the drawing thread
+    EXPECT_EQ(GLTrashCount(), 0);  // the surface waits for the drawing thread
     wnd->CleanupGarbage();
-    EXPECT_EQ(GLTrashCount(), 1);       // deleted: its buffer waits for the frame's end
+    EXPECT_EQ(GLTrashCount(), 1);  // deleted: its buffer waits for the frame's end
     Frame();
     EXPECT_EQ(GLTrashCount(), 0);
     EXPECT_TRUE(Near(5, 5, 0));

@@ -15,10 +15,7 @@ typedef std::vector<int> Ints;
 class MainWndInput : public EngineFixture
 {
 protected:
-    void Make(int iScale)
-    {
-        wnd.reset(new CMainWnd(nullptr, 1, 800, 600, 800, 600, iScale));
-    }
+    void Make(int iScale) { wnd.reset(new CMainWnd(nullptr, 1, 800, 600, 800, 600, iScale)); }
     void TearDown() override
     {
         wnd.reset();
@@ -37,24 +34,24 @@ TEST_F(MainWndInput, PointsAreScaledAndYIsFlipped)
     wnd->OnMouseDown(60, 240);
     auto m = Next();
     EXPECT_EQ(m.first, MSG_TOUCH);
-    EXPECT_EQ(m.second, (Ints{ 0, 4, 1, 20, 20 }));
+    EXPECT_EQ(m.second, (Ints {0, 4, 1, 20, 20}));
     wnd->OnMouseMove(61, 240);
-    EXPECT_EQ(Next().second, (Ints{ 0, 4, 1, 22, 20 }));
+    EXPECT_EQ(Next().second, (Ints {0, 4, 1, 22, 20}));
     wnd->OnMouseUp(61, 239);
-    EXPECT_EQ(Next().second, (Ints{ 0, 4, 0, 22, 22 }));
+    EXPECT_EQ(Next().second, (Ints {0, 4, 0, 22, 22}));
 }
 
 TEST_F(MainWndInput, SwipeOnTheBackgroundIsReportedOncePerTouch)
 {
     Make(1);
     wnd->OnMouseDown(300, 300);
-    wnd->OnMouseMove(460, 300);     // 160: not more than a fifth of 800
+    wnd->OnMouseMove(460, 300);  // 160: not more than a fifth of 800
     EXPECT_EQ(Next(150).first, 0);
     wnd->OnMouseMove(461, 310);
     auto m = Next();
     EXPECT_EQ(m.first, MSG_SWIPE);
-    EXPECT_EQ(m.second, Ints{ 5 });
-    wnd->OnMouseMove(700, 300);     // further, and back: nothing more
+    EXPECT_EQ(m.second, Ints {5});
+    wnd->OnMouseMove(700, 300);  // further, and back: nothing more
     wnd->OnMouseMove(0, 300);
     EXPECT_EQ(Next(150).first, 0);
     wnd->OnMouseUp(0, 300);
@@ -63,7 +60,7 @@ TEST_F(MainWndInput, SwipeOnTheBackgroundIsReportedOncePerTouch)
     wnd->OnMouseMove(339, 100);
     m = Next();
     EXPECT_EQ(m.first, MSG_SWIPE);
-    EXPECT_EQ(m.second, Ints{ 4 });
+    EXPECT_EQ(m.second, Ints {4});
     wnd->OnMouseUp(339, 100);
 
     // A move after the release starts nothing.
@@ -77,11 +74,11 @@ TEST_F(MainWndInput, TouchesTakenBySurfacesAreNoSwipe)
     CSurf* s = new CSurf(wnd.get(), 4, CRVRect(0, 0, 800, 300), CRVRect(0, 0, 800, 300));
     s->Attribs(CSurf::SA_TOUCHABLE);
     wnd->AddChildTail(s);
-    wnd->OnMouseDown(100, 500);     // pixel (100, 100): on the surface
+    wnd->OnMouseDown(100, 500);  // pixel (100, 100): on the surface
     EXPECT_EQ(Next().first, MSG_TOUCH);
     wnd->OnMouseMove(700, 500);
     auto m = Next();
-    EXPECT_EQ(m.first, MSG_TOUCH);      // the surface follows, no swipe
+    EXPECT_EQ(m.first, MSG_TOUCH);  // the surface follows, no swipe
     wnd->OnMouseUp(700, 500);
     EXPECT_EQ(Next().first, MSG_TOUCH);
     EXPECT_EQ(Next(150).first, 0);

@@ -15,12 +15,9 @@
 
 namespace {
 
-CRVRect R(int x, int y, int w, int h)
-{
-    return CRVRect(x, y, w, h);
-}
+CRVRect R(int x, int y, int w, int h) { return CRVRect(x, y, w, h); }
 
-std::atomic<int> g_iDeleted{ 0 };
+std::atomic<int> g_iDeleted {0};
 pthread_t g_deleter;
 
 class CTrackedSurf : public CSurf
@@ -102,7 +99,7 @@ TEST_F(MainWndRender, SurfacesAreDeletedOnlyByTheDrawingThread)
     wnd->TreeLock()->RVUnlock();
     EXPECT_EQ(g_iDeleted, 0);
     EXPECT_EQ(wnd->GarbageSurfaces(), 1);
-    EXPECT_FALSE(wnd->HasTimers());     // prepared: its timers are gone
+    EXPECT_FALSE(wnd->HasTimers());  // prepared: its timers are gone
 
     std::thread drawing([this] { wnd->RenderScreen(); });
     pthread_t drawer = drawing.native_handle();
@@ -116,10 +113,10 @@ TEST_F(MainWndRender, ClearingASurfaceDefersEveryChild)
 {
     CSurf* page = new CSurf(wnd.get(), 1, R(0, 0, 10, 10), R(0, 0, 10, 10));
     wnd->AddChildTail(page);
-    for (int i = 0; i < 300; i++)   // more than a frame's worth
+    for (int i = 0; i < 300; i++)  // more than a frame's worth
         page->AddChildTail(new CTrackedSurf(page, 10 + i));
     page->DeleteAllSubSurf();
-    wnd->AddToGarbage((CSurf*)nullptr);     // refused
+    wnd->AddToGarbage((CSurf*)nullptr);  // refused
     EXPECT_EQ(page->FirstChild(), nullptr);
     EXPECT_EQ(g_iDeleted, 0);
     EXPECT_EQ(wnd->GarbageSurfaces(), 300);
@@ -143,7 +140,7 @@ TEST_F(MainWndRender, ChildrenAreDrawnWithTheRootsAlpha)
 {
     std::vector<RENDER_CALL> log;
     CRecordingSurf::AddTo(wnd.get(), 1, R(10, 20, 100, 100), &log);
-    CRecordingSurf::AddTo(wnd.get(), 2, R(900, 0, 10, 10), &log);   // off the screen
+    CRecordingSurf::AddTo(wnd.get(), 2, R(900, 0, 10, 10), &log);  // off the screen
     wnd->SetAlpha(200);
     wnd->RenderScreen();
     ASSERT_EQ(log.size(), 1u);

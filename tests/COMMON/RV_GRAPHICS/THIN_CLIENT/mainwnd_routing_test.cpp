@@ -48,28 +48,28 @@ TEST_F(MainWndRouting, NewerCommandsReplaceQueuedOnesForTheSameSurface)
 {
     // Holding the queue lock keeps the background thread from taking anything.
     wnd->QueueLock()->RVLock();
-    Sink(MSG_BACKGROUND_MODE, { 1 });
+    Sink(MSG_BACKGROUND_MODE, {1});
     EXPECT_EQ(wnd->BackgroundMode(), 1);
-    Sink(MSG_UPDATE_IMAGE, { 7, 0 });
-    Sink(MSG_UPDATE_IMAGE, { 7, 0 });       // replaces the first, which is acknowledged
+    Sink(MSG_UPDATE_IMAGE, {7, 0});
+    Sink(MSG_UPDATE_IMAGE, {7, 0});  // replaces the first, which is acknowledged
     auto m = Next();
     EXPECT_EQ(m.first, MSG_UPDATE_IMAGE_DONE);
-    EXPECT_EQ(m.second, Ints{ 7 });
-    Sink(MSG_UPDATE_IMAGE, { 8, 0 });       // another surface
-    Sink(MSG_SET_ATTRIBUTE, { 7, 16, 1, 0 });  // another command for the same surface
+    EXPECT_EQ(m.second, Ints {7});
+    Sink(MSG_UPDATE_IMAGE, {8, 0});          // another surface
+    Sink(MSG_SET_ATTRIBUTE, {7, 16, 1, 0});  // another command for the same surface
     EXPECT_EQ(wnd->QueuedMessages(), 4);
 
-    Sink(MSG_UPDATE_IMAGE, { 7, 0 });
+    Sink(MSG_UPDATE_IMAGE, {7, 0});
     // Three updates of 7 arrived: two were dropped and acknowledged, the
     // newest waits.
     EXPECT_EQ(wnd->QueuedMessages(), 4);
     m = Next();
     EXPECT_EQ(m.first, MSG_UPDATE_IMAGE_DONE);
-    EXPECT_EQ(m.second, Ints{ 7 });
+    EXPECT_EQ(m.second, Ints {7});
     EXPECT_EQ(Next(150).first, 0);
 
     // A newer attribute command drops the older one silently.
-    Sink(MSG_SET_ATTRIBUTE, { 7, 16, 0, 0 });
+    Sink(MSG_SET_ATTRIBUTE, {7, 16, 0, 0});
     EXPECT_EQ(wnd->QueuedMessages(), 4);
     EXPECT_EQ(Next(150).first, 0);
     wnd->QueueLock()->RVUnlock();
@@ -84,14 +84,14 @@ TEST_F(MainWndRouting, NewerCommandsReplaceQueuedOnesForTheSameSurface)
 TEST_F(MainWndRouting, FullQueueHandlesTheNextMessageAtOnce)
 {
     wnd->QueueLock()->RVLock();
-    Sink(MSG_BACKGROUND_MODE, { 1 });
+    Sink(MSG_BACKGROUND_MODE, {1});
     for (int i = 0; i < 31; i++)
-        Sink(MSG_ECHO, { i, 0 });
+        Sink(MSG_ECHO, {i, 0});
     EXPECT_EQ(wnd->QueuedMessages(), 32);
-    Sink(MSG_ECHO, { 99, 5 });      // the 33rd: answered on this thread
+    Sink(MSG_ECHO, {99, 5});  // the 33rd: answered on this thread
     auto m = Next();
     EXPECT_EQ(m.first, MSG_ECHO);
-    EXPECT_EQ(m.second, (Ints{ 99, 5 }));
+    EXPECT_EQ(m.second, (Ints {99, 5}));
     EXPECT_EQ(wnd->QueuedMessages(), 32);
     wnd->QueueLock()->RVUnlock();
 
@@ -99,20 +99,20 @@ TEST_F(MainWndRouting, FullQueueHandlesTheNextMessageAtOnce)
     for (int i = 0; i < 31; i++) {
         m = Next();
         EXPECT_EQ(m.first, MSG_ECHO);
-        EXPECT_EQ(m.second, (Ints{ i, 0 })) << i;
+        EXPECT_EQ(m.second, (Ints {i, 0})) << i;
     }
 }
 
 TEST_F(MainWndRouting, WithoutBackgroundModeMessagesAreHandledAtOnce)
 {
-    Sink(MSG_ECHO, { 1, 2 });
+    Sink(MSG_ECHO, {1, 2});
     EXPECT_EQ(wnd->QueuedMessages(), 0);
     auto m = Next();
-    EXPECT_EQ(m.second, (Ints{ 1, 2 }));
+    EXPECT_EQ(m.second, (Ints {1, 2}));
     // Mode 2 is not background mode either.
-    Sink(MSG_BACKGROUND_MODE, { 2 });
-    Sink(MSG_ECHO, { 3, 4 });
-    EXPECT_EQ(Next().second, (Ints{ 3, 4 }));
+    Sink(MSG_BACKGROUND_MODE, {2});
+    Sink(MSG_ECHO, {3, 4});
+    EXPECT_EQ(Next().second, (Ints {3, 4}));
 }
 
 TEST_F(MainWndRouting, LostConnectionEndsBothLoops)
@@ -150,7 +150,7 @@ TEST_F(MainWndRouting, MessagesFromTheSocketThreadReachTheWindow)
 TEST_F(MainWndRouting, DisconnectTimerIsAnnouncedOnceAndEndsTheSocketLoop)
 {
     wnd->SetDisconnectTimer(30);
-    wnd->SetDisconnectTimer(30);    // re-armed: not announced again
+    wnd->SetDisconnectTimer(30);  // re-armed: not announced again
     EXPECT_EQ(Next().first, MSG_DISCONNECT_TIMER_ON);
     wnd->CancelDisconnectTimer();
     wnd->CancelDisconnectTimer();

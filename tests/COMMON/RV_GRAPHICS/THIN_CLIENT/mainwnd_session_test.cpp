@@ -36,15 +36,15 @@ protected:
 TEST_F(MainWndSession, SessionStartCarriesSizesCapabilitiesAndScale)
 {
     AnswerWith(42);
-    EXPECT_EQ(CMainWnd::InitSession(7, SIZE{ 800, 600 }, SIZE{ 600, 800 }, 2, IOS_SESSION_CTX_DEFAULT), 42);
+    EXPECT_EQ(CMainWnd::InitSession(7, SIZE {800, 600}, SIZE {600, 800}, 2, IOS_SESSION_CTX_DEFAULT), 42);
     m_peer.StopResponder();
     ASSERT_EQ(m_questions.size(), 1u);
     const RAW_FRAME& q = m_questions[0];
     EXPECT_EQ(q.sMessage, MSG_INIT_SESSION);
-    EXPECT_NE(q.sSender, 0);    // the query's own sender ID, for the answer to find it
+    EXPECT_NE(q.sSender, 0);  // the query's own sender ID, for the answer to find it
     // Session ID, capabilities, both sizes, orientation, font file length,
     // scale x 135 twice, 0, 0, 124; then the resource cache's keys: none.
-    EXPECT_EQ(FrameInts(q), (std::vector<int>{ 7, 0x1F7FEEFF, 800, 600, 600, 800, 0, 0, 270, 270, 0, 0, 124, 0 }));
+    EXPECT_EQ(FrameInts(q), (std::vector<int> {7, 0x1F7FEEFF, 800, 600, 600, 800, 0, 0, 270, 270, 0, 0, 124, 0}));
     EXPECT_EQ(q.data.size(), 56u);
 }
 
@@ -55,27 +55,27 @@ TEST_F(MainWndSession, SessionStartEndsWithTheCachedKeys)
     std::vector<unsigned char> key(16);
     for (int i = 0; i < 16; i++)
         key[i] = (unsigned char)(0x10 * i + 1);
-    std::ofstream(dir / "01112131415161718191A1B1C1D1E1F1.res") << "x";     // the key above
+    std::ofstream(dir / "01112131415161718191A1B1C1D1E1F1.res") << "x";  // the key above
     std::ofstream(dir / "notes.txt") << "x";
     CResourceManager* pBefore = CMainWnd::g_pResourceManager;
     CResourceManager cache(dir.path().c_str());
     CMainWnd::g_pResourceManager = &cache;
 
     AnswerWith(42);
-    EXPECT_EQ(CMainWnd::InitSession(7, SIZE{ 800, 600 }, SIZE{ 600, 800 }, 1, IOS_SESSION_CTX_DEFAULT), 42);
+    EXPECT_EQ(CMainWnd::InitSession(7, SIZE {800, 600}, SIZE {600, 800}, 1, IOS_SESSION_CTX_DEFAULT), 42);
     m_peer.StopResponder();
     CMainWnd::g_pResourceManager = pBefore;
     ASSERT_EQ(m_questions.size(), 1u);
     const std::vector<unsigned char>& d = m_questions[0].data;
     ASSERT_EQ(d.size(), 52u + 4 + 16);
-    EXPECT_EQ(std::vector<unsigned char>(d.begin() + 52, d.begin() + 56), (std::vector<unsigned char>{ 1, 0, 0, 0 }));
+    EXPECT_EQ(std::vector<unsigned char>(d.begin() + 52, d.begin() + 56), (std::vector<unsigned char> {1, 0, 0, 0}));
     EXPECT_EQ(std::vector<unsigned char>(d.begin() + 56, d.end()), key);
 }
 
 TEST_F(MainWndSession, AlternativeContextAsksWith20002)
 {
     AnswerWith(9);
-    EXPECT_EQ(CMainWnd::InitSession(0, SIZE{ 1, 2 }, SIZE{ 3, 4 }, 1, IOS_SESSION_CTX_ALT), 9);
+    EXPECT_EQ(CMainWnd::InitSession(0, SIZE {1, 2}, SIZE {3, 4}, 1, IOS_SESSION_CTX_ALT), 9);
     m_peer.StopResponder();
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_EQ(m_questions[0].sMessage, MSG_INIT_SESSION_ALT);
@@ -85,16 +85,15 @@ TEST_F(MainWndSession, NoAnswerIsMinusOne)
 {
     // The controller drops the link instead of answering.
     m_peer.StartResponder([](CFramePeer& peer, const RAW_FRAME&) { peer.Close(); });
-    EXPECT_EQ(CMainWnd::InitSession(7, SIZE{ 800, 600 }, SIZE{ 800, 600 }, 1, IOS_SESSION_CTX_DEFAULT), -1);
+    EXPECT_EQ(CMainWnd::InitSession(7, SIZE {800, 600}, SIZE {800, 600}, 1, IOS_SESSION_CTX_DEFAULT), -1);
     m_peer.StopResponder();
 }
 
 TEST_F(MainWndSession, AnswerWithoutASessionIDIsMinusOne)
 {
-    m_peer.StartResponder([](CFramePeer& peer, const RAW_FRAME& f) {
-        peer.SendFrame(f.sSender, (short)(f.sMessage + 1));
-    });
-    EXPECT_EQ(CMainWnd::InitSession(7, SIZE{ 800, 600 }, SIZE{ 800, 600 }, 1, IOS_SESSION_CTX_DEFAULT), -1);
+    m_peer.StartResponder(
+        [](CFramePeer& peer, const RAW_FRAME& f) { peer.SendFrame(f.sSender, (short)(f.sMessage + 1)); });
+    EXPECT_EQ(CMainWnd::InitSession(7, SIZE {800, 600}, SIZE {800, 600}, 1, IOS_SESSION_CTX_DEFAULT), -1);
     m_peer.StopResponder();
 }
 
@@ -112,7 +111,7 @@ TEST_F(MainWndSession, WindowRegistersWithTheSessionAndLeavesIt)
     }
     EXPECT_EQ(g_pMainWindow, nullptr);
     EXPECT_EQ(m_session.MainWindowSink(), nullptr);
-    EXPECT_EQ(m_session.SinkCount(), 1);    // only the session itself
+    EXPECT_EQ(m_session.SinkCount(), 1);  // only the session itself
 }
 
 }  // namespace

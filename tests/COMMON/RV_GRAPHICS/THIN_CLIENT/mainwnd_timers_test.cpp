@@ -27,7 +27,7 @@ public:
             g_pMainWindow->SetDelayCallback(this, 30, 0);
         }
     }
-    std::atomic<int> iFired{ 0 };
+    std::atomic<int> iFired {0};
     int bRestartOnce = 0;
 };
 
@@ -39,7 +39,7 @@ public:
         thread = pthread_self();
         iRuns++;
     }
-    std::atomic<int> iRuns{ 0 };
+    std::atomic<int> iRuns {0};
     pthread_t thread;
 };
 
@@ -106,7 +106,7 @@ TEST_F(MainWndTimers, PostedProceduresRunOnTheAnimationThread)
     CCountingProc procs[9];
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(wnd->PostProc(&procs[i]), 1);
-    EXPECT_EQ(wnd->PostProc(&procs[8]), 0);     // eight are waiting already
+    EXPECT_EQ(wnd->PostProc(&procs[8]), 0);  // eight are waiting already
 
     wnd->StartAnimationHandler();
     wnd->WaitProc(2000);
@@ -124,7 +124,7 @@ TEST_F(MainWndTimers, PostedProceduresRunOnTheAnimationThread)
     wnd->ClearPendingProcs();
     wnd->StartAnimationHandler();
     Sleep(100);
-    EXPECT_EQ(procs[0].iRuns, 1);     // cleared before it could run
+    EXPECT_EQ(procs[0].iRuns, 1);  // cleared before it could run
 }
 
 TEST_F(MainWndTimers, PendingAnimationFlag)
@@ -138,7 +138,7 @@ TEST_F(MainWndTimers, PendingAnimationFlag)
 
 TEST_F(MainWndTimers, TextLimitGroupsKeepUpTo32Members)
 {
-    CSurfText* fake = reinterpret_cast<CSurfText*>(s);   // stored, never used here
+    CSurfText* fake = reinterpret_cast<CSurfText*>(s);  // stored, never used here
     wnd->BeginTextLimitGroup(0x20000);
     for (int i = 0; i < 40; i++)
         wnd->AddTextGroup(0x20000, fake);
@@ -146,7 +146,7 @@ TEST_F(MainWndTimers, TextLimitGroupsKeepUpTo32Members)
     EXPECT_EQ(wnd->GetTextGroup(0x20000)->iCount, 32);
     EXPECT_EQ(wnd->GetTextGroup(0x10000)->iCount, 0);
     EXPECT_EQ(wnd->GetTextGroup(0x50000), nullptr);
-    wnd->AddTextGroup(0x50000, fake);      // unknown key: ignored
+    wnd->AddTextGroup(0x50000, fake);  // unknown key: ignored
     wnd->BeginTextLimitGroup(0x20000);
     EXPECT_EQ(wnd->GetTextGroup(0x20000)->iCount, 0);
 }

@@ -20,7 +20,7 @@ namespace {
 // Nothing outside Release can destroy a render object.
 static_assert(!std::is_destructible<CRenderObject>::value, "render objects die only through Release");
 
-std::atomic<int> g_iDestroyed{0};
+std::atomic<int> g_iDestroyed {0};
 pthread_t g_destroyer;
 
 class CTestObject : public CRenderObject
@@ -28,7 +28,7 @@ class CTestObject : public CRenderObject
 public:
     void Update(RVT_YUV_DATA*) override {}
     void UpdateGL() override {}
-    SIZE SourceSize() override { return SIZE{4, 3}; }
+    SIZE SourceSize() override { return SIZE {4, 3}; }
     int Render(CRVRect, RENDEROBJECT_ORIENTATION, RVT_MATRIX_CONFIG*, const float*, RVT_RENDER_PARAMS*) override
     {
         return 0;
@@ -110,12 +110,12 @@ TEST_F(RenderObject, LastReleaseOffTheDrawingThreadWaitsForTheNextFrame)
     p->Retain();
     std::thread producer([p] {
         p->Release();
-        p->Release();   // the last one
+        p->Release();  // the last one
     });
     producer.join();
     EXPECT_EQ(g_iDestroyed, 0);
     EXPECT_EQ(wnd->GarbageObjects(), 1);
-    EXPECT_EQ(p->RefCount(), 1);    // the garbage's reference
+    EXPECT_EQ(p->RefCount(), 1);  // the garbage's reference
 
     wnd->RenderScreen();
     EXPECT_EQ(g_iDestroyed, 1);

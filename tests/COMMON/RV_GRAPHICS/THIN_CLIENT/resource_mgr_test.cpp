@@ -18,8 +18,8 @@
 
 namespace {
 
-const unsigned char kKeyA[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
-                                 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+const unsigned char kKeyA[16] = {
+    0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 const unsigned char kKeyB[16] = {0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 const std::string kNameA = "00112233445566778899AABBCCDDEEFF";
 const std::string kNameB = "DEADBEEF0102030405060708090A0B0C";
@@ -75,15 +75,15 @@ protected:
 TEST_F(ResourceCache, OnlyFilesNamedByAKeyAreListed)
 {
     const char* files[] = {
-        "00112233445566778899AABBCCDDEEFF.res",     // a key
-        "DEADBEEF0102030405060708090A0B0C.RES",     // a key, extension in capitals
-        "00112233445566778899AABBCCDDEEFF.RES",     // the first key again
-        "notes.txt",                                // too short
-        "00112233445566778899aabbccddeeff.res",     // not a name the cache writes
-        "0011223344556677889GAABBCCDDEEFF.res",     // not hex
-        "00112233445566778899AABBCCDDEEFF0.res",    // 38 characters
+        "00112233445566778899AABBCCDDEEFF.res",   // a key
+        "DEADBEEF0102030405060708090A0B0C.RES",   // a key, extension in capitals
+        "00112233445566778899AABBCCDDEEFF.RES",   // the first key again
+        "notes.txt",                              // too short
+        "00112233445566778899aabbccddeeff.res",   // not a name the cache writes
+        "0011223344556677889GAABBCCDDEEFF.res",   // not hex
+        "00112233445566778899AABBCCDDEEFF0.res",  // 38 characters
         "00112233445566778899AABBCCDDEEFF.rex",
-        "00112233445566778899AABBCCDDEEFF.res.tmp", // an unfinished write
+        "00112233445566778899AABBCCDDEEFF.res.tmp",  // an unfinished write
     };
     for (const char* f : files)
         WriteBytes(dir / f, {1});
@@ -135,7 +135,7 @@ TEST_F(ResourceCache, SessionStartEndsWithTheKeys)
 
 TEST_F(ResourceCache, SavedResourcesReadBack)
 {
-    CResourceManager cache((dir.path() + "//").c_str());    // trailing separators are dropped
+    CResourceManager cache((dir.path() + "//").c_str());  // trailing separators are dropped
     EXPECT_EQ(cache.Directory(), dir.path());
     char szPath[CResourceManager::PATH_BUFFER];
     ASSERT_TRUE(cache.GetResourcePath(kKeyA, szPath));
@@ -144,7 +144,7 @@ TEST_F(ResourceCache, SavedResourcesReadBack)
     const std::vector<unsigned char> data = {9, 8, 7, 6, 5};
     ASSERT_TRUE(cache.SaveResource(kKeyA, RESOURCE_TYPE_GIF, data.data(), 5));
     EXPECT_EQ(ReadBytes(szPath), CacheFile(4, 5, data));
-    EXPECT_EQ(cache.Count(), 0);    // the list changes with the next Read only
+    EXPECT_EQ(cache.Count(), 0);  // the list changes with the next Read only
     EXPECT_FALSE(Exists(std::string(szPath) + ".tmp"));
 
     CResourceData res;

@@ -16,8 +16,8 @@
 
 namespace {
 
-RVT_TEXT_RENDER_PARAMS Params(int iSize, int iMaxWidth = 512, int iMaxHeight = 512,
-                              int iWrap = RVT_TEXT_RENDER_PARAMS::WRAP_TRUNCATE)
+RVT_TEXT_RENDER_PARAMS Params(
+    int iSize, int iMaxWidth = 512, int iMaxHeight = 512, int iWrap = RVT_TEXT_RENDER_PARAMS::WRAP_TRUNCATE)
 {
     RVT_TEXT_RENDER_PARAMS p;
     p.iSize = iSize;
@@ -36,10 +36,7 @@ CTextAtlasEntry* Box(CTextAtlas& atlas, int w, int h, int iTag = 0)
     return atlas.GetTextAtlasEntry(CRVString(s.c_str()), &p);
 }
 
-CRVString Label(int i)
-{
-    return CRVString(("label " + std::to_string(i)).c_str());
-}
+CRVString Label(int i) { return CRVString(("label " + std::to_string(i)).c_str()); }
 
 class TextAtlas : public ::testing::Test
 {
@@ -54,7 +51,7 @@ TEST_F(TextAtlas, PacksFirstFitRowByRow)
     struct SLOT
     {
         int w, h;
-        int x, y;       // expected slot; -1: no room
+        int x, y;  // expected slot; -1: no room
     };
     struct CASE
     {
@@ -63,11 +60,10 @@ TEST_F(TextAtlas, PacksFirstFitRowByRow)
     } cases[] = {
         {"a full-width entry fills its row", {{512, 1, 0, 0}, {10, 1, 0, 1}}},
         {"left to right, then below the row",
-         {{100, 20, 0, 0}, {100, 20, 100, 0}, {300, 10, 200, 0}, {20, 5, 0, 20}, {12, 5, 500, 0}}},
+            {{100, 20, 0, 0}, {100, 20, 100, 0}, {300, 10, 200, 0}, {20, 5, 0, 20}, {12, 5, 500, 0}}},
         {"the next row starts at the lowest bottom of what was hit",
-         {{100, 30, 0, 0}, {100, 10, 100, 0}, {312, 20, 200, 0}, {50, 10, 100, 10}}},
-        {"the last texel row stays free",
-         {{256, 511, 0, 0}, {256, 511, 256, 0}, {1, 1, -1, -1}}},
+            {{100, 30, 0, 0}, {100, 10, 100, 0}, {312, 20, 200, 0}, {50, 10, 100, 10}}},
+        {"the last texel row stays free", {{256, 511, 0, 0}, {256, 511, 256, 0}, {1, 1, -1, -1}}},
         {"too large for the atlas", {{513, 1, -1, -1}, {1, 512, -1, -1}, {512, 511, 0, 0}}},
     };
     for (const CASE& c : cases) {
@@ -82,14 +78,13 @@ TEST_F(TextAtlas, PacksFirstFitRowByRow)
             ASSERT_NE(e, nullptr) << s.w << "x" << s.h;
             EXPECT_EQ(e->SlotX(), s.x) << s.w << "x" << s.h;
             EXPECT_EQ(e->SlotY(), s.y) << s.w << "x" << s.h;
-            e->Retain();    // held, so nothing is evicted to make room
+            e->Retain();  // held, so nothing is evicted to make room
         }
         // No two entries overlap.
         for (int i = 0; i < a.EntryCount(); i++)
             for (int j = i + 1; j < a.EntryCount(); j++) {
                 const CTextAtlasEntry* e = a.Entry(j);
-                EXPECT_FALSE(
-                    a.Entry(i)->TestIntersect(e->SlotX(), e->SlotY(), e->ImageWidth(), e->ImageHeight()));
+                EXPECT_FALSE(a.Entry(i)->TestIntersect(e->SlotX(), e->SlotY(), e->ImageWidth(), e->ImageHeight()));
             }
         // Release what the test held; the atlas frees the rest.
         for (int i = 0; i < a.EntryCount(); i++)
@@ -102,13 +97,13 @@ TEST_F(TextAtlas, SameTextAndSizeGiveTheSameEntry)
     RVT_TEXT_RENDER_PARAMS p = Params(12);
     CTextAtlasEntry* a = atlas.GetTextAtlasEntry(CRVString(L"Kitchen"), &p);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->RefCount(), 1);    // the atlas's own
+    EXPECT_EQ(a->RefCount(), 1);  // the atlas's own
     EXPECT_EQ(a->ImageWidth(), 7 * 6);
     EXPECT_EQ(a->ImageHeight(), 12);
     EXPECT_EQ(a->Flags(), 0);
     const int iCreates = server.m_iCreates;
     EXPECT_EQ(atlas.GetTextAtlasEntry(CRVString(L"Kitchen"), &p), a);
-    EXPECT_EQ(server.m_iCreates, iCreates);     // not rendered again
+    EXPECT_EQ(server.m_iCreates, iCreates);  // not rendered again
 
     RVT_TEXT_RENDER_PARAMS q = Params(14);
     CTextAtlasEntry* b = atlas.GetTextAtlasEntry(CRVString(L"Kitchen"), &q);
@@ -133,7 +128,7 @@ TEST_F(TextAtlas, SameTextAndSizeGiveTheSameEntry)
 
 TEST_F(TextAtlas, RefusesLongAndStrokedTexts)
 {
-    RVT_TEXT_RENDER_PARAMS p = Params(2);   // 1 pixel per character
+    RVT_TEXT_RENDER_PARAMS p = Params(2);  // 1 pixel per character
     EXPECT_NE(atlas.GetTextAtlasEntry(CRVString(std::string(64, 'a').c_str()), &p), nullptr);
     EXPECT_EQ(atlas.GetTextAtlasEntry(CRVString(std::string(65, 'a').c_str()), &p), nullptr);
     RVT_TEXT_RENDER_PARAMS stroked = Params(12);
@@ -143,7 +138,7 @@ TEST_F(TextAtlas, RefusesLongAndStrokedTexts)
     // Only both together make an outline.
     stroked.iStrokeAlpha = 0;
     EXPECT_NE(atlas.GetTextAtlasEntry(CRVString(L"Den"), &stroked), nullptr);
-    EXPECT_EQ(atlas.GetTextAtlasEntry(CRVString(L""), &p), nullptr);      // the server draws nothing
+    EXPECT_EQ(atlas.GetTextAtlasEntry(CRVString(L""), &p), nullptr);  // the server draws nothing
 }
 
 TEST_F(TextAtlas, ACutTextServesOnlyRequestsThatCutIt)
@@ -168,9 +163,9 @@ TEST_F(TextAtlas, ACutTextServesOnlyRequestsThatCutIt)
         int iMaxWidth;
         CTextAtlasEntry* expected;
     } cases[] = {
-        {100, whole},   // fits whole: the uncut entry
+        {100, whole},  // fits whole: the uncut entry
         {50, whole},
-        {35, cut},      // would be cut: the cut one fits
+        {35, cut},  // would be cut: the cut one fits
         {30, cut},
     };
     for (const CASE& c : cases) {
@@ -201,9 +196,9 @@ TEST_F(TextAtlas, AFullAtlasEvictsOnlyEntriesNoOneHolds)
     EXPECT_EQ(atlas.EntryCount(), CTextAtlas::MAX_ENTRIES);
     for (int i = 0; i < atlas.EntryCount(); i++)
         EXPECT_NE(atlas.Entry(i)->Text(), Label(10));
-    EXPECT_EQ(atlas.Entry(10), held[11]);       // the rest keep their order
+    EXPECT_EQ(atlas.Entry(10), held[11]);  // the rest keep their order
     EXPECT_EQ(atlas.Entry(atlas.EntryCount() - 1), e);
-    EXPECT_EQ(held[20]->RefCount(), 1);         // still cached
+    EXPECT_EQ(held[20]->RefCount(), 1);  // still cached
     EXPECT_EQ(atlas.GetTextAtlasEntry(Label(20), &p), held[20]);
 
     for (CTextAtlasEntry* h : held)
@@ -227,8 +222,7 @@ TEST_F(TextAtlas, NoRoomEvictsEveryUnheldEntryAndKeepsHeldTexels)
     ASSERT_EQ(entries.size(), 20u);
     EXPECT_EQ(Box(atlas, 200, 200), nullptr) << "held entries are never evicted";
     const CTextAtlasEntry* kept = entries[5];
-    const std::vector<unsigned char> before(
-        static_cast<CTextAtlasRenderObjectDefault*>(atlas.RenderObject())->Texels(),
+    const std::vector<unsigned char> before(static_cast<CTextAtlasRenderObjectDefault*>(atlas.RenderObject())->Texels(),
         static_cast<CTextAtlasRenderObjectDefault*>(atlas.RenderObject())->Texels() + 512 * 512);
     for (CTextAtlasEntry* e : entries)
         if (e != kept)
@@ -245,7 +239,7 @@ TEST_F(TextAtlas, NoRoomEvictsEveryUnheldEntryAndKeepsHeldTexels)
             ASSERT_EQ(texels[at], before[at]) << x << "," << y;
         }
     EXPECT_EQ(texels[(size_t)big->SlotY() * 512 + (size_t)big->SlotX()],
-              CFakeFontServer::Pattern(CRVString(L"300x300#0"), 0, 0));
+        CFakeFontServer::Pattern(CRVString(L"300x300#0"), 0, 0));
     const_cast<CTextAtlasEntry*>(kept)->Release();
 }
 
@@ -260,11 +254,11 @@ TEST_F(TextAtlas, QueuedDrawsHoldTheirEntriesAndA65thFlushes)
         atlas.AddTextAtlasRenderRef(e, m, 255, 0xFFFFFF);
     EXPECT_EQ(atlas.QueuedCount(), CTextAtlas::MAX_QUEUED);
     EXPECT_EQ(e->RefCount(), 1 + CTextAtlas::MAX_QUEUED);
-    EXPECT_EQ(atlas.FreeBlocks(1), 0);      // queued: not evictable
+    EXPECT_EQ(atlas.FreeBlocks(1), 0);  // queued: not evictable
     atlas.AddTextAtlasRenderRef(e, m, 255, 0xFFFFFF);
     EXPECT_EQ(atlas.QueuedCount(), 1);
     EXPECT_EQ(e->RefCount(), 2);
-    atlas.Render();     // no GL here: the queue is only emptied
+    atlas.Render();  // no GL here: the queue is only emptied
     EXPECT_EQ(atlas.QueuedCount(), 0);
     EXPECT_EQ(e->RefCount(), 1);
     EXPECT_EQ(atlas.FreeBlocks(0), 1);
@@ -397,7 +391,7 @@ TEST_F(TextAtlasGL, TheTextureCatchesUpWithTheCopy)
             for (int y = 0; y < e->ImageHeight(); y++)
                 for (int x = 0; x < e->ImageWidth(); x++)
                     ASSERT_EQ(tex[(size_t)(e->SlotY() + y) * 512 + (size_t)(e->SlotX() + x)],
-                              CFakeFontServer::Pattern(e->Text(), x, y));
+                        CFakeFontServer::Pattern(e->Text(), x, y));
     };
     CTextAtlasEntry* first = Box(atlas, 40, 12, 1);
     ASSERT_NE(first, nullptr);
@@ -421,14 +415,14 @@ TEST_F(TextAtlasGL, TheTextureCatchesUpWithTheCopy)
     const unsigned int c = CFakeFontServer::Pattern(late->Text(), 4, 4);
     EXPECT_TRUE(Near(4, 4, c << 16 | c << 8 | c, 2));
     GLuint uOld = (GLuint)iOld;
-    glDeleteTextures(1, &uOld);     // what the lost context would have taken with it
+    glDeleteTextures(1, &uOld);  // what the lost context would have taken with it
 }
 
 TEST_F(TextAtlasGL, OneBatchTintsEachLabelInItsColourAndAlpha)
 {
     server.m_bSolid = true;
     CTextAtlasEntry* a = Box(atlas, 20, 10);
-    CTextAtlasEntry* b = Box(atlas, 20, 10);    // the same text: the same entry
+    CTextAtlasEntry* b = Box(atlas, 20, 10);  // the same text: the same entry
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
     Clear(0);

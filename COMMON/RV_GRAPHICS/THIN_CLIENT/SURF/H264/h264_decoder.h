@@ -10,14 +10,14 @@
 // (width + 1) / 2 samples wide and (height + 1) / 2 rows high.
 struct RVT_YUV_DATA
 {
-    RVT_INSETS crop;            // pixels to hide at each edge: left, right, top, bottom
+    RVT_INSETS crop;  // pixels to hide at each edge: left, right, top, bottom
     unsigned char* pY;
     unsigned char* pCb;
     unsigned char* pCr;
     int iUnused[3];
-    int iStrideY;               // bytes from one row to the next
+    int iStrideY;  // bytes from one row to the next
     int iStrideCb;
     int iStrideCr;
-    int iWidth;                 // pixels
+    int iWidth;  // pixels
     int iHeight;
 };

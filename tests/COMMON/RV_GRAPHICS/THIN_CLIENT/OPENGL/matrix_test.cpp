@@ -16,7 +16,7 @@ void Apply(const float* m, const float in[4], float out[4])
 // The point (x, y, 0) in normalised device coordinates.
 void Project(const float* m, float x, float y, float* nx, float* ny)
 {
-    float in[4] = { x, y, 0.0f, 1.0f };
+    float in[4] = {x, y, 0.0f, 1.0f};
     float out[4];
     Apply(m, in, out);
     *nx = out[0] / out[3];
@@ -31,10 +31,10 @@ TEST(Matrix, MultiplyAppliesTheRightHandFirst)
     MatrixSetIdentity(s);
     MatrixScale(2.0f, 2.0f, 1.0f, s, s);
     MatrixMultiply(ts, t, s);
-    float in[4] = { 1.0f, 1.0f, 0.0f, 1.0f };
+    float in[4] = {1.0f, 1.0f, 0.0f, 1.0f};
     float out[4];
     Apply(ts, in, out);
-    EXPECT_FLOAT_EQ(out[0], 12.0f);   // scaled first, then moved
+    EXPECT_FLOAT_EQ(out[0], 12.0f);  // scaled first, then moved
     EXPECT_FLOAT_EQ(out[1], 2.0f);
 }
 
@@ -65,15 +65,15 @@ TEST(Matrix, OrthoMapsTheBoxToTheUnitCube)
 
 TEST(Matrix, VectorHelpers)
 {
-    float zero[3] = { 0.0f, 0.0f, 0.0f };
+    float zero[3] = {0.0f, 0.0f, 0.0f};
     MatrixNormalizeVector(zero);
     EXPECT_EQ(zero[0], 0.0f);
     EXPECT_EQ(zero[2], 0.0f);
-    float v[3] = { 3.0f, 0.0f, 4.0f };
+    float v[3] = {3.0f, 0.0f, 4.0f};
     MatrixNormalizeVector(v);
     EXPECT_FLOAT_EQ(v[0], 0.6f);
     EXPECT_FLOAT_EQ(v[2], 0.8f);
-    float a[3] = { 1.0f, 0.0f, 0.0f }, b[3] = { 0.0f, 1.0f, 0.0f }, c[3];
+    float a[3] = {1.0f, 0.0f, 0.0f}, b[3] = {0.0f, 1.0f, 0.0f}, c[3];
     MatrixComputeNormalOfPlane(a, b, c);
     EXPECT_FLOAT_EQ(c[0], 0.0f);
     EXPECT_FLOAT_EQ(c[1], 0.0f);
@@ -84,19 +84,19 @@ TEST(Matrix, RotationsAreRightHanded)
 {
     float id[16], m[16], out[4];
     MatrixSetIdentity(id);
-    float x[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
-    float y[4] = { 0.0f, 1.0f, 0.0f, 1.0f };
-    float z[4] = { 0.0f, 0.0f, 1.0f, 1.0f };
+    float x[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    float y[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    float z[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
-    MatrixRotateZ(90.0f, id, m);     // x turns to y
+    MatrixRotateZ(90.0f, id, m);  // x turns to y
     Apply(m, x, out);
     EXPECT_NEAR(out[0], 0.0f, 1e-5);
     EXPECT_NEAR(out[1], 1.0f, 1e-5);
-    MatrixRotateX(90.0f, id, m);     // y turns to z
+    MatrixRotateX(90.0f, id, m);  // y turns to z
     Apply(m, y, out);
     EXPECT_NEAR(out[1], 0.0f, 1e-5);
     EXPECT_NEAR(out[2], 1.0f, 1e-5);
-    MatrixRotateY(90.0f, id, m);     // z turns to x
+    MatrixRotateY(90.0f, id, m);  // z turns to x
     Apply(m, z, out);
     EXPECT_NEAR(out[2], 0.0f, 1e-5);
     EXPECT_NEAR(out[0], 1.0f, 1e-5);
@@ -113,11 +113,14 @@ TEST(Matrix, CameraMapsPixelsToTheScreenCorners)
     MatrixTranslate(-W / 2, -H / 2, -2000.0f, proj);
     MatrixMultiply(pv, proj, view);
 
-    struct { float x, y, nx, ny; } cases[] = {
-        { 0.0f, 0.0f, -1.0f, 1.0f },
-        { W, H, 1.0f, -1.0f },
-        { W / 2, H / 2, 0.0f, 0.0f },
-        { W, 0.0f, 1.0f, 1.0f },
+    struct
+    {
+        float x, y, nx, ny;
+    } cases[] = {
+        {0.0f, 0.0f, -1.0f, 1.0f},
+        {W, H, 1.0f, -1.0f},
+        {W / 2, H / 2, 0.0f, 0.0f},
+        {W, 0.0f, 1.0f, 1.0f},
     };
     for (const auto& c : cases) {
         float nx, ny;

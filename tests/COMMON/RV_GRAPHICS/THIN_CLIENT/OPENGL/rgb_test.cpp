@@ -67,10 +67,7 @@ protected:
 };
 
 // Sample value of channel c of pixel (x, y), distinct per place.
-unsigned char Sample(int x, int y, int c)
-{
-    return (unsigned char)(x * 5 + y * 40 + c * 90 + 3);
-}
+unsigned char Sample(int x, int y, int c) { return (unsigned char)(x * 5 + y * 40 + c * 90 + 3); }
 
 void FillPattern(CRGBBuf* buf)
 {
@@ -119,7 +116,7 @@ TEST_F(RGBUpload, UpdateWritesInPlaceOrTakesTheNewSize)
     CGLDIB* dib = new CGLDIB(&first, 0);
     const unsigned int uTexture = dib->TextureID();
 
-    CRGBBuf same(3, 11, 4);    // same stride (12) and height: written in place
+    CRGBBuf same(3, 11, 4);  // same stride (12) and height: written in place
     FillPattern(&same);
     ASSERT_EQ(dib->Update(&same), 1);
     EXPECT_EQ(dib->TextureID(), uTexture);
@@ -137,7 +134,7 @@ TEST_F(RGBUpload, UpdateWritesInPlaceOrTakesTheNewSize)
     CRGBBuf invalid(3, 0, 0);
     EXPECT_EQ(dib->Update(&invalid), 0);
     EXPECT_EQ(dib->Update((CRGBBuf*)nullptr), 0);
-    EXPECT_EQ(dib->TextureWidth(), 24);     // the last good picture stays
+    EXPECT_EQ(dib->TextureWidth(), 24);  // the last good picture stays
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     dib->Release();
 }

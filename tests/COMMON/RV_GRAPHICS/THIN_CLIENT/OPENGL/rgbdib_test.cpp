@@ -13,9 +13,11 @@
 
 #include <stdint.h>
 
-namespace
+namespace {
+uint32_t Rgba(int r, int g, int b, int a)
 {
-uint32_t Rgba(int r, int g, int b, int a) { return (uint32_t)a << 24 | (uint32_t)b << 16 | (uint32_t)g << 8 | (uint32_t)r; }
+    return (uint32_t)a << 24 | (uint32_t)b << 16 | (uint32_t)g << 8 | (uint32_t)r;
+}
 
 // A distinct opaque colour per pixel, as 0x00RRGGBB and as canvas bytes.
 unsigned int Colour(int x, int y) { return (unsigned int)(40 + 50 * x) << 16 | (unsigned int)(30 + 60 * y) << 8 | 99u; }
@@ -83,13 +85,13 @@ TEST(RGBDIBGeometry, QuadUprightAndHalfTurn)
     const float window[4] = {0.1f, 0.9f, 0.2f, 0.8f};
     float v[CRGBDIB::QUAD_FLOATS];
     CRGBDIB::BuildQuad(CRVRect(10, 20, 30, 40), 0, window, v);
-    const float upright[20] = {10, 20, 0, 0.1f, 0.2f, 10, 60, 0, 0.1f, 0.8f,
-                               40, 20, 0, 0.9f, 0.2f, 40, 60, 0, 0.9f, 0.8f};
+    const float upright[20] = {
+        10, 20, 0, 0.1f, 0.2f, 10, 60, 0, 0.1f, 0.8f, 40, 20, 0, 0.9f, 0.2f, 40, 60, 0, 0.9f, 0.8f};
     for (int i = 0; i < 20; i++)
         EXPECT_FLOAT_EQ(v[i], upright[i]) << i;
     CRGBDIB::BuildQuad(CRVRect(10, 20, 30, 40), CRGBDIB::ORIENT_180, window, v);
-    const float turned[20] = {40, 60, 0, 0.1f, 0.2f, 40, 20, 0, 0.1f, 0.8f,
-                              10, 60, 0, 0.9f, 0.2f, 10, 20, 0, 0.9f, 0.8f};
+    const float turned[20] = {
+        40, 60, 0, 0.1f, 0.2f, 40, 20, 0, 0.1f, 0.8f, 10, 60, 0, 0.9f, 0.2f, 10, 20, 0, 0.9f, 0.8f};
     for (int i = 0; i < 20; i++)
         EXPECT_FLOAT_EQ(v[i], turned[i]) << i;
 }
@@ -142,10 +144,10 @@ TEST_F(RGBDIBRender, NothingToDrawBeforeTheFirstUpload)
 TEST_F(RGBDIBRender, CanvasDrawsPixelForPixelWithoutItsPitchColumns)
 {
     int deleted = 0;
-    dib->Update(new CTestCanvas(5, 3, &deleted));   // DX 8
+    dib->Update(new CTestCanvas(5, 3, &deleted));  // DX 8
     EXPECT_EQ(deleted, 0);
     ASSERT_EQ(Draw(CRVRect(2, 4, 5, 3)), 1);
-    EXPECT_EQ(deleted, 1);   // freed once uploaded
+    EXPECT_EQ(deleted, 1);  // freed once uploaded
     EXPECT_EQ(dib->SourceSize().cx, 5);
     EXPECT_EQ(dib->SourceSize().cy, 3);
     EXPECT_FLOAT_EQ(dib->UMax(), 5.0f / 8.0f);
@@ -272,10 +274,10 @@ TEST_F(RGBDIBRender, APendingSourceIsReplacedAndUnusableOnesAreDropped)
 {
     int deleted = 0;
     dib->Update(new CTestCanvas(2, 2, &deleted));
-    dib->Update(new CRGBBuf(3, 2, 2));              // replaces the canvas at once
+    dib->Update(new CRGBBuf(3, 2, 2));  // replaces the canvas at once
     EXPECT_EQ(deleted, 1);
-    dib->Update(new CTestCanvas(3, 1, &deleted));   // and the reverse
-    dib->Update(new CRGBBuf(2, 2, 2));              // a depth of 2: no pixels, ignored
+    dib->Update(new CTestCanvas(3, 1, &deleted));             // and the reverse
+    dib->Update(new CRGBBuf(2, 2, 2));                        // a depth of 2: no pixels, ignored
     dib->Update(new CRVDibDC(1 << 20, 1 << 20, 0, 0, 0, 0));  // no pixels, ignored
     dib->Update(static_cast<CRVDibDC*>(nullptr));
     ASSERT_EQ(Draw(CRVRect(0, 0, 3, 1)), 1);
@@ -292,7 +294,7 @@ TEST_F(RGBDIBRender, ContextLossAndReleaseHandNamesToTheTrash)
     int before = GLTrashCount();
     dib->Release();
     dib = nullptr;
-    EXPECT_EQ(GLTrashCount(), before + 2);   // the texture and the quad
+    EXPECT_EQ(GLTrashCount(), before + 2);  // the texture and the quad
 
     CRGBDIB* lost = new CRGBDIB;
     lost->Update(new CTestCanvas(2, 2));
@@ -306,6 +308,6 @@ TEST_F(RGBDIBRender, ContextLossAndReleaseHandNamesToTheTrash)
     EXPECT_EQ(lost->Render(CRVRect(0, 0, 2, 2), 0, &config, m, &params), 0);
     before = GLTrashCount();
     lost->Release();
-    EXPECT_EQ(GLTrashCount(), before);       // forgotten names are not deleted
+    EXPECT_EQ(GLTrashCount(), before);  // forgotten names are not deleted
 }
 }  // namespace

@@ -27,9 +27,7 @@ unsigned int RGB(int r, int g, int b)
 // s x src + d x dst per channel, rounded (what the blender computes).
 unsigned int Mix(unsigned int src, double s, unsigned int dst, double d)
 {
-    auto ch = [&](int shift) {
-        return (int)lround(((src >> shift) & 0xFF) * s + ((dst >> shift) & 0xFF) * d);
-    };
+    auto ch = [&](int shift) { return (int)lround(((src >> shift) & 0xFF) * s + ((dst >> shift) & 0xFF) * d); };
     return RGB(ch(16), ch(8), ch(0));
 }
 
@@ -83,8 +81,8 @@ protected:
 TEST_F(Shaders, AllNineProgramsLink)
 {
     EXPECT_EQ(m_bLinked, 1);
-    const CGLProgram* all[] = {g_pShaderAddMode, g_pShaderTexture, g_pShaderText,     g_pShaderColor, g_pShaderFill,
-                               g_pShaderYUV422,  g_pShaderRGBA,    g_pShaderColorSat, g_pShaderPanel};
+    const CGLProgram* all[] = {g_pShaderAddMode, g_pShaderTexture, g_pShaderText, g_pShaderColor, g_pShaderFill,
+        g_pShaderYUV422, g_pShaderRGBA, g_pShaderColorSat, g_pShaderPanel};
     for (const CGLProgram* p : all) {
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(p->IsLinked());
@@ -104,7 +102,7 @@ TEST_F(Shaders, FillOneColourWithItsBlending)
     } cases[] = {
         {"opaque", 255, 0xC03010, 0x000000, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 0xC03010},
         {"half over white", 128, 0x0000FF, 0xFFFFFF, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-         Mix(0x0000FF, 128 / 255.0, 0xFFFFFF, 127 / 255.0)},
+            Mix(0x0000FF, 128 / 255.0, 0xFFFFFF, 127 / 255.0)},
         // Additive at 128: the colour itself is scaled, nothing below fades.
         {"additive premultiplies", 128, 0x804020, 0x101010, GL_ONE, GL_ONE, Mix(0x804020, 128 / 255.0, 0x101010, 1)},
         {"additive opaque", 255, 0x804020, 0x101010, GL_ONE, GL_ONE, 0x905030},
@@ -140,13 +138,13 @@ TEST_F(Shaders, TextureAlphaAndBlendPaths)
         {"faded by the constant alpha", 128, -1, -1, Mix(0x643200, a, 0x0000FF, 1 - a)},
         {"premultiplied at 255", 255, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, Mix(0x643200, 1, 0x0000FF, 1 - a)},
         {"premultiplied at 128: all four channels scaled", 128, GL_ONE, GL_ONE_MINUS_SRC_ALPHA,
-         Mix(0x643200, a, 0x0000FF, 1 - a * a)},
+            Mix(0x643200, a, 0x0000FF, 1 - a * a)},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         Clear(0x0000FF);
-        g_pShaderTexture->Render(nullptr, m_fMatrix, c.alpha, m_Quad->BufferID(), (int)tex, m_Quad->Mode(),
-                                 m_Quad->Count(), c.src, c.dst);
+        g_pShaderTexture->Render(
+            nullptr, m_fMatrix, c.alpha, m_Quad->BufferID(), (int)tex, m_Quad->Mode(), m_Quad->Count(), c.src, c.dst);
         Read();
         EXPECT_TRUE(Near(IN, IN, c.expected));
         EXPECT_TRUE(Near(OUT, OUT, 0x0000FF));
@@ -159,8 +157,8 @@ TEST_F(Shaders, TextureCoordinatesReachTheRightTexels)
     // Four texels: red, green / blue, white; the quad shows each in a quarter.
     const GLuint tex = Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
     Clear(0);
-    g_pShaderTexture->Render(nullptr, m_fMatrix, 255, m_Quad->BufferID(), (int)tex, m_Quad->Mode(), m_Quad->Count(), -1,
-                             -1);
+    g_pShaderTexture->Render(
+        nullptr, m_fMatrix, 255, m_Quad->BufferID(), (int)tex, m_Quad->Mode(), m_Quad->Count(), -1, -1);
     Read();
     EXPECT_TRUE(Near(20, 20, 0xFF0000));
     EXPECT_TRUE(Near(44, 20, 0x00FF00));
@@ -196,9 +194,9 @@ TEST_F(Shaders, PanelMaskShowsThePanelThroughTheImagesAlpha)
     Clear(0x000000);
     g_pShaderTexture->RenderPanel(nullptr, m_fMatrix, 255, 255, screen.BufferID(), (int)image, (int)panel, 5, 4);
     Read();
-    EXPECT_TRUE(Near(10, 10, 0xFF0000));                                    // top left of the panel
-    EXPECT_TRUE(Near(10, 54, 0x0000FF));                                    // bottom left
-    EXPECT_TRUE(Near(54, 10, Mix(0x00FF00, 128 / 255.0, 0, 1), 3));        // right half at half strength
+    EXPECT_TRUE(Near(10, 10, 0xFF0000));                             // top left of the panel
+    EXPECT_TRUE(Near(10, 54, 0x0000FF));                             // bottom left
+    EXPECT_TRUE(Near(54, 10, Mix(0x00FF00, 128 / 255.0, 0, 1), 3));  // right half at half strength
     EXPECT_TRUE(Near(54, 54, Mix(0xFFFF00, 128 / 255.0, 0, 1), 3));
 
     // The second alpha scales the mask: half of it shows the panel at half strength.
@@ -250,15 +248,15 @@ TEST_F(Shaders, SaturationFromGreyToFullColour)
         int sat;
         unsigned int expected;
     } cases[] = {
-        {0, 0x555555},      // the mean of (255, 0, 0)
+        {0, 0x555555},  // the mean of (255, 0, 0)
         {255, 0xFF0000},
         {128, Mix(0xFF0000, 128 / 255.0, 0x555555, 1 - 128 / 255.0)},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.sat);
         Clear(0);
-        g_pShaderColorSat->Render(nullptr, m_fMatrix, 255, c.sat, m_Quad->BufferID(), (int)tex, 5, 4, GL_ONE,
-                                  GL_ONE_MINUS_SRC_ALPHA);
+        g_pShaderColorSat->Render(
+            nullptr, m_fMatrix, 255, c.sat, m_Quad->BufferID(), (int)tex, 5, 4, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         Read();
         EXPECT_TRUE(Near(IN, IN, c.expected));
     }
@@ -278,7 +276,7 @@ TEST_F(Shaders, TextCoverageTimesOneColour)
     // Half alpha: the colour premultiplied, what lies below half kept.
     g_pShaderText->Render(nullptr, m_fMatrix, 128, 0xFF8000, m_Quad->BufferID(), (int)tex);
     g_pShaderText->Render(nullptr, m_fMatrix, 128, 0xFF8000, m_Quad->BufferID(), (int)tex);
-    EXPECT_EQ(g_pShaderText->ColorUploads(), before + 2);   // the repeat uploaded nothing
+    EXPECT_EQ(g_pShaderText->ColorUploads(), before + 2);  // the repeat uploaded nothing
     Clear(0x202020);
     g_pShaderText->Render(nullptr, m_fMatrix, 128, 0xFF8000, m_Quad->BufferID(), (int)tex);
     Read();
@@ -315,7 +313,7 @@ TEST_F(Shaders, VertexColours)
         float x, y, z;
         unsigned char rgba[4];
     } v[4] = {{16, 16, 0, {255, 0, 0, 128}}, {16, 48, 0, {255, 0, 0, 128}}, {48, 16, 0, {255, 0, 0, 128}},
-              {48, 48, 0, {255, 0, 0, 128}}};
+        {48, 48, 0, {255, 0, 0, 128}}};
     GLuint buf = 0;
     glGenBuffers(1, &buf);
     glBindBuffer(GL_ARRAY_BUFFER, buf);
@@ -337,7 +335,7 @@ unsigned int YUVToRGB(int y, int cb, int cr)
 {
     const double Y = y / 255.0, U = cb / 255.0 - 0.5, V = cr / 255.0 - 0.5;
     return RGB((int)lround(255 * (Y + 1.28033 * V)), (int)lround(255 * (Y - 0.21482 * U - 0.38059 * V)),
-               (int)lround(255 * (Y + 2.12798 * U)));
+        (int)lround(255 * (Y + 2.12798 * U)));
 }
 
 TEST_F(Shaders, YUVPlanesToRGB)
@@ -397,16 +395,21 @@ TEST_F(Shaders, AlphaZeroDrawsNothingAndLeavesTheState)
         std::function<void()> draw;
     } cases[] = {
         {"texture",
-         [&] { g_pShaderTexture->Render(nullptr, m_fMatrix, 0, m_Quad->BufferID(), (int)tex, 5, 4, GL_ONE, GL_ONE); }},
+            [&] {
+                g_pShaderTexture->Render(nullptr, m_fMatrix, 0, m_Quad->BufferID(), (int)tex, 5, 4, GL_ONE, GL_ONE);
+            }},
         {"texture, no blend source",
-         [&] { g_pShaderTexture->Render(nullptr, m_fMatrix, 0, m_Quad->BufferID(), (int)tex, 5, 4, -1, -1); }},
+            [&] { g_pShaderTexture->Render(nullptr, m_fMatrix, 0, m_Quad->BufferID(), (int)tex, 5, 4, -1, -1); }},
         {"faded texture",
-         [&] { g_pShaderTexture->RenderBlend(nullptr, m_fMatrix, 0, m_Quad->BufferID(), (int)tex, 5, 4, 0xFFFFFF); }},
+            [&] {
+                g_pShaderTexture->RenderBlend(nullptr, m_fMatrix, 0, m_Quad->BufferID(), (int)tex, 5, 4, 0xFFFFFF);
+            }},
         {"add mode", [&] { g_pShaderAddMode->Render(nullptr, m_fMatrix, 0, m_Quad->BufferID(), (int)tex, 5, 4); }},
         {"saturation",
-         [&] {
-             g_pShaderColorSat->Render(nullptr, m_fMatrix, 0, 255, m_Quad->BufferID(), (int)tex, 5, 4, GL_ONE, GL_ZERO);
-         }},
+            [&] {
+                g_pShaderColorSat->Render(
+                    nullptr, m_fMatrix, 0, 255, m_Quad->BufferID(), (int)tex, 5, 4, GL_ONE, GL_ZERO);
+            }},
         {"panel", [&] { g_pShaderPanel->Render(nullptr, m_fMatrix, 0, m_Fill->BufferID(), (int)tex); }},
     };
     for (const CASE& c : cases) {
@@ -434,7 +437,7 @@ public:
     CBrokenProgram()
     {
         Build(&m_Program, "#version 120\nattribute vec4 p;void main(){ gl_Position = p;}",
-              "#version 120\nvoid main(){ gl_FragColor = undeclared;}", "p", nullptr, "AlphaValue");
+            "#version 120\nvoid main(){ gl_FragColor = undeclared;}", "p", nullptr, "AlphaValue");
     }
     RVT_PROGRAM m_Program;
 };

@@ -65,10 +65,7 @@ unsigned int ExpectedRGB(int Y, int Cb, int Cr)
     return out;
 }
 
-unsigned int Grey(int v)
-{
-    return (unsigned int)v * 0x010101u;
-}
+unsigned int Grey(int v) { return (unsigned int)v * 0x010101u; }
 
 // ---- geometry, no GL ----
 
@@ -85,14 +82,13 @@ TEST(YUVGeometry, TextureWindowFromStrideCropAndZoom)
         {"decoder stride: no padding columns", 640, 480, 672, {0, 0, 0, 0}, 0, 0, 0, 0, 640.f / 672, 0, 1},
         {"crop left and right", 640, 480, 672, {8, 8, 0, 0}, 0, 0, 0, 8.f / 672, 632.f / 672, 0, 1},
         {"crop top and bottom", 640, 480, 640, {0, 0, 12, 36}, 0, 0, 0, 0, 1, 12.f / 480, 444.f / 480},
-        {"zoom 2000 centred: the middle half", 640, 480, 672, {0, 0, 0, 0}, 500, 500, 2000, 160.f / 672,
-         480.f / 672, 0.25f, 0.75f},
+        {"zoom 2000 centred: the middle half", 640, 480, 672, {0, 0, 0, 0}, 500, 500, 2000, 160.f / 672, 480.f / 672,
+            0.25f, 0.75f},
         {"zoom 1000 is no zoom", 640, 480, 640, {0, 0, 0, 0}, 100, 900, 1000, 0, 1, 0, 1},
         {"zoom at the corner stays inside", 640, 480, 640, {0, 0, 0, 0}, 0, 1000, 2000, 0, 0.5f, 0.5f, 1},
-        {"zoom centre far outside stays inside", 640, 480, 640, {0, 0, 0, 0}, -100000, 100000, 4000, 0, 0.25f,
-         0.75f, 1},
-        {"zoom within the crop", 640, 480, 640, {40, 0, 0, 0}, 500, 500, 2000, 190.f / 640, 490.f / 640, 0.25f,
-         0.75f},
+        {"zoom centre far outside stays inside", 640, 480, 640, {0, 0, 0, 0}, -100000, 100000, 4000, 0, 0.25f, 0.75f,
+            1},
+        {"zoom within the crop", 640, 480, 640, {40, 0, 0, 0}, 500, 500, 2000, 190.f / 640, 490.f / 640, 0.25f, 0.75f},
     };
     for (const Case& c : cases) {
         float w[4];
@@ -114,8 +110,13 @@ TEST(YUVGeometry, QuadCornersPerOrientation)
         int orient;
         int place[4];
     } cases[] = {
-        {0, {TL, BL, TR, BR}}, {2, {BR, TR, BL, TL}}, {3, {TL, TR, BL, BR}},
-        {4, {BL, BR, TL, TR}}, {5, {TR, BR, TL, BL}}, {9, {TL, BL, TR, BR}}, {-3, {TL, BL, TR, BR}},
+        {0, {TL, BL, TR, BR}},
+        {2, {BR, TR, BL, TL}},
+        {3, {TL, TR, BL, BR}},
+        {4, {BL, BR, TL, TR}},
+        {5, {TR, BR, TL, BL}},
+        {9, {TL, BL, TR, BR}},
+        {-3, {TL, BL, TR, BR}},
     };
     const float corner[4][2] = {{10, 20}, {10, 60}, {40, 20}, {40, 60}};
     const float window[4] = {0.1f, 0.9f, 0.2f, 0.8f};
@@ -189,7 +190,7 @@ const int Bars::Cr[8] = {128, 140, 70, 100, 160, 180, 110, 128};
 
 TEST_F(YUVRender, ColourBarsBecomeTheProgramsRGB)
 {
-    EXPECT_EQ(yuv->Render(CRVRect(0, 0, 64, 16), 0, nullptr, nullptr, nullptr), 0);   // nothing uploaded yet
+    EXPECT_EQ(yuv->Render(CRVRect(0, 0, 64, 16), 0, nullptr, nullptr, nullptr), 0);  // nothing uploaded yet
     Bars bars;
     yuv->Update(bars.pic.Data());
     EXPECT_EQ(yuv->SourceSize().cx, 64);
@@ -262,13 +263,12 @@ TEST_F(YUVRender, OrientationsTurnThePicture)
         int orient;
         int corner[4];  // what shows at the destination's TL, TR, BL, BR
     } cases[] = {
-        {0, {TL, TR, BL, BR}},
-        {2, {BR, BL, TR, TL}},  // 180 degrees
-        {3, {TL, BL, TR, BR}},  // transposed
-        {4, {TR, BR, TL, BL}},  // 90 degrees counter-clockwise
-        {1, {TR, BR, TL, BL}},  // the last orientation again
-        {5, {TR, TL, BR, BL}},  // mirrored left to right
-        {7, {TL, TR, BL, BR}},  // unknown: upright
+        {0, {TL, TR, BL, BR}}, {2, {BR, BL, TR, TL}},  // 180 degrees
+        {3, {TL, BL, TR, BR}},                         // transposed
+        {4, {TR, BR, TL, BL}},                         // 90 degrees counter-clockwise
+        {1, {TR, BR, TL, BL}},                         // the last orientation again
+        {5, {TR, TL, BR, BL}},                         // mirrored left to right
+        {7, {TL, TR, BL, BR}},                         // unknown: upright
     };
     Picture pic = Quadrants();
     yuv->Update(pic.Data());
@@ -314,7 +314,7 @@ TEST_F(YUVRender, ASizeChangeMakesNewTexturesAndQuad)
     yuv->Update(big.Data());
     ASSERT_EQ(Draw(CRVRect(0, 0, 32, 32)), 1);
 
-    Picture small(6, 5, 7, 3);     // odd sizes and strides
+    Picture small(6, 5, 7, 3);  // odd sizes and strides
     for (int yy = 0; yy < 5; yy++)
         for (int x = 0; x < 6; x++)
             small.Set(x, yy, 180, 128, 128);
@@ -342,11 +342,20 @@ TEST_F(YUVRender, HostilePicturesAreDroppedWithoutReadingThem)
         const char* name;
         void (*change)(RVT_YUV_DATA*);
     } cases[] = {
-        {"4096 x 2160", [](RVT_YUV_DATA* d) { d->iWidth = 4096; d->iHeight = 2160; d->iStrideY = 4096; }},
+        {"4096 x 2160",
+            [](RVT_YUV_DATA* d) {
+                d->iWidth = 4096;
+                d->iHeight = 2160;
+                d->iStrideY = 4096;
+            }},
         {"width 0", [](RVT_YUV_DATA* d) { d->iWidth = 0; }},
         {"negative height", [](RVT_YUV_DATA* d) { d->iHeight = -8; }},
         {"height 2049", [](RVT_YUV_DATA* d) { d->iHeight = 2049; }},
-        {"huge width", [](RVT_YUV_DATA* d) { d->iWidth = 0x7FFFFFFF; d->iStrideY = 0x7FFFFFFF; }},
+        {"huge width",
+            [](RVT_YUV_DATA* d) {
+                d->iWidth = 0x7FFFFFFF;
+                d->iStrideY = 0x7FFFFFFF;
+            }},
         {"Y stride below the width", [](RVT_YUV_DATA* d) { d->iStrideY = 15; }},
         {"negative stride", [](RVT_YUV_DATA* d) { d->iStrideCb = -8; }},
         {"chroma stride below half the width", [](RVT_YUV_DATA* d) { d->iStrideCr = 7; }},
@@ -379,10 +388,10 @@ TEST_F(YUVRender, ContextLossForgetsTexturesAndTheNextUploadRestoresThem)
     const unsigned int uOld = yuv->Texture(0);
     yuv->OnGLContextLost();
     EXPECT_EQ(yuv->Render(CRVRect(0, 0, 32, 32), 0, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(GLTrashCount(), 0);   // forgotten, not deleted
+    EXPECT_EQ(GLTrashCount(), 0);  // forgotten, not deleted
     ASSERT_EQ(Draw(CRVRect(0, 0, 32, 32)), 1);
     EXPECT_TRUE(ColorNear(gl.At(30, 30), Grey(220), 2));
-    glDeleteTextures(1, &uOld);     // what the lost context would have taken with it
+    glDeleteTextures(1, &uOld);  // what the lost context would have taken with it
 }
 
 TEST_F(YUVRender, GLNamesAreDeletedOnlyOnTheDrawingThread)

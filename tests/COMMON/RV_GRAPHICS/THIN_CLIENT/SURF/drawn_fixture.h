@@ -26,7 +26,7 @@ protected:
     void TearDown() override
     {
         if (wnd) {
-            wnd.reset();    // with the context current, as the front end does
+            wnd.reset();  // with the context current, as the front end does
             CMainWnd::m_eOrientation = m_eOrientBefore;
         }
         GLFixture::TearDown();
@@ -40,7 +40,8 @@ protected:
     }
     // A surface of kind T at rc in both orientations, with any further
     // constructor arguments, linked at the tail of pParent.
-    template <class T, class... Args> T* Add(CSurf* pParent, int iID, CRVRect rc, Args... args)
+    template <class T, class... Args>
+    T* Add(CSurf* pParent, int iID, CRVRect rc, Args... args)
     {
         T* p = new T(pParent, iID, rc, rc, args...);
         pParent->AddChildTail(p);

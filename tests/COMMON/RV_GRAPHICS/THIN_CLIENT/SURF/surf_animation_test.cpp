@@ -21,10 +21,7 @@ timespec At(long long ms)
 
 // The clock Reset reads.
 long long g_llNow = 0;
-timespec FakeNow()
-{
-    return At(g_llNow);
-}
+timespec FakeNow() { return At(g_llNow); }
 
 CSurfAnimation Scalar(int from, int to, unsigned int T, ACCEL_PROFILE profile, unsigned int delay = 0)
 {
@@ -44,37 +41,30 @@ TEST(SurfAnimation, ScalarProfilesFollowTheirCurves)
 {
     const SCALAR_CASE cases[] = {
         // Trapezoid over 900 ms: ramp 300 ms, top speed 500/s, acceleration 1666/s², ramp distance 74.
-        { ACCEL_TRAPEZOID, 0, 300, 900, 0, 0 },
-        { ACCEL_TRAPEZOID, 0, 300, 900, 150, 18 },
-        { ACCEL_TRAPEZOID, 0, 300, 900, 300, 74 },
-        { ACCEL_TRAPEZOID, 0, 300, 900, 450, 149 },
-        { ACCEL_TRAPEZOID, 0, 300, 900, 600, 224 },
-        { ACCEL_TRAPEZOID, 0, 300, 900, 750, 282 },
-        { ACCEL_TRAPEZOID, 0, 300, 900, 900, 300 },
-        { ACCEL_TRAPEZOID, 300, 0, 900, 150, 282 },     // downwards, mirrored
-        { ACCEL_TRAPEZOID, 0, 10, 2, 1, 5 },             // too short for ramps: linear
-        { ACCEL_EASE_OUT, 0, 100, 100, 50, 75 },
-        { ACCEL_EASE_OUT, 0, 100, 100, 90, 99 },
-        { ACCEL_EASE_OUT, 100, 0, 100, 50, 25 },
-        { ACCEL_LINEAR, 0, 100, 200, 50, 25 },
-        { ACCEL_LINEAR, -50, 50, 200, 100, 0 },
-        { ACCEL_LINEAR, 0, 100, 200, 5000, 100 },        // long past the end
+        {ACCEL_TRAPEZOID, 0, 300, 900, 0, 0}, {ACCEL_TRAPEZOID, 0, 300, 900, 150, 18},
+        {ACCEL_TRAPEZOID, 0, 300, 900, 300, 74}, {ACCEL_TRAPEZOID, 0, 300, 900, 450, 149},
+        {ACCEL_TRAPEZOID, 0, 300, 900, 600, 224}, {ACCEL_TRAPEZOID, 0, 300, 900, 750, 282},
+        {ACCEL_TRAPEZOID, 0, 300, 900, 900, 300}, {ACCEL_TRAPEZOID, 300, 0, 900, 150, 282},  // downwards, mirrored
+        {ACCEL_TRAPEZOID, 0, 10, 2, 1, 5},  // too short for ramps: linear
+        {ACCEL_EASE_OUT, 0, 100, 100, 50, 75}, {ACCEL_EASE_OUT, 0, 100, 100, 90, 99},
+        {ACCEL_EASE_OUT, 100, 0, 100, 50, 25}, {ACCEL_LINEAR, 0, 100, 200, 50, 25},
+        {ACCEL_LINEAR, -50, 50, 200, 100, 0}, {ACCEL_LINEAR, 0, 100, 200, 5000, 100},  // long past the end
     };
     for (const SCALAR_CASE& c : cases) {
         CSurfAnimation a = Scalar(c.iFrom, c.iTo, c.T, c.eProfile);
         a.Update(At(c.t));
-        EXPECT_EQ(c.iExpected, a.Value()) << "profile " << c.eProfile << " " << c.iFrom << ".." << c.iTo << " at "
-                                          << c.t << " of " << c.T;
+        EXPECT_EQ(c.iExpected, a.Value())
+            << "profile " << c.eProfile << " " << c.iFrom << ".." << c.iTo << " at " << c.t << " of " << c.T;
         EXPECT_EQ(c.t >= c.T, a.IsFinished() != 0) << "at " << c.t << " of " << c.T;
     }
 }
 
 TEST(SurfAnimation, ExtremeRangesStayBetweenStartAndEnd)
 {
-    for (ACCEL_PROFILE p : { ACCEL_TRAPEZOID, ACCEL_EASE_OUT, ACCEL_LINEAR }) {
-        for (unsigned int T : { 1u, 3u, 1499u, 1500u, 0xFFFFFFFFu }) {
+    for (ACCEL_PROFILE p : {ACCEL_TRAPEZOID, ACCEL_EASE_OUT, ACCEL_LINEAR}) {
+        for (unsigned int T : {1u, 3u, 1499u, 1500u, 0xFFFFFFFFu}) {
             CSurfAnimation a = Scalar(INT_MIN, INT_MAX, T, p);
-            for (long long t : { 0LL, 1LL, (long long)T / 3, (long long)T / 2, (long long)T - 1 }) {
+            for (long long t : {0LL, 1LL, (long long)T / 3, (long long)T / 2, (long long)T - 1}) {
                 a.Update(At(t));
                 EXPECT_GE(a.Value(), INT_MIN);
                 EXPECT_LE(a.Value(), INT_MAX);
@@ -107,7 +97,7 @@ TEST(SurfAnimation, EqualStartAndEndIsDoneAtTheFirstUpdate)
 TEST(SurfAnimation, DelayHoldsTheStartValue)
 {
     CSurfAnimation a = Scalar(0, 100, 100, ACCEL_LINEAR, 200);
-    for (long long t : { 0, 100, 199, 200 }) {
+    for (long long t : {0, 100, 199, 200}) {
         a.Update(At(t));
         EXPECT_EQ(0, a.Value()) << t;
     }
@@ -126,24 +116,28 @@ TEST(SurfAnimation, HeldTimeAndSyncMoveTheClock)
     EXPECT_EQ(200u, a.ElapsedMSEC(At(200)));
 
     CSurfAnimation b = Scalar(0, 1000, 1000, ACCEL_LINEAR);
-    b.Sync(At(500));    // not moved yet: starts over at 500
+    b.Sync(At(500));  // not moved yet: starts over at 500
     b.Update(At(600));
     EXPECT_EQ(100, b.Value());
-    b.Sync(At(900));    // moved: keeps its clock
+    b.Sync(At(900));  // moved: keeps its clock
     b.Update(At(700));
     EXPECT_EQ(200, b.Value());
 }
 
 TEST(SurfAnimation, VelocityInUnitsPerSecond)
 {
-    struct Case { ACCEL_PROFILE p; int from, to; unsigned int T, t; int v; } cases[] = {
-        { ACCEL_TRAPEZOID, 0, 300, 900, 150, 249 },     // 1666/s² for 150 ms
-        { ACCEL_TRAPEZOID, 0, 300, 900, 450, 500 },     // top speed
-        { ACCEL_TRAPEZOID, 0, 300, 900, 750, 249 },
-        { ACCEL_TRAPEZOID, 300, 0, 900, 450, -500 },
-        { ACCEL_EASE_OUT, 0, 100, 100, 50, 1000 },      // the slope 2 d (T - t) / T²
-        { ACCEL_LINEAR, 0, 100, 200, 50, 500 },
-        { ACCEL_LINEAR, 0, 100, 200, 200, 0 },          // done
+    struct Case
+    {
+        ACCEL_PROFILE p;
+        int from, to;
+        unsigned int T, t;
+        int v;
+    } cases[] = {
+        {ACCEL_TRAPEZOID, 0, 300, 900, 150, 249},  // 1666/s² for 150 ms
+        {ACCEL_TRAPEZOID, 0, 300, 900, 450, 500},  // top speed
+        {ACCEL_TRAPEZOID, 0, 300, 900, 750, 249}, {ACCEL_TRAPEZOID, 300, 0, 900, 450, -500},
+        {ACCEL_EASE_OUT, 0, 100, 100, 50, 1000},                                    // the slope 2 d (T - t) / T²
+        {ACCEL_LINEAR, 0, 100, 200, 50, 500}, {ACCEL_LINEAR, 0, 100, 200, 200, 0},  // done
     };
     for (const Case& c : cases) {
         CSurfAnimation a = Scalar(c.from, c.to, c.T, c.p);
@@ -154,17 +148,17 @@ TEST(SurfAnimation, VelocityInUnitsPerSecond)
 
 TEST(SurfAnimation, AlphaFlagsFlipOnceAtTheMiddle)
 {
-    CSurfAnimation a(AK_ROTATE_Y, 0, 180, 1000, 0, ACCEL_LINEAR, AF_ALPHA_ON_AT_MIDDLE, ORIENT_0,
-                     ANIMATION_TERM_WAIT, At(0));
+    CSurfAnimation a(
+        AK_ROTATE_Y, 0, 180, 1000, 0, ACCEL_LINEAR, AF_ALPHA_ON_AT_MIDDLE, ORIENT_0, ANIMATION_TERM_WAIT, At(0));
     a.Update(At(400));
     EXPECT_FALSE(a.HasAlphaFlag());
     a.Update(At(500));
     ASSERT_TRUE(a.HasAlphaFlag());
     EXPECT_EQ(255, a.GetAlphaVal());
-    EXPECT_FALSE(a.HasAlphaFlag());     // used up
+    EXPECT_FALSE(a.HasAlphaFlag());  // used up
 
-    CSurfAnimation b(AK_ROTATE_Y, 180, 0, 1000, 0, ACCEL_LINEAR, AF_ALPHA_OFF_AT_MIDDLE, ORIENT_0,
-                     ANIMATION_TERM_WAIT, At(0));
+    CSurfAnimation b(
+        AK_ROTATE_Y, 180, 0, 1000, 0, ACCEL_LINEAR, AF_ALPHA_OFF_AT_MIDDLE, ORIENT_0, ANIMATION_TERM_WAIT, At(0));
     b.Update(At(600));
     ASSERT_TRUE(b.HasAlphaFlag());
     EXPECT_EQ(0, b.GetAlphaVal());
@@ -199,28 +193,28 @@ TEST(SurfAnimationPosition, EachProfileAtItsQuarterHalfAndEnd)
 {
     // 0 .. 1000 in x over 1000 ms; the share of the way is counted in 1024ths.
     const RECT_CASE cases[] = {
-        { ACCEL_TRAPEZOID, AK_POSITION, 0, 0 },
-        { ACCEL_TRAPEZOID, AK_POSITION, 250, 148 },     // 152/1024 while speeding up
-        { ACCEL_TRAPEZOID, AK_POSITION, 500, 500 },
-        { ACCEL_TRAPEZOID, AK_POSITION, 750, 851 },     // 872/1024 while slowing down
-        { ACCEL_TRAPEZOID, AK_POSITION, 1000, 1000 },
-        { ACCEL_EASE_OUT, AK_POSITION, 0, 0 },
-        { ACCEL_EASE_OUT, AK_POSITION, 250, 437 },      // 448/1024
-        { ACCEL_EASE_OUT, AK_POSITION, 500, 750 },      // 768/1024
-        { ACCEL_EASE_OUT, AK_POSITION, 1000, 1000 },
-        { ACCEL_LINEAR, AK_POSITION, 0, 0 },
-        { ACCEL_LINEAR, AK_POSITION, 250, 250 },
-        { ACCEL_LINEAR, AK_POSITION, 500, 500 },
-        { ACCEL_LINEAR, AK_POSITION, 1000, 1000 },
+        {ACCEL_TRAPEZOID, AK_POSITION, 0, 0},
+        {ACCEL_TRAPEZOID, AK_POSITION, 250, 148},  // 152/1024 while speeding up
+        {ACCEL_TRAPEZOID, AK_POSITION, 500, 500},
+        {ACCEL_TRAPEZOID, AK_POSITION, 750, 851},  // 872/1024 while slowing down
+        {ACCEL_TRAPEZOID, AK_POSITION, 1000, 1000},
+        {ACCEL_EASE_OUT, AK_POSITION, 0, 0},
+        {ACCEL_EASE_OUT, AK_POSITION, 250, 437},  // 448/1024
+        {ACCEL_EASE_OUT, AK_POSITION, 500, 750},  // 768/1024
+        {ACCEL_EASE_OUT, AK_POSITION, 1000, 1000},
+        {ACCEL_LINEAR, AK_POSITION, 0, 0},
+        {ACCEL_LINEAR, AK_POSITION, 250, 250},
+        {ACCEL_LINEAR, AK_POSITION, 500, 500},
+        {ACCEL_LINEAR, AK_POSITION, 1000, 1000},
         // A bounce goes out and comes back along a sine.
-        { ACCEL_TRAPEZOID, AK_BOUNCE, 0, 0 },
-        { ACCEL_TRAPEZOID, AK_BOUNCE, 500, 1000 },
-        { ACCEL_TRAPEZOID, AK_BOUNCE, 750, 707 },
-        { ACCEL_TRAPEZOID, AK_BOUNCE, 1000, 0 },
+        {ACCEL_TRAPEZOID, AK_BOUNCE, 0, 0},
+        {ACCEL_TRAPEZOID, AK_BOUNCE, 500, 1000},
+        {ACCEL_TRAPEZOID, AK_BOUNCE, 750, 707},
+        {ACCEL_TRAPEZOID, AK_BOUNCE, 1000, 0},
     };
     for (const RECT_CASE& c : cases) {
         CSurfAnimationPosition a(ORIENT_1, c.iKey, CRVRect(0, 20, 100, 50), CRVRect(1000, 20, 100, 50), 1000, 0,
-                                 c.eProfile, ANIMATION_TERM_WAIT, At(0));
+            c.eProfile, ANIMATION_TERM_WAIT, At(0));
         a.Update(At(c.t));
         EXPECT_EQ(CRVRect(c.iExpectedX, 20, 100, 50), a.PosRect())
             << "key " << c.iKey << " profile " << c.eProfile << " at " << c.t;
@@ -231,7 +225,7 @@ TEST(SurfAnimationPosition, EachProfileAtItsQuarterHalfAndEnd)
 TEST(SurfAnimationPosition, TrapezoidIsSmoothAndRisesSteadily)
 {
     int iLast = -1;
-    for (unsigned int T : { 7u, 250u, 450u, 900u, 1001u }) {
+    for (unsigned int T : {7u, 250u, 450u, 900u, 1001u}) {
         iLast = -1;
         for (unsigned int t = 0; t <= T; t++) {
             const int g = CSurfAnimationPosition::Progress1024(ACCEL_TRAPEZOID, t, T);
@@ -250,10 +244,10 @@ TEST(SurfAnimationPosition, ResetGoesOnFromTheCurrentRectangleLinearly)
 {
     SurfSetClock(FakeNow);
     CSurfAnimationPosition a(ORIENT_0, AK_POSITION, CRVRect(0, 0, 10, 10), CRVRect(1000, 0, 10, 10), 1000, 0,
-                             ACCEL_TRAPEZOID, ANIMATION_TERM_WAIT, At(0));
+        ACCEL_TRAPEZOID, ANIMATION_TERM_WAIT, At(0));
     a.Update(At(500));
     ASSERT_EQ(CRVRect(500, 0, 10, 10), a.PosRect());
-    EXPECT_EQ(0, a.Reset(7, 100));     // not a scalar
+    EXPECT_EQ(0, a.Reset(7, 100));  // not a scalar
     g_llNow = 500;
     EXPECT_EQ(1, a.Reset(CRVRect(500, 400, 10, 10), 400));
     EXPECT_EQ(ACCEL_LINEAR, a.Profile());
@@ -269,8 +263,7 @@ TEST(SurfAnimationPosition, ResetGoesOnFromTheCurrentRectangleLinearly)
 TEST(SurfAnimationPosition, HugeRectanglesStayDefined)
 {
     CSurfAnimationPosition a(ORIENT_0, AK_TRANSFORM, CRVRect(INT_MIN, INT_MAX, INT_MIN, 0),
-                             CRVRect(INT_MAX, INT_MIN, INT_MAX, -1), 0xFFFFFFFFu, 0, ACCEL_TRAPEZOID,
-                             ANIMATION_TERM_WAIT, At(0));
+        CRVRect(INT_MAX, INT_MIN, INT_MAX, -1), 0xFFFFFFFFu, 0, ACCEL_TRAPEZOID, ANIMATION_TERM_WAIT, At(0));
     a.Update(At(0x7FFFFFFF));
     a.Update(At(0xFFFFFFFFLL));
     EXPECT_EQ(CRVRect(INT_MAX, INT_MIN, INT_MAX, -1), a.PosRect());
@@ -284,7 +277,7 @@ TEST(SurfDecelAnimation, SlowsDownToAStop)
     CSurfDecelAnimation a(5, 100, 1000, 2000, -10000, 10000, ORIENT_0, At(0));
     EXPECT_EQ(500u, a.Duration());
     a.Update(At(250));
-    EXPECT_EQ(100 + 250 - 62, a.Value());      // 1000 * 0.25 - 1000 * 0.0625, rounded
+    EXPECT_EQ(100 + 250 - 62, a.Value());  // 1000 * 0.25 - 1000 * 0.0625, rounded
     EXPECT_EQ(500, a.Velocity());
     EXPECT_FALSE(a.IsFinished());
     a.Update(At(500));
@@ -301,7 +294,7 @@ TEST(SurfDecelAnimation, StopsAtABoundOnceItIsThere)
 {
     CSurfDecelAnimation a(5, 0, 1000, 1000, -50, 100, ORIENT_0, At(0));
     a.Update(At(200));
-    EXPECT_EQ(100, a.Value());      // 180 clamped
+    EXPECT_EQ(100, a.Value());  // 180 clamped
     EXPECT_FALSE(a.IsFinished());
     a.Update(At(220));
     EXPECT_EQ(100, a.Value());

@@ -78,11 +78,11 @@ struct REC
     int iKind = 0;
     int iChildren = 0;
     int iAlpha = 255;
-    int iVariant = 0;                   // bit 0 also selects int positions
+    int iVariant = 0;  // bit 0 also selects int positions
     CRVRect rc0 = CRVRect(1, 2, 30, 40);
     CRVRect rc1 = CRVRect(5, 6, 70, 80);
-    const int* pRotations = nullptr;    // three values when given
-    const int* pTransform = nullptr;    // four values when given
+    const int* pRotations = nullptr;  // three values when given
+    const int* pTransform = nullptr;  // four values when given
     int iAttribs = 0;
     Bytes props;
 };
@@ -90,7 +90,7 @@ struct REC
 int FlagsOf(const REC& r)
 {
     return r.iKind | r.iChildren << 8 | (r.pTransform ? 1 << 18 : 0) | (r.pRotations ? 1 << 19 : 0) | r.iAlpha << 20 |
-           (int)((unsigned int)r.iVariant << 28);
+        (int)((unsigned int)r.iVariant << 28);
 }
 
 Bytes Record(const REC& r)
@@ -118,7 +118,7 @@ class Received
 public:
     explicit Received(const Bytes& data) : m_Frame(RV_HEADER_SIZE + data.size())
     {
-        RVT_HEADER h{0, 20114, (unsigned int)data.size()};
+        RVT_HEADER h {0, 20114, (unsigned int)data.size()};
         memcpy(m_Frame.data(), &h, sizeof h);
         std::copy(data.begin(), data.end(), m_Frame.begin() + RV_HEADER_SIZE);
         m_pMsg.reset(new CRVMSG(reinterpret_cast<RVT_HEADER*>(m_Frame.data())));
@@ -170,7 +170,7 @@ protected:
     }
 
     CSurf m_Root;
-    int m_iLeft = -1;   // bytes the last build left unread
+    int m_iLeft = -1;  // bytes the last build left unread
 };
 
 // ---- the common record ----
@@ -191,32 +191,36 @@ TEST_F(SurfBuild, RecordHeaderFieldsAreReadByTheirFlags)
 {
     const HeaderCase cases[] = {
         {"short positions, nothing optional", {}},
-        {"int positions beyond the short range", [] {
-             REC r;
-             r.iVariant = 1;
-             r.rc0 = CRVRect(70000, -70000, 100000, 5);
-             r.rc1 = CRVRect(-1, 40000, 3, 65536);
-             return r;
-         }()},
-        {"rotations", [] {
-             REC r;
-             r.pRotations = kRot;
-             return r;
-         }()},
-        {"transform", [] {
-             REC r;
-             r.pTransform = kTransform;
-             return r;
-         }()},
-        {"rotations before transform, int positions, alpha 0x80", [] {
-             REC r;
-             r.iVariant = 1;
-             r.pRotations = kRot;
-             r.pTransform = kTransform;
-             r.iAlpha = 0x80;
-             r.rc0 = CRVRect(-3, 4, 5, 6);
-             return r;
-         }()},
+        {"int positions beyond the short range",
+            [] {
+                REC r;
+                r.iVariant = 1;
+                r.rc0 = CRVRect(70000, -70000, 100000, 5);
+                r.rc1 = CRVRect(-1, 40000, 3, 65536);
+                return r;
+            }()},
+        {"rotations",
+            [] {
+                REC r;
+                r.pRotations = kRot;
+                return r;
+            }()},
+        {"transform",
+            [] {
+                REC r;
+                r.pTransform = kTransform;
+                return r;
+            }()},
+        {"rotations before transform, int positions, alpha 0x80",
+            [] {
+                REC r;
+                r.iVariant = 1;
+                r.pRotations = kRot;
+                r.pTransform = kTransform;
+                r.iAlpha = 0x80;
+                r.rc0 = CRVRect(-3, 4, 5, 6);
+                return r;
+            }()},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,8 +254,8 @@ TEST_F(SurfBuild, FlagsFF00101MakeAnOpaqueRectWithOneChild)
 {
     // 0x0FF00101: kind 1, one child, alpha 255, variant 0 (short positions),
     // no rotations, no transform.
-    Bytes data = Cat({I32(7), I32(0x0FF00101), I16(1), I16(2), I16(3), I16(4), I16(5), I16(6), I16(7), I16(8),
-                      I32(0), RectProps(0xFF0000, 0x00FF00, 0)});
+    Bytes data = Cat({I32(7), I32(0x0FF00101), I16(1), I16(2), I16(3), I16(4), I16(5), I16(6), I16(7), I16(8), I32(0),
+        RectProps(0xFF0000, 0x00FF00, 0)});
     REC child;
     child.iID = 8;
     Add(data, Record(child));
@@ -264,7 +268,7 @@ TEST_F(SurfBuild, FlagsFF00101MakeAnOpaqueRectWithOneChild)
     EXPECT_EQ(CRVRect(5, 6, 7, 8), p->Position(ORIENT_1));
     EXPECT_EQ(CRVRect(0, 0, 1000, 1000), p->GetTransform());
     EXPECT_EQ(0, p->GetRotation(0) | p->GetRotation(1) | p->GetRotation(2));
-    EXPECT_EQ(std::vector<int>{8}, ChildIDs(p));
+    EXPECT_EQ(std::vector<int> {8}, ChildIDs(p));
     EXPECT_EQ(p, p->FirstChild()->Parent());
 }
 
@@ -277,7 +281,7 @@ TEST_F(SurfBuild, HeadAndTailAddingGiveTheDrawingOrder)
         int bAtHead;
         std::vector<int> order;
     };
-    for (const Case& c : {Case{1, {2, 1, 9}}, Case{0, {9, 1, 2}}}) {
+    for (const Case& c : {Case {1, {2, 1, 9}}, Case {0, {9, 1, 2}}}) {
         SCOPED_TRACE(c.bAtHead ? "20113 (head)" : "20114 (tail)");
         CSurf parent(nullptr, 0, CRVRect(), CRVRect());
         parent.AddChildTail(new CSurf(&parent, 9, CRVRect(), CRVRect()));
@@ -293,7 +297,7 @@ TEST_F(SurfBuild, HeadAndTailAddingGiveTheDrawingOrder)
         Received msg(data);
         ASSERT_EQ(1, parent.AddSubSurfaces(msg.get(), c.bAtHead, 2));
         EXPECT_EQ(c.order, ChildIDs(&parent));
-        EXPECT_EQ((std::vector<int>{11, 12}), ChildIDs(parent.FindSurface(1)));
+        EXPECT_EQ((std::vector<int> {11, 12}), ChildIDs(parent.FindSurface(1)));
         EXPECT_NE(0, parent.State() & CSurf::SS_CHILDREN);
     }
 }
@@ -318,8 +322,8 @@ TEST_F(SurfBuild, CacheAndTextAtlasOwnersAreInherited)
     {
         const char* name;
         int iAttribs;
-        bool bOwnAtlas;         // the new surface owns its text atlas
-        bool bInheritsAtlas;    // it takes the parent's text-atlas owner
+        bool bOwnAtlas;       // the new surface owns its text atlas
+        bool bInheritsAtlas;  // it takes the parent's text-atlas owner
     };
     const Case cases[] = {
         {"plain", 0, false, true},
@@ -352,7 +356,10 @@ TEST_F(SurfBuild, CacheAndTextAtlasOwnersAreInherited)
 
 // ---- kind 13 and kinds nobody creates ----
 
-Bytes BarProps(int base) { return Cat({I32(base), I32(base + 1), I32(base + 2), I32(base + 3), I32(base + 4), I32(base + 5)}); }
+Bytes BarProps(int base)
+{
+    return Cat({I32(base), I32(base + 1), I32(base + 2), I32(base + 3), I32(base + 4), I32(base + 5)});
+}
 
 TEST_F(SurfBuild, KindThirteenIsABarButtonUnderABarOnly)
 {
@@ -366,12 +373,12 @@ TEST_F(SurfBuild, KindThirteenIsABarButtonUnderABarOnly)
     button.iID = 51;
     plainButton.iKind = 13;
     plainButton.iID = 52;
-    plainButton.iAttribs = 0x40000;   // no normal image
+    plainButton.iAttribs = 0x40000;  // no normal image
     REC after;
     after.iID = 60;
     ASSERT_EQ(1, Build(Cat({Record(bar), Record(button), Record(plainButton), Record(after)}), 2));
     EXPECT_EQ(0, m_iLeft);
-    EXPECT_EQ((std::vector<int>{50, 60}), ChildIDs(&m_Root));
+    EXPECT_EQ((std::vector<int> {50, 60}), ChildIDs(&m_Root));
     CSurf* pBar = m_Root.FirstChild();
     ASSERT_NE(nullptr, dynamic_cast<CSurfButtonBar*>(pBar));
     auto* b1 = dynamic_cast<CSurfButtonBarButton*>(pBar->FindSurface(51));
@@ -392,7 +399,7 @@ TEST_F(SurfBuild, AKindNobodyCreatesEndsTheMessage)
     {
         const char* name;
         int iKind;
-        int iParentKind;    // kind of the record the unknown one is a child of; -1 top level
+        int iParentKind;  // kind of the record the unknown one is a child of; -1 top level
     };
     const Case cases[] = {
         {"kind 13 at the top", 13, -1},
@@ -430,7 +437,7 @@ TEST_F(SurfBuild, AKindNobodyCreatesEndsTheMessage)
         EXPECT_EQ(0, root.AddSubSurfaces(msg.get(), 0, iCount));
         // What was built stays; nothing after the unknown record is read,
         // and nothing more can be read by the caller either.
-        std::vector<int> expect = c.iParentKind >= 0 ? std::vector<int>{1, 5} : std::vector<int>{1};
+        std::vector<int> expect = c.iParentKind >= 0 ? std::vector<int> {1, 5} : std::vector<int> {1};
         EXPECT_EQ(expect, ChildIDs(&root));
         EXPECT_EQ(nullptr, root.FindSurface(2));
         EXPECT_EQ(nullptr, root.FindSurface(3));
@@ -473,7 +480,7 @@ void ExpectGuard(CSurf* p)
 Bytes Profile(const Bytes& startup)
 {
     Bytes b = Cat({Str("rtsp://127.0.0.1/cam"), Str("track1"), Str("user"), Str("pw"), Str("x"), I32(2), I32(1),
-                   I32(96), I32(1), I32(2), I32(3), I32(4), I32(5), I32((long long)startup.size())});
+        I32(96), I32(1), I32(2), I32(3), I32(4), I32(5), I32((long long)startup.size())});
     Add(b, startup);
     while (b.size() % 4)
         b.push_back(0);
@@ -522,16 +529,16 @@ std::vector<KindCase> KindCases()
                          EXPECT_EQ(103, s->ImageID(ORIENT_1));
                      }
                  }});
-    v.push_back({"3 local image with view parameters", 3, 0, 0, Cat({I32(77), U8(1), U8(1), U8(2), U8(3), U8(4), U8(5), U8(6)}),
-                 [](CSurf* p) {
-                     if (auto* s = As<CSurfImageLocal>(p)) {
-                         EXPECT_EQ(77, s->SourceID());
-                         EXPECT_EQ(1, s->HasViewParams());
-                         for (int i = 0; i < 6; ++i)
-                             EXPECT_EQ(i + 1, s->ViewParam(i));
-                         EXPECT_EQ(0, s->RenderMode());
-                     }
-                 }});
+    v.push_back({"3 local image with view parameters", 3, 0, 0,
+        Cat({I32(77), U8(1), U8(1), U8(2), U8(3), U8(4), U8(5), U8(6)}), [](CSurf* p) {
+            if (auto* s = As<CSurfImageLocal>(p)) {
+                EXPECT_EQ(77, s->SourceID());
+                EXPECT_EQ(1, s->HasViewParams());
+                for (int i = 0; i < 6; ++i)
+                    EXPECT_EQ(i + 1, s->ViewParam(i));
+                EXPECT_EQ(0, s->RenderMode());
+            }
+        }});
     v.push_back({"3 local image without, render mode 2", 3, 0, 0x1000000, Cat({I32(0), U8(0)}), [](CSurf* p) {
                      if (auto* s = As<CSurfImageLocal>(p)) {
                          EXPECT_EQ(0, s->SourceID());
@@ -550,32 +557,32 @@ std::vector<KindCase> KindCases()
                      }
                  }});
     v.push_back({"4 button with a fourth image", 4, 0, 0x20000000,
-                 Cat({I32(1), I32(2), I32(3), I32(4), I32(5), I32(6), I32(7), I32(8)}), [](CSurf* p) {
-                     if (auto* b = As<CSurfButton>(p)) {
-                         EXPECT_EQ(4, b->ImageID(BUTTON_IMAGE_FOURTH, ORIENT_0));
-                         EXPECT_EQ(5, b->ImageID(BUTTON_IMAGE_NORMAL, ORIENT_1));
-                         EXPECT_EQ(8, b->ImageID(BUTTON_IMAGE_FOURTH, ORIENT_1));
-                     }
-                 }});
+        Cat({I32(1), I32(2), I32(3), I32(4), I32(5), I32(6), I32(7), I32(8)}), [](CSurf* p) {
+            if (auto* b = As<CSurfButton>(p)) {
+                EXPECT_EQ(4, b->ImageID(BUTTON_IMAGE_FOURTH, ORIENT_0));
+                EXPECT_EQ(5, b->ImageID(BUTTON_IMAGE_NORMAL, ORIENT_1));
+                EXPECT_EQ(8, b->ImageID(BUTTON_IMAGE_FOURTH, ORIENT_1));
+            }
+        }});
     for (int variant : {2, 4, 6}) {
-        v.push_back({"4 button, variant without orientation 1", 4, variant, 0, Cat({I32(21), I32(22), I32(23)}),
-                     [](CSurf* p) {
-                         if (auto* b = As<CSurfButton>(p)) {
-                             EXPECT_EQ(21, b->ImageID(BUTTON_IMAGE_NORMAL, ORIENT_1));
-                             EXPECT_EQ(23, b->ImageID(BUTTON_IMAGE_ON, ORIENT_1));
-                             EXPECT_EQ(23, b->ImageID(BUTTON_IMAGE_ON, ORIENT_0));
-                         }
-                     }});
+        v.push_back(
+            {"4 button, variant without orientation 1", 4, variant, 0, Cat({I32(21), I32(22), I32(23)}), [](CSurf* p) {
+                 if (auto* b = As<CSurfButton>(p)) {
+                     EXPECT_EQ(21, b->ImageID(BUTTON_IMAGE_NORMAL, ORIENT_1));
+                     EXPECT_EQ(23, b->ImageID(BUTTON_IMAGE_ON, ORIENT_1));
+                     EXPECT_EQ(23, b->ImageID(BUTTON_IMAGE_ON, ORIENT_0));
+                 }
+             }});
     }
-    v.push_back({"4 button, variant 8: orientation 1 only", 4, 8, 0x20000000, Cat({I32(31), I32(32), I32(33)}),
-                 [](CSurf* p) {
-                     if (auto* b = As<CSurfButton>(p)) {
-                         EXPECT_EQ(0, b->ImageID(BUTTON_IMAGE_NORMAL, ORIENT_0));
-                         EXPECT_EQ(31, b->ImageID(BUTTON_IMAGE_NORMAL, ORIENT_1));
-                         EXPECT_EQ(33, b->ImageID(BUTTON_IMAGE_ON, ORIENT_1));
-                         EXPECT_EQ(0, b->ImageID(BUTTON_IMAGE_FOURTH, ORIENT_1));
-                     }
-                 }});
+    v.push_back(
+        {"4 button, variant 8: orientation 1 only", 4, 8, 0x20000000, Cat({I32(31), I32(32), I32(33)}), [](CSurf* p) {
+             if (auto* b = As<CSurfButton>(p)) {
+                 EXPECT_EQ(0, b->ImageID(BUTTON_IMAGE_NORMAL, ORIENT_0));
+                 EXPECT_EQ(31, b->ImageID(BUTTON_IMAGE_NORMAL, ORIENT_1));
+                 EXPECT_EQ(33, b->ImageID(BUTTON_IMAGE_ON, ORIENT_1));
+                 EXPECT_EQ(0, b->ImageID(BUTTON_IMAGE_FOURTH, ORIENT_1));
+             }
+         }});
     v.push_back({"26 button with overlay", 26, 0, 0, Cat({BarProps(40), I32(555), U8(200)}), [](CSurf* p) {
                      if (auto* b = As<CSurfButton>(p)) {
                          EXPECT_EQ(26, b->Kind());
@@ -591,45 +598,44 @@ std::vector<KindCase> KindCases()
                      }
                  }});
     v.push_back({"5 scroll view with bars", 5, 0, 0x10000,
-                 Cat({I32(100), I32(2000), I32(200), I32(1000), I32(0x0A030405), I32(77), I32(0x0708), I32(0x12345),
-                      I32(0x0B000000), I32(78), I32(0x0102), I32(0)}),
-                 [](CSurf* p) {
-                     if (auto* s = As<CSurfScroll>(p)) {
-                         EXPECT_EQ(100, s->ContentSize(ORIENT_0).cx);
-                         EXPECT_EQ(2000, s->ContentSize(ORIENT_0).cy);
-                         EXPECT_EQ(200, s->ContentSize(ORIENT_1).cx);
-                         EXPECT_EQ(1000, s->ContentSize(ORIENT_1).cy);
-                         const RVT_SCROLLBAR_INFO& vb = s->Bar(SCROLLBAR_VERTICAL);
-                         EXPECT_EQ(10, vb.iThickness);
-                         EXPECT_EQ(3, vb.wOuterMargin);
-                         EXPECT_EQ(4, vb.wStartMargin);
-                         EXPECT_EQ(5, vb.wEndMargin);
-                         EXPECT_EQ(77, vb.iGraphicID);
-                         EXPECT_EQ(7, vb.wStartCap);
-                         EXPECT_EQ(8, vb.wEndCap);
-                         EXPECT_EQ(0x2345, vb.wReportStep);
-                         EXPECT_EQ(1, vb.bEnabled);
-                         const RVT_SCROLLBAR_INFO& hb = s->Bar(SCROLLBAR_HORIZONTAL);
-                         EXPECT_EQ(11, hb.iThickness);
-                         EXPECT_EQ(78, hb.iGraphicID);
-                         EXPECT_EQ(1, hb.wStartCap);
-                         EXPECT_EQ(0, hb.bEnabled);
-                         EXPECT_EQ(0, s->Offset(ORIENT_0).y);
-                     }
-                 }});
+        Cat({I32(100), I32(2000), I32(200), I32(1000), I32(0x0A030405), I32(77), I32(0x0708), I32(0x12345),
+            I32(0x0B000000), I32(78), I32(0x0102), I32(0)}),
+        [](CSurf* p) {
+            if (auto* s = As<CSurfScroll>(p)) {
+                EXPECT_EQ(100, s->ContentSize(ORIENT_0).cx);
+                EXPECT_EQ(2000, s->ContentSize(ORIENT_0).cy);
+                EXPECT_EQ(200, s->ContentSize(ORIENT_1).cx);
+                EXPECT_EQ(1000, s->ContentSize(ORIENT_1).cy);
+                const RVT_SCROLLBAR_INFO& vb = s->Bar(SCROLLBAR_VERTICAL);
+                EXPECT_EQ(10, vb.iThickness);
+                EXPECT_EQ(3, vb.wOuterMargin);
+                EXPECT_EQ(4, vb.wStartMargin);
+                EXPECT_EQ(5, vb.wEndMargin);
+                EXPECT_EQ(77, vb.iGraphicID);
+                EXPECT_EQ(7, vb.wStartCap);
+                EXPECT_EQ(8, vb.wEndCap);
+                EXPECT_EQ(0x2345, vb.wReportStep);
+                EXPECT_EQ(1, vb.bEnabled);
+                const RVT_SCROLLBAR_INFO& hb = s->Bar(SCROLLBAR_HORIZONTAL);
+                EXPECT_EQ(11, hb.iThickness);
+                EXPECT_EQ(78, hb.iGraphicID);
+                EXPECT_EQ(1, hb.wStartCap);
+                EXPECT_EQ(0, hb.bEnabled);
+                EXPECT_EQ(0, s->Offset(ORIENT_0).y);
+            }
+        }});
     v.push_back({"5 scroll view with initial offsets", 5, 2, 0,
-                 Cat({I32(1), I32(2), I32(3), I32(4), I32(0), I32(0), I32(0), I32(0), I32(0), I32(0), I32(0), I32(0),
-                      I32(-10), I32(-20), I32(-30), I32(-40)}),
-                 [](CSurf* p) {
-                     if (auto* s = As<CSurfScroll>(p)) {
-                         EXPECT_EQ(-10, s->Offset(ORIENT_0).x);
-                         EXPECT_EQ(-20, s->Offset(ORIENT_0).y);
-                         EXPECT_EQ(-30, s->Offset(ORIENT_1).x);
-                         EXPECT_EQ(-40, s->TargetOffset(ORIENT_1).y);
-                     }
-                 }});
-    v.push_back({"6 text", 6, 0, 0, Cat({Str("Hello"), RGB(0x112233), U8(18), U8(0x12), U8(1), U8(120)}),
-                 [](CSurf* p) {
+        Cat({I32(1), I32(2), I32(3), I32(4), I32(0), I32(0), I32(0), I32(0), I32(0), I32(0), I32(0), I32(0), I32(-10),
+            I32(-20), I32(-30), I32(-40)}),
+        [](CSurf* p) {
+            if (auto* s = As<CSurfScroll>(p)) {
+                EXPECT_EQ(-10, s->Offset(ORIENT_0).x);
+                EXPECT_EQ(-20, s->Offset(ORIENT_0).y);
+                EXPECT_EQ(-30, s->Offset(ORIENT_1).x);
+                EXPECT_EQ(-40, s->TargetOffset(ORIENT_1).y);
+            }
+        }});
+    v.push_back({"6 text", 6, 0, 0, Cat({Str("Hello"), RGB(0x112233), U8(18), U8(0x12), U8(1), U8(120)}), [](CSurf* p) {
                      if (auto* t = As<CSurfText>(p)) {
                          EXPECT_EQ(6, t->Kind());
                          EXPECT_TRUE(t->Text() == "Hello");
@@ -643,29 +649,29 @@ std::vector<KindCase> KindCases()
                      }
                  }});
     v.push_back({"24 text with effect", 24, 0, 0,
-                 Cat({Str("Hi!"), RGB(0x445566), U8(30), U8(4), U8(0), U8(0), U8(3), U8(0xEE), U8(4), RGB(0x778899)}),
-                 [](CSurf* p) {
-                     if (auto* t = As<CSurfText>(p)) {
-                         EXPECT_EQ(24, t->Kind());
-                         EXPECT_TRUE(t->Text() == "Hi!");
-                         EXPECT_EQ(30, t->FontSize());
-                         EXPECT_EQ(3, t->Effect());
-                         EXPECT_EQ(4, t->Margin());
-                         EXPECT_EQ(0x778899u, t->SecondColor());
-                     }
-                 }});
+        Cat({Str("Hi!"), RGB(0x445566), U8(30), U8(4), U8(0), U8(0), U8(3), U8(0xEE), U8(4), RGB(0x778899)}),
+        [](CSurf* p) {
+            if (auto* t = As<CSurfText>(p)) {
+                EXPECT_EQ(24, t->Kind());
+                EXPECT_TRUE(t->Text() == "Hi!");
+                EXPECT_EQ(30, t->FontSize());
+                EXPECT_EQ(3, t->Effect());
+                EXPECT_EQ(4, t->Margin());
+                EXPECT_EQ(0x778899u, t->SecondColor());
+            }
+        }});
     v.push_back({"7 gradient", 7, 0, 0,
-                 Cat({RGB(0x010101), RGB(0x020202), RGB(0x030303), RGB(0x040404), RGB(0x050505), RGB(0x060606), U8(2)}),
-                 [](CSurf* p) {
-                     if (auto* g = As<CSurfGradient>(p)) {
-                         EXPECT_EQ(0x010101u, g->Color(ORIENT_0, 0));
-                         EXPECT_EQ(0x030303u, g->Color(ORIENT_0, 2));
-                         EXPECT_EQ(0x040404u, g->Color(ORIENT_1, 0));
-                         EXPECT_EQ(0x060606u, g->Color(ORIENT_1, 2));
-                         EXPECT_EQ(2, g->Value());
-                         EXPECT_NE(0, g->State() & CSurf::SS_APPEARANCE);
-                     }
-                 }});
+        Cat({RGB(0x010101), RGB(0x020202), RGB(0x030303), RGB(0x040404), RGB(0x050505), RGB(0x060606), U8(2)}),
+        [](CSurf* p) {
+            if (auto* g = As<CSurfGradient>(p)) {
+                EXPECT_EQ(0x010101u, g->Color(ORIENT_0, 0));
+                EXPECT_EQ(0x030303u, g->Color(ORIENT_0, 2));
+                EXPECT_EQ(0x040404u, g->Color(ORIENT_1, 0));
+                EXPECT_EQ(0x060606u, g->Color(ORIENT_1, 2));
+                EXPECT_EQ(2, g->Value());
+                EXPECT_NE(0, g->State() & CSurf::SS_APPEARANCE);
+            }
+        }});
     {
         Bytes k8, k23;
         for (int s = 0; s < 3; ++s) {
@@ -737,7 +743,7 @@ std::vector<KindCase> KindCases()
                          EXPECT_EQ(18, w->Speed());
                          EXPECT_EQ(10, w->DotCount());
                          EXPECT_EQ(0x6464FFu, w->DotColor());
-                         EXPECT_EQ(30 / 4, w->DotDiameter());    // a quarter of the width (30)
+                         EXPECT_EQ(30 / 4, w->DotDiameter());  // a quarter of the width (30)
                      }
                  }});
     v.push_back({"17 drawing pad", 17, 0, 0, Cat({RGB(0xF80C1F), U8(5)}), [](CSurf* p) {
@@ -747,18 +753,18 @@ std::vector<KindCase> KindCases()
                          EXPECT_EQ(5, d->LineMargin());
                      }
                  }});
-    v.push_back({"18 wait graphic with a look", 18, 0, 0, Cat({RGB(0x203040), U8(12), U8(30), U8(240), U8(9)}),
-                 [](CSurf* p) {
-                     if (auto* w = As<CSurfWaitGraphic>(p)) {
-                         EXPECT_EQ(1, w->Variant());
-                         EXPECT_EQ(0, w->Speed());
-                         EXPECT_EQ(0x203040u, w->DotColor());
-                         EXPECT_EQ(12, w->DotCount());
-                         EXPECT_EQ(30, w->FirstDotAlpha());
-                         EXPECT_EQ(240, w->LastDotAlpha());
-                         EXPECT_EQ(9, w->DotDiameter());
-                     }
-                 }});
+    v.push_back(
+        {"18 wait graphic with a look", 18, 0, 0, Cat({RGB(0x203040), U8(12), U8(30), U8(240), U8(9)}), [](CSurf* p) {
+             if (auto* w = As<CSurfWaitGraphic>(p)) {
+                 EXPECT_EQ(1, w->Variant());
+                 EXPECT_EQ(0, w->Speed());
+                 EXPECT_EQ(0x203040u, w->DotColor());
+                 EXPECT_EQ(12, w->DotCount());
+                 EXPECT_EQ(30, w->FirstDotAlpha());
+                 EXPECT_EQ(240, w->LastDotAlpha());
+                 EXPECT_EQ(9, w->DotDiameter());
+             }
+         }});
     v.push_back({"19 video without profile", 19, 0, 0, Cat({I32(31), U8(0)}), [](CSurf* p) {
                      if (auto* r = As<CSurfRTSP>(p)) {
                          EXPECT_EQ(31, r->FallbackID());
@@ -772,17 +778,17 @@ std::vector<KindCase> KindCases()
                          EXPECT_EQ(0, r->Crop().left);
                      }
                  }});
-    v.push_back({"19 video with profile and crop", 19, 0, 0, Cat({I32(-2), U8(2), Profile({}), U8(1), U8(2), U8(3), U8(4)}),
-                 [](CSurf* p) {
-                     if (auto* r = As<CSurfRTSP>(p)) {
-                         EXPECT_EQ(-2, r->FallbackID());
-                         EXPECT_EQ(Profile({}), r->ProfileBytes());
-                         EXPECT_EQ(1, r->Crop().left);
-                         EXPECT_EQ(2, r->Crop().right);
-                         EXPECT_EQ(3, r->Crop().top);
-                         EXPECT_EQ(4, r->Crop().bottom);
-                     }
-                 }});
+    v.push_back({"19 video with profile and crop", 19, 0, 0,
+        Cat({I32(-2), U8(2), Profile({}), U8(1), U8(2), U8(3), U8(4)}), [](CSurf* p) {
+            if (auto* r = As<CSurfRTSP>(p)) {
+                EXPECT_EQ(-2, r->FallbackID());
+                EXPECT_EQ(Profile({}), r->ProfileBytes());
+                EXPECT_EQ(1, r->Crop().left);
+                EXPECT_EQ(2, r->Crop().right);
+                EXPECT_EQ(3, r->Crop().top);
+                EXPECT_EQ(4, r->Crop().bottom);
+            }
+        }});
     {
         Bytes props;
         for (int i = 0; i < 6; ++i)
@@ -808,11 +814,11 @@ std::vector<KindCase> KindCases()
                      }
                  }});
     v.push_back({"21 oscilloscope with a huge point count", 21, 0, 0,
-                 Cat({RGB(0), I32(0), I32(0), I32(0x40000000), I32(0)}), [](CSurf* p) {
-                     if (auto* a = As<CSurfAudioFX>(p)) {
-                         EXPECT_EQ(CSurfAudioFX::MAX_POINTS, a->Points());
-                     }
-                 }});
+        Cat({RGB(0), I32(0), I32(0), I32(0x40000000), I32(0)}), [](CSurf* p) {
+            if (auto* a = As<CSurfAudioFX>(p)) {
+                EXPECT_EQ(CSurfAudioFX::MAX_POINTS, a->Points());
+            }
+        }});
     {
         Bytes props;
         for (int i = 0; i < 4; ++i)
@@ -897,9 +903,9 @@ TEST_F(SurfBuild, EveryCutOfARecordLeavesMissingValuesZeroAndEndsTheMessage)
             if (cut < 8)
                 EXPECT_TRUE(ids.empty());
             else if (cut < first + 8)
-                EXPECT_EQ(std::vector<int>{9}, ids);
+                EXPECT_EQ(std::vector<int> {9}, ids);
             else
-                EXPECT_EQ((std::vector<int>{9, 4242}), ids);
+                EXPECT_EQ((std::vector<int> {9, 4242}), ids);
         }
     }
 }
@@ -960,7 +966,7 @@ TEST_F(SurfBuild, MoreRecordsAnnouncedThanSentKeepsThoseThatCame)
     a.iID = 1;
     b.iID = 2;
     EXPECT_EQ(0, Build(Cat({Record(a), Record(b)}), 5));
-    EXPECT_EQ((std::vector<int>{1, 2}), ChildIDs(&m_Root));
+    EXPECT_EQ((std::vector<int> {1, 2}), ChildIDs(&m_Root));
 }
 
 // ---- depth ----
@@ -986,7 +992,7 @@ TEST_F(SurfBuild, NestingIsBoundedByTheTreeDepth)
         int iRecords;
         int iParentDepth;
         int iResult;
-        int iBuiltDepth;    // levels below the parent
+        int iBuiltDepth;  // levels below the parent
     };
     const Case cases[] = {
         {"exactly the limit", RV_MAX_SURFACE_DEPTH, 0, 1, RV_MAX_SURFACE_DEPTH},
@@ -1014,4 +1020,4 @@ TEST_F(SurfBuild, NestingIsBoundedByTheTreeDepth)
     }
 }
 
-}   // namespace
+}  // namespace

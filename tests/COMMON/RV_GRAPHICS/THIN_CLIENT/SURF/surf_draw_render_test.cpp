@@ -45,21 +45,21 @@ TEST_F(SurfDrawRender, StrokesShowInThePadsColourWithSoftSides)
     // screen row 19, columns 17 to 37.
     CSurfDraw* pad = AddPad(CRVRect(8, 8, 40, 30), 0xFF0000);
     Frame();
-    EXPECT_EQ(Red(27, 19), 0);          // no map yet: nothing drawn
+    EXPECT_EQ(Red(27, 19), 0);  // no map yet: nothing drawn
 
-    Stroke(POINT{ 18, 20 }, POINT{ 38, 20 });
+    Stroke(POINT {18, 20}, POINT {38, 20});
     Frame();
     EXPECT_NEAR(Red(27, 19), 255, 2);
     EXPECT_NEAR(Red(18, 19), 255, 2);
     EXPECT_NEAR(Red(36, 19), 255, 2);
-    EXPECT_NEAR(Red(27, 18), 85, 3);    // a pixel off the line
+    EXPECT_NEAR(Red(27, 18), 85, 3);  // a pixel off the line
     EXPECT_NEAR(Red(27, 20), 85, 3);
     EXPECT_EQ(Red(27, 17), 0);
     EXPECT_EQ(Red(40, 19), 0);
     EXPECT_EQ(GreenBlue(27, 19), 0);
 
     // New ink is uploaded before the next frame.
-    Stroke(POINT{ 18, 30 }, POINT{ 38, 30 });
+    Stroke(POINT {18, 30}, POINT {38, 30});
     Frame();
     EXPECT_NEAR(Red(27, 29), 255, 2);
     EXPECT_NEAR(Red(27, 19), 255, 2);
@@ -73,9 +73,9 @@ TEST_F(SurfDrawRender, StrokesShowInThePadsColourWithSoftSides)
 TEST_F(SurfDrawRender, AMapSmallerThanFourByFourIsNotDrawn)
 {
     CSurfDraw* pad = AddPad(CRVRect(10, 10, 3, 3), 0x00FF00, 0);
-    Stroke(POINT{ 11, 11 }, POINT{ 11, 11 });
+    Stroke(POINT {11, 11}, POINT {11, 11});
     ASSERT_NE(pad->Map(), nullptr);
-    ASSERT_EQ(*pad->Map()->Pixel(0, 0), 255);   // ink that could show
+    ASSERT_EQ(*pad->Map()->Pixel(0, 0), 255);  // ink that could show
     Frame();
     for (int y = 8; y < 16; y++)
         for (int x = 8; x < 16; x++)

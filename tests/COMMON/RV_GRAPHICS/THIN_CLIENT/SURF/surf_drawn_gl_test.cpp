@@ -55,7 +55,7 @@ TEST_F(SurfDrawnGL, GradientRunsFromTheFirstColourAtTheTopToTheSecondAtTheBottom
     EXPECT_TRUE(Near(30, 10, Lerp(kRed, kBlue, 0.5 / 20), 3));
     EXPECT_TRUE(Near(30, 19, Lerp(kRed, kBlue, 9.5 / 20), 3));
     EXPECT_TRUE(Near(30, 29, Lerp(kRed, kBlue, 19.5 / 20), 3));
-    EXPECT_TRUE(Near(12, 19, Lerp(kRed, kBlue, 9.5 / 20), 3));     // the same across a row
+    EXPECT_TRUE(Near(12, 19, Lerp(kRed, kBlue, 9.5 / 20), 3));  // the same across a row
     EXPECT_TRUE(Near(30, 30, kBack));
     EXPECT_TRUE(Near(9, 19, kBack));
 
@@ -86,7 +86,12 @@ TEST(SurfBorderBox, BorderIsCutToHalfOfTheShorterSideLessOne)
     {
         int b, w, h, expected;
     } cases[] = {
-        {8, 10, 10, 4}, {1, 40, 30, 1}, {255, 100, 6, 2}, {255, 4, 100, 1}, {3, 1, 1, 0}, {0, 50, 50, 0},
+        {8, 10, 10, 4},
+        {1, 40, 30, 1},
+        {255, 100, 6, 2},
+        {255, 4, 100, 1},
+        {3, 1, 1, 0},
+        {0, 50, 50, 0},
     };
     for (const CASE& c : cases)
         EXPECT_EQ(CSurfBorderBox::DrawnBorder(c.b, c.w, c.h), c.expected) << c.b << " in " << c.w << "x" << c.h;

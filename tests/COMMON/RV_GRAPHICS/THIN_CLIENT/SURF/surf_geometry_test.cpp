@@ -8,10 +8,7 @@
 
 namespace {
 
-CRVRect R(int x, int y, int w, int h)
-{
-    return CRVRect(x, y, w, h);
-}
+CRVRect R(int x, int y, int w, int h) { return CRVRect(x, y, w, h); }
 
 // root (0,0) -> a at (100, 50) with content offset (10, 20) -> b at (5, 5)
 class SurfGeometry : public ::testing::Test
@@ -23,7 +20,7 @@ protected:
         b = CRecordingSurf::AddTo(a, 2, R(5, 5, 30, 30));
         a->SetContentOffset(10, 20);
     }
-    CSurf root{ nullptr, 0, R(0, 0, 800, 600), R(0, 0, 600, 800) };
+    CSurf root {nullptr, 0, R(0, 0, 800, 600), R(0, 0, 600, 800)};
     CSurf* a = nullptr;
     CSurf* b = nullptr;
 };
@@ -42,7 +39,7 @@ TEST_F(SurfGeometry, ContentOffsetMovesTheChildrenOnly)
 TEST_F(SurfGeometry, OwnContentOffsetCountsWithAttribute80000000)
 {
     b->SetContentOffset(3, 4);
-    EXPECT_EQ(b->ScreenRect(ORIENT_0), R(95, 35, 30, 30));   // own offset ignored
+    EXPECT_EQ(b->ScreenRect(ORIENT_0), R(95, 35, 30, 30));  // own offset ignored
     b->Attribs(CSurf::SA_OWN_CONTENT_OFFSET);
     EXPECT_EQ(b->ScreenRect(ORIENT_0), R(92, 31, 30, 30));
     EXPECT_EQ(b->YScreen(ORIENT_0, 0), 31);
@@ -70,7 +67,7 @@ TEST(SurfBlend, HalfwayThroughATurnBlendsBothRectangles)
     CSurf* s = new CSurf(&root, 1, R(0, 0, 100, 100), R(100, 0, 100, 100));
     root.AddChildTail(s);
     RVT_MATRIX_CONFIG config;
-    for (int mode : { 1, 2 }) {
+    for (int mode : {1, 2}) {
         config.iOrientMode = mode;
         config.iOrientProgress = 500;
         EXPECT_EQ(s->ScreenRect(&config), R(50, 0, 100, 100)) << mode;
@@ -95,14 +92,17 @@ TEST(SurfBlend, HalfwayThroughATurnBlendsBothRectangles)
 
 TEST(SurfVisibility, AnyAncestorCanHide)
 {
-    struct Case { int iParentAttr; int iParentAlpha; int iChildAttr; ORIENT o; int iVisible; } cases[] = {
-        { 0, 255, 0, ORIENT_0, 1 },
-        { 0x20, 255, 0, ORIENT_0, 0 },
-        { 0x20, 255, 0, ORIENT_1, 1 },
-        { 0, 255, 0x40, ORIENT_1, 0 },
-        { 0, 255, 0x40, ORIENT_0, 1 },
-        { 0, 0, 0, ORIENT_0, 0 },
-        { 0x60, 0, 0x60, (ORIENT)3, 1 },   // no such orientation: visible
+    struct Case
+    {
+        int iParentAttr;
+        int iParentAlpha;
+        int iChildAttr;
+        ORIENT o;
+        int iVisible;
+    } cases[] = {
+        {0, 255, 0, ORIENT_0, 1}, {0x20, 255, 0, ORIENT_0, 0}, {0x20, 255, 0, ORIENT_1, 1}, {0, 255, 0x40, ORIENT_1, 0},
+        {0, 255, 0x40, ORIENT_0, 1}, {0, 0, 0, ORIENT_0, 0},
+        {0x60, 0, 0x60, (ORIENT)3, 1},  // no such orientation: visible
     };
     for (const Case& c : cases) {
         CSurf root(nullptr, 0, R(0, 0, 10, 10), R(0, 0, 10, 10));

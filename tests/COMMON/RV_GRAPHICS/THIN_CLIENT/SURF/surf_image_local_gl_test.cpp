@@ -89,7 +89,7 @@ protected:
     }
 
     ScopedTempDir m_dir;
-    CResourceManager m_cache{m_dir.path().c_str()};
+    CResourceManager m_cache {m_dir.path().c_str()};
     CResourceManager* m_pCacheBefore = nullptr;
     RV_LOG_LEVEL m_eLevel = RV_LOG_WARN;
 };
@@ -136,8 +136,8 @@ TEST_F(SurfImageLocalGL, RecordsThatDoNotHoldTheirLengthChangeNothing)
     const struct
     {
         const char* what;
-        int iLength;        // announced
-        size_t nBytes;      // present; 0 and no length at all when iLength is 0
+        int iLength;    // announced
+        size_t nBytes;  // present; 0 and no length at all when iLength is 0
     } cases[] = {
         {"one byte more than sent", (int)png.size() + 1, png.size()},
         {"negative", -1, png.size()},
@@ -153,7 +153,7 @@ TEST_F(SurfImageLocalGL, RecordsThatDoNotHoldTheirLengthChangeNothing)
         }
         msg.ResetRead();
         for (int flags : {(int)CSurfImageLocal::ENCODING_PNG, (int)CSurfImageLocal::ENCODING_DROP,
-                          CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_FROM_CACHE}) {
+                 CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_FROM_CACHE}) {
             msg.ResetRead();
             EXPECT_NE(Logged(surf, flags, &msg).find("cut short"), std::string::npos);
         }
@@ -208,12 +208,12 @@ TEST_F(SurfImageLocalGL, PicturesKeptInAndTakenFromTheCache)
     b->UpdateImageData(CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_FROM_CACHE, Update(other).get());
     testing::internal::GetCapturedStderr();
     b->UpdateImageData(CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_FROM_CACHE,
-                       Update(std::vector<unsigned char>(key.begin(), key.begin() + 15)).get());
+        Update(std::vector<unsigned char>(key.begin(), key.begin() + 15)).get());
     EXPECT_EQ(b->GetRenderObject(), nullptr);
 
     // The key announced but not sent: the picture is shown, nothing cached.
-    const std::string log = Logged(a, CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_TO_CACHE,
-                                   Update(SolidPNG(2, 2, kRed)).get());
+    const std::string log =
+        Logged(a, CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_TO_CACHE, Update(SolidPNG(2, 2, kRed)).get());
     EXPECT_NE(log.find("no cache key"), std::string::npos) << log;
     Frame();
     EXPECT_TRUE(Near(20, 15, kRed));
@@ -232,7 +232,7 @@ TEST_F(SurfImageLocalGL, ASurfaceWithoutAPictureShowsTheLentOne)
     borrower->SetSurfaceProps(&props, 0);
     EXPECT_EQ(borrower->SourceID(), 1);
 
-    Frame();    // nothing to lend yet
+    Frame();  // nothing to lend yet
     EXPECT_TRUE(Near(70, 15, kBack));
     lender->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(2, 2, kRed)).get());
     Frame();
@@ -270,13 +270,13 @@ TEST(SurfImageLocalGeometry, ContentRectFollowsAspectAndFill)
         int attribs, fill, w, h, sw, sh;
         CRVRect expected;
     } cases[] = {
-        {0, 0, 100, 50, 10, 10, CRVRect(0, 0, 100, 50)},                 // fills the surface
-        {0, 1000, 100, 50, 10, 10, CRVRect(0, 0, 100, 50)},              // fill needs the aspect bit
-        {0x20000, 0, 100, 50, 10, 10, CRVRect(25, 0, 50, 50)},           // square in a wide surface
-        {0x20000, 0, 100, 50, 40, 10, CRVRect(0, 13, 100, 25)},          // wide picture
-        {0x20000, 1000, 100, 50, 10, 10, CRVRect(0, -25, 100, 100)},     // filled to the width
-        {0x20000, 500, 100, 50, 10, 10, CRVRect(12, -12, 75, 75)},       // half way
-        {0x20000, 0, 100, 50, 0, 10, CRVRect(0, 0, 100, 50)},            // no picture size
+        {0, 0, 100, 50, 10, 10, CRVRect(0, 0, 100, 50)},              // fills the surface
+        {0, 1000, 100, 50, 10, 10, CRVRect(0, 0, 100, 50)},           // fill needs the aspect bit
+        {0x20000, 0, 100, 50, 10, 10, CRVRect(25, 0, 50, 50)},        // square in a wide surface
+        {0x20000, 0, 100, 50, 40, 10, CRVRect(0, 13, 100, 25)},       // wide picture
+        {0x20000, 1000, 100, 50, 10, 10, CRVRect(0, -25, 100, 100)},  // filled to the width
+        {0x20000, 500, 100, 50, 10, 10, CRVRect(12, -12, 75, 75)},    // half way
+        {0x20000, 0, 100, 50, 0, 10, CRVRect(0, 0, 100, 50)},         // no picture size
     };
     for (const auto& c : cases) {
         surf.Attribs(c.attribs);
@@ -305,12 +305,12 @@ TEST_F(SurfImageLocalGL, PanelOpacityFollowsTheSurfaceForItsSubtree)
     const int before = CShaderPanel::g_iPanelAlpha;
     surf->SetAlpha(100);
     Frame();
-    EXPECT_EQ(probe->seen, before);     // without the attribute nothing changes
+    EXPECT_EQ(probe->seen, before);  // without the attribute nothing changes
 
     surf->Attribs(CSurfImageLocal::SA_SETS_PANEL_ALPHA);
     Frame();
     EXPECT_EQ(probe->seen, 100);
-    EXPECT_EQ(CShaderPanel::g_iPanelAlpha, before);     // given back after the subtree
+    EXPECT_EQ(CShaderPanel::g_iPanelAlpha, before);  // given back after the subtree
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(SurfImageStoreGL, AnImageThatArrivesLaterIsFound)
     AddSurf(1, CRVRect(20, 10, 40, 20), 9);
     Frame();
     EXPECT_TRUE(Near(40, 20, kBack));
-    AddImage(8, Halves(2, 2, kGreen, kGreen), 2, 2);     // another ID: still nothing
+    AddImage(8, Halves(2, 2, kGreen, kGreen), 2, 2);  // another ID: still nothing
     Frame();
     EXPECT_TRUE(Near(40, 20, kBack));
     AddImage(9, Halves(2, 2, kRed, kRed), 2, 2);
@@ -156,7 +156,7 @@ TEST_F(SurfImageStoreGL, SaturationGreysTheImage)
     Frame();
     const double s = 128 / 255.0;
     EXPECT_TRUE(Near(30, 30, Mix(0xFF0000, s, 0x555555, 1 - s), 3));
-    surf->SetAttribute(CSurfImageStore::ATTR_SATURATION, 300, 0);      // clamped
+    surf->SetAttribute(CSurfImageStore::ATTR_SATURATION, 300, 0);  // clamped
     EXPECT_EQ(surf->Saturation(), 255);
     Frame();
     EXPECT_TRUE(Near(30, 30, kRed));
@@ -194,7 +194,7 @@ TEST_F(SurfImageStoreGL, ClearingTheStoreEmptiesTheSurface)
     Frame();
     EXPECT_TRUE(Near(30, 30, kBlue));
     AddImage(6, Halves(2, 2, kGreen, kGreen), 2, 2);
-    Frame();    // releasing the old image makes the surface look again
+    Frame();  // releasing the old image makes the surface look again
     EXPECT_TRUE(Near(30, 30, kGreen));
 }
 

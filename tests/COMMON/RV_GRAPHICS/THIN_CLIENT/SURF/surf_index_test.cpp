@@ -10,10 +10,7 @@
 
 namespace {
 
-CRVRect R1()
-{
-    return CRVRect(0, 0, 1, 1);
-}
+CRVRect R1() { return CRVRect(0, 0, 1, 1); }
 
 // The search without the index: the surface itself, then each child's subtree.
 CSurf* WalkFind(CSurf* p, int iID)
@@ -56,7 +53,7 @@ protected:
             ASSERT_EQ(WalkFind(m_pRoot.get(), id), m_pRoot->FindSurface(id)) << "ID " << id << " after " << pszAfter;
     }
 
-    static const int kMaxID = 12;   // few IDs, so that many are shared
+    static const int kMaxID = 12;  // few IDs, so that many are shared
     std::unique_ptr<CSurf> m_pRoot;
 };
 
@@ -93,7 +90,7 @@ TEST_F(SurfIndex, SubtreeBuiltApartIsFoundOnceLinkedAndNotAfterUnlinking)
     EXPECT_EQ(late, m_pRoot->FindSurface(10));
 
     page.reset(m_pRoot->RemoveSubSurf(pPage));
-    for (int id : { 7, 8, 9, 10 })
+    for (int id : {7, 8, 9, 10})
         EXPECT_EQ(nullptr, m_pRoot->FindSurface(id)) << id;
     // The unlinked page searches itself by walking.
     EXPECT_EQ(late, page->FindSurface(10));
@@ -112,25 +109,25 @@ TEST_F(SurfIndex, RandomEditsAgreeWithTheWalk)
         CSurf* pAt = linked[rng() % linked.size()];
         switch (rng() % 5) {
         case 0:
-        case 1: {   // a new surface, at the head or the tail
+        case 1: {  // a new surface, at the head or the tail
             CSurf* p = new CSurf(pAt, (int)(rng() % (kMaxID + 1)), R1(), R1());
             (rng() & 1) ? pAt->AddChildHead(p) : pAt->AddChildTail(p);
             ExpectSameAsWalk("adding");
             break;
         }
-        case 2:     // unlink a subtree and delete it
+        case 2:  // unlink a subtree and delete it
             if (pAt != m_pRoot.get()) {
                 delete pAt->Parent()->RemoveSubSurf(pAt);
                 ExpectSameAsWalk("deleting");
             }
             break;
-        case 3:     // unlink a subtree and keep it aside
+        case 3:  // unlink a subtree and keep it aside
             if (pAt != m_pRoot.get()) {
                 detached.emplace_back(pAt->Parent()->RemoveSubSurf(pAt));
                 ExpectSameAsWalk("unlinking");
             }
             break;
-        case 4:     // link a kept subtree again somewhere, or move a linked one
+        case 4:  // link a kept subtree again somewhere, or move a linked one
             if (!detached.empty()) {
                 CSurf* p = detached.back().release();
                 detached.pop_back();

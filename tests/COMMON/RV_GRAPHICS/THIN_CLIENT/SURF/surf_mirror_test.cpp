@@ -16,10 +16,7 @@
 
 namespace {
 
-CRVRect R(int x, int y, int w, int h)
-{
-    return CRVRect(x, y, w, h);
-}
+CRVRect R(int x, int y, int w, int h) { return CRVRect(x, y, w, h); }
 
 void SetMirror(CSurfMirror* m, int iLevel0, int iLevel1, int iOffset0, int iOffset1)
 {
@@ -41,14 +38,15 @@ public:
     {
         int iID, iLevel, iLine, iAlpha, iOffsetX, iOffsetY;
     };
-    CMirrorProbe(CSurf* pParent, int iID, CRVRect rc, std::vector<SEEN>* pLog) : CSurf(pParent, iID, rc, rc), m_pLog(pLog)
+    CMirrorProbe(CSurf* pParent, int iID, CRVRect rc, std::vector<SEEN>* pLog)
+        : CSurf(pParent, iID, rc, rc), m_pLog(pLog)
     {
         pParent->AddChildTail(this);
     }
     int RenderThis(int iAlpha, CClipStack* pClip, float*, RVT_MATRIX_CONFIG* pConfig) override
     {
-        m_pLog->push_back({ID(), pClip->MirrorAlpha(), pClip->MirrorLine(), iAlpha, pConfig->iOffsetX,
-                           pConfig->iOffsetY});
+        m_pLog->push_back(
+            {ID(), pClip->MirrorAlpha(), pClip->MirrorLine(), iAlpha, pConfig->iOffsetX, pConfig->iOffsetY});
         return 1;
     }
 
@@ -85,7 +83,7 @@ protected:
         return r;
     }
 
-    CSurf root{nullptr, 0, R(0, 0, 800, 600), R(0, 0, 600, 800)};
+    CSurf root {nullptr, 0, R(0, 0, 800, 600), R(0, 0, 600, 800)};
     CSurfMirror* mirror = nullptr;
     std::vector<CMirrorProbe::SEEN> seen;
     RVT_MATRIX_CONFIG config;
@@ -99,8 +97,8 @@ TEST_F(SurfMirror, ChildrenSeeTheOrientationsLevelAndLine)
     ASSERT_EQ(Draw(), 1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].iLevel, 128);
-    EXPECT_EQ(seen[0].iLine, 100 + 20);             // the mirror's screen y + offset
-    EXPECT_EQ(seen[0].iOffsetX, 10 + 5);            // the mirror moves its children
+    EXPECT_EQ(seen[0].iLine, 100 + 20);   // the mirror's screen y + offset
+    EXPECT_EQ(seen[0].iOffsetX, 10 + 5);  // the mirror moves its children
     EXPECT_EQ(seen[0].iOffsetY, 100 + 4);
 
     config.eOrientation = ORIENT_1;
@@ -119,7 +117,7 @@ TEST_F(SurfMirror, ChildrenSeeTheOrientationsLevelAndLine)
 
 TEST_F(SurfMirror, LevelAndLineMoveWithTheScreensTurn)
 {
-    config.iOrientMode = 2;         // turning to orientation 1
+    config.iOrientMode = 2;  // turning to orientation 1
     config.iOrientProgress = 250;
     config.eOrientation = ORIENT_1;
     ASSERT_EQ(Draw(), 1);
@@ -142,7 +140,7 @@ TEST_F(SurfMirror, HiddenTransparentOrOrientationHiddenMirrorsDrawNothing)
     mirror->SetAlpha(255);
     EXPECT_EQ(Draw(0), 0);
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(Draw(128), 1);        // 128 x 255 is not below 255
+    EXPECT_EQ(Draw(128), 1);  // 128 x 255 is not below 255
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].iAlpha, 128);
 
@@ -165,7 +163,7 @@ TEST_F(SurfMirror, AMirrorInsideAnotherGivesTheOuterValuesBack)
     mirror->AddChildTail(inner);
     SetMirror(inner, 200, 200, 5, 5);
     new CMirrorProbe(inner, 8, R(0, 0, 10, 10), &seen);
-    new CMirrorProbe(mirror, 9, R(50, 0, 10, 10), &seen);   // after the inner mirror
+    new CMirrorProbe(mirror, 9, R(50, 0, 10, 10), &seen);  // after the inner mirror
     ASSERT_EQ(Draw(), 1);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].iID, 8);

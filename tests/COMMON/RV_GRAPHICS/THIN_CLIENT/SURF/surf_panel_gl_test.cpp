@@ -16,10 +16,7 @@
 namespace {
 
 // Screen pixel (x, y) of the source picture: red by column, green by row.
-unsigned int Texel(int x, int y)
-{
-    return (unsigned int)(x * 2) << 16 | (unsigned int)(y * 3) << 8 | 0x80;
-}
+unsigned int Texel(int x, int y) { return (unsigned int)(x * 2) << 16 | (unsigned int)(y * 3) << 8 | 0x80; }
 
 class CTextureObject : public CRenderObject
 {
@@ -28,7 +25,7 @@ public:
     int GetTextureID() override { return m_iTexture; }
     void Update(RVT_YUV_DATA*) override {}
     void UpdateGL() override {}
-    SIZE SourceSize() override { return SIZE{96, 64}; }
+    SIZE SourceSize() override { return SIZE {96, 64}; }
     int Render(CRVRect, RENDEROBJECT_ORIENTATION, RVT_MATRIX_CONFIG*, const float*, RVT_RENDER_PARAMS*) override
     {
         return 0;
@@ -44,8 +41,7 @@ class CPictureSurf : public CSurf
 public:
     CPictureSurf(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, CRenderObject* pObject)
         : CSurf(pParent, iID, rc0, rc1), m_pObject(pObject)
-    {
-    }
+    {}
     CRenderObject* GetRenderObject() override { return m_pObject; }
 
 private:
@@ -61,10 +57,7 @@ void SetSource(CSurfPanel* p, int iID)
 }
 
 CDIBDC32* g_pStoreImage = nullptr;
-CDIBDC32* StoreLookup(int iID)
-{
-    return iID == 42 ? g_pStoreImage : nullptr;
-}
+CDIBDC32* StoreLookup(int iID) { return iID == 42 ? g_pStoreImage : nullptr; }
 
 class SurfPanelGL : public DrawnGL
 {
@@ -145,7 +138,7 @@ TEST_F(SurfPanelGL, PanelOpacityZeroHidesItUnlessTheAttributeForcesIt)
     panel->Attribs(CSurfPanel::SA_OPAQUE);
     Frame();
     ExpectPicture();
-    EXPECT_EQ(CShaderPanel::g_iPanelAlpha, 0);      // given back after the draw
+    EXPECT_EQ(CShaderPanel::g_iPanelAlpha, 0);  // given back after the draw
 
     delete wnd->RemoveSubSurf(1);
     object->Release();
@@ -158,7 +151,7 @@ TEST_F(SurfPanelGL, ImagePanelHoldsTheStoreImageWithAReference)
     ASSERT_TRUE(dc->IsValid());
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 96; x++) {
-            const unsigned int c = Texel(x, y);   // canvas bytes: red, green, blue, alpha
+            const unsigned int c = Texel(x, y);  // canvas bytes: red, green, blue, alpha
             *dc->Pixel(x, y) = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
         }
     g_pStoreImage = new CDIBDC32(dc);

@@ -28,10 +28,10 @@ TEST(SurfRectShape, RoundedShapeKeepsTheCornersInsideTheRectangle)
         RVT_ROUNDED_SHAPE expected;
     } cases[] = {
         {40, 30, 10, {10, 0, 40, 30}},
-        {12, 40, 10, {6, 14, 12, 12}},      // narrower than 2r: a circle, centred in the height
+        {12, 40, 10, {6, 14, 12, 12}},  // narrower than 2r: a circle, centred in the height
         {13, 40, 10, {6, 14, 13, 13}},
-        {100, 10, 20, {5, 0, 100, 10}},     // lower than 2r: the radius fits the height
-        {12, 8, 10, {4, 0, 12, 8}},         // narrow and low: never taller than the rectangle
+        {100, 10, 20, {5, 0, 100, 10}},  // lower than 2r: the radius fits the height
+        {12, 8, 10, {4, 0, 12, 8}},      // narrow and low: never taller than the rectangle
         {20, 20, 10, {10, 0, 20, 20}},
     };
     for (const CASE& c : cases) {
@@ -43,7 +43,7 @@ TEST(SurfRectShape, RoundedShapeKeepsTheCornersInsideTheRectangle)
     }
     EXPECT_EQ(CSurfRect::CornerImageSide(10), 52);
     EXPECT_EQ(CSurfRect::CornerImageSide(1), 36);
-    EXPECT_EQ(CSurfRect::CornerImageSide(7), 48);   // 46 rounded up
+    EXPECT_EQ(CSurfRect::CornerImageSide(7), 48);  // 46 rounded up
 }
 
 TEST_F(SurfRectGL, CornersAreCutByTheRadius)
@@ -88,14 +88,14 @@ TEST_F(SurfRectGL, NarrowBarDrawsACircleInTheMiddleOfItsHeight)
     Frame();
     ASSERT_NE(r->CornerImage(), nullptr);
     EXPECT_EQ(r->CornerImage()->ImageWidth(), CSurfRect::CornerImageSide(6));
-    EXPECT_TRUE(Near(26, 10 + 20, kFill));      // the centre
-    EXPECT_TRUE(Near(21, 10 + 19, kFill));      // near the left and right edge at the middle
+    EXPECT_TRUE(Near(26, 10 + 20, kFill));  // the centre
+    EXPECT_TRUE(Near(21, 10 + 19, kFill));  // near the left and right edge at the middle
     EXPECT_TRUE(Near(30, 10 + 19, kFill));
-    EXPECT_TRUE(Near(26, 10 + 15, kFill));      // near the top and bottom of the circle
+    EXPECT_TRUE(Near(26, 10 + 15, kFill));  // near the top and bottom of the circle
     EXPECT_TRUE(Near(26, 10 + 24, kFill));
-    EXPECT_TRUE(Near(26, 10 + 12, kBack));      // the bar above and below it stays empty
+    EXPECT_TRUE(Near(26, 10 + 12, kBack));  // the bar above and below it stays empty
     EXPECT_TRUE(Near(26, 10 + 28, kBack));
-    EXPECT_TRUE(Near(20, 10 + 14, kBack));      // the circle's corners are cut
+    EXPECT_TRUE(Near(20, 10 + 14, kBack));  // the circle's corners are cut
     EXPECT_TRUE(Near(31, 10 + 25, kBack));
 }
 
@@ -109,7 +109,7 @@ TEST_F(SurfRectGL, CornerImageIsReusedUntilRadiusOrColourChange)
     EXPECT_EQ(first->ImageHeight(), 52);
     // Holding a reference keeps the address: a rebuild cannot reuse it.
     first->Retain();
-    r->SetPosition(ORIENT_0, CRVRect(20, 12, 40, 30));     // moved only
+    r->SetPosition(ORIENT_0, CRVRect(20, 12, 40, 30));  // moved only
     Frame();
     EXPECT_EQ(r->CornerImage(), first);
     EXPECT_TRUE(Near(40, 20, kFill));

@@ -11,16 +11,10 @@
 
 namespace {
 
-CRVRect R(int x, int y, int w, int h)
-{
-    return CRVRect(x, y, w, h);
-}
+CRVRect R(int x, int y, int w, int h) { return CRVRect(x, y, w, h); }
 
 RVT_AUDIO_LEVELS g_levels;
-void Levels(RVT_AUDIO_LEVELS* p)
-{
-    *p = g_levels;
-}
+void Levels(RVT_AUDIO_LEVELS* p) { *p = g_levels; }
 
 class SurfRectMeter : public ::testing::Test
 {
@@ -77,7 +71,7 @@ TEST_F(SurfRectMeter, MeterAttributeRunsTheTimerUntilTheMeterGoes)
     EXPECT_TRUE(wnd->HasTimers());
     delete parent->RemoveSubSurf(plain);
     EXPECT_TRUE(wnd->HasTimers());
-    delete parent->RemoveSubSurf(3);        // the progress meter
+    delete parent->RemoveSubSurf(3);  // the progress meter
     EXPECT_FALSE(wnd->HasTimers());
 }
 
@@ -89,7 +83,7 @@ TEST_F(SurfRectMeter, EachStepAnimatesTheWidthToTheLevelsShare)
         int iAttribs;
         RVT_AUDIO_LEVELS levels;
         CRVRect current;
-        int iExpectedWidth;         // -1: no animation
+        int iExpectedWidth;  // -1: no animation
         unsigned int uExpectedMS;
     } cases[] = {
         {"silent", CSurfRect::SA_LEVEL_METER, {0, 0, 50, 50, 50}, R(0, 0, 10, 20), -1, 0},
@@ -130,7 +124,7 @@ TEST_F(SurfRectMeter, MeterFollowsTheCurrentOrientationsParent)
     CSurfAnimationPosition* a = Step(m);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Orientation(), ORIENT_1);
-    EXPECT_EQ(a->EndRect(), R(0, 0, 50, 20));       // half of 100
+    EXPECT_EQ(a->EndRect(), R(0, 0, 50, 20));  // half of 100
 }
 
 TEST_F(SurfRectMeter, MeterWithoutHeightIsAnInsetPillInItsParent)
@@ -139,7 +133,7 @@ TEST_F(SurfRectMeter, MeterWithoutHeightIsAnInsetPillInItsParent)
     g_levels = {1, 0, 50, 0, 0};
     CSurfAnimationPosition* a = Step(m);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->EndRect(), R(1, 1, 99, 18));       // half of 200 - 2, 20 - 2 high
+    EXPECT_EQ(a->EndRect(), R(1, 1, 99, 18));  // half of 200 - 2, 20 - 2 high
     EXPECT_EQ(m->Radius(), 9);
 }
 

@@ -33,7 +33,7 @@ TEST(SurfRect, PropertiesMarkTheAppearanceOnlyWhenTheyChange)
     EXPECT_EQ(r.Radius(), 12);
 
     r.StateFlags(0);
-    SetProps(&r, 0xFF8000, 0x0000FF, 13);   // the radius alone
+    SetProps(&r, 0xFF8000, 0x0000FF, 13);  // the radius alone
     EXPECT_EQ(r.State() & 0x10001, 0x10001);
 }
 

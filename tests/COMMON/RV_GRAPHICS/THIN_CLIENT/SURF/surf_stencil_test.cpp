@@ -19,8 +19,7 @@ class CFillSurf : public CSurf
 public:
     CFillSurf(CSurf* pParent, int iID, CRVRect rc, CRVRect fill, unsigned int uColor)
         : CSurf(pParent, iID, rc, rc), m_rcFill(fill), m_uColor(uColor)
-    {
-    }
+    {}
     int RenderThis(int, CClipStack*, float* pMatrix, RVT_MATRIX_CONFIG* pConfig) override
     {
         glUseProgram(0);
@@ -46,8 +45,7 @@ private:
 };
 
 class SurfStencil : public MainWndGLFixture
-{
-};
+{};
 
 TEST_F(SurfStencil, ChildrenAreCutToTheClippingSurface)
 {
@@ -64,7 +62,7 @@ TEST_F(SurfStencil, ChildrenAreCutToTheClippingSurface)
     EXPECT_EQ(At(28, 28), 0xFF0000u);
     EXPECT_EQ(At(5, 5), 0u);
     EXPECT_EQ(At(35, 20), 0u);
-    EXPECT_EQ(At(45, 45), 0x00FF00u);     // after the clip: not cut
+    EXPECT_EQ(At(45, 45), 0x00FF00u);  // after the clip: not cut
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
 
     // A second frame with the panel moved clips to the new place.
@@ -79,8 +77,8 @@ TEST_F(SurfStencil, TwoClippingSiblingsEachGetTheirOwnClip)
     for (int i = 0; i < 2; i++) {
         CSurf* panel = new CSurf(wnd.get(), 1 + i, CRVRect(5 + 30 * i, 5, 10, 10), CRVRect(5 + 30 * i, 5, 10, 10));
         panel->Attribs(CSurf::SA_STENCIL_CLIP);
-        panel->AddChildTail(new CFillSurf(panel, 10 + i, CRVRect(0, 0, 10, 10), CRVRect(-50, -50, 200, 200),
-                                          i ? 0x0000FFu : 0xFF0000u));
+        panel->AddChildTail(new CFillSurf(
+            panel, 10 + i, CRVRect(0, 0, 10, 10), CRVRect(-50, -50, 200, 200), i ? 0x0000FFu : 0xFF0000u));
         wnd->AddChildTail(panel);
     }
     Frame();

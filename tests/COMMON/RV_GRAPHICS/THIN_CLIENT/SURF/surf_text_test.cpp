@@ -20,10 +20,7 @@
 
 namespace {
 
-CRVRect R(int x, int y, int w, int h)
-{
-    return CRVRect(x, y, w, h);
-}
+CRVRect R(int x, int y, int w, int h) { return CRVRect(x, y, w, h); }
 
 struct TEXT_PROPS
 {
@@ -246,21 +243,31 @@ TEST_F(SurfTextGL, RasterisesAgainOnlyWhenWhatShapesTheTextChanged)
         const char* name;
         std::function<void()> change;
         ORIENT eOrient;
-        int iCreates;   // after the next frame
+        int iCreates;  // after the next frame
     } steps[] = {
         {"the same props again", [&] { SendProps(t, p); }, ORIENT_0, 1},
         {"alignment alone is not applied",
-         [&] {
-             TEXT_PROPS q = p;
-             q.iAlign = CSurfText::ALIGN_RIGHT;
-             SendProps(t, q);
-         },
-         ORIENT_0, 1},
-        {"a new colour", [&] { p.uColor = 0x00FF00; SendProps(t, p); }, ORIENT_0, 2},
+            [&] {
+                TEXT_PROPS q = p;
+                q.iAlign = CSurfText::ALIGN_RIGHT;
+                SendProps(t, q);
+            },
+            ORIENT_0, 1},
+        {"a new colour",
+            [&] {
+                p.uColor = 0x00FF00;
+                SendProps(t, p);
+            },
+            ORIENT_0, 2},
         {"a wider box", [&] { t->SetPosition(ORIENT_0, R(20, 10, 150, 40)); }, ORIENT_0, 2},
         {"a box narrower than the rasterised one", [&] { t->SetPosition(ORIENT_0, R(20, 10, 80, 40)); }, ORIENT_0, 3},
         {"a taller box", [&] { t->SetPosition(ORIENT_0, R(20, 10, 80, 60)); }, ORIENT_0, 3},
-        {"a new text", [&] { p.pszText = L"Hall"; SendProps(t, p); }, ORIENT_0, 4},
+        {"a new text",
+            [&] {
+                p.pszText = L"Hall";
+                SendProps(t, p);
+            },
+            ORIENT_0, 4},
         {"the other orientation", [] {}, ORIENT_1, 5},
     };
     for (const STEP& s : steps) {
@@ -279,7 +286,7 @@ TEST_F(SurfTextGL, AnEmptyTextDrawsNothingAndKeepsItsBoxWidth)
     p.pszText = L"";
     CSurfText* t = AddText(Parent(false), 5, R(20, 10, 100, 40), p);
     Frame();
-    EXPECT_EQ(server.m_iCreates, 1);    // asked once, no fallback
+    EXPECT_EQ(server.m_iCreates, 1);  // asked once, no fallback
     EXPECT_EQ(t->Texture(), nullptr);
     EXPECT_EQ(t->RenderedWidth(), 100);
     EXPECT_EQ(LitBounds(), CRVRect());
@@ -297,7 +304,7 @@ TEST_F(SurfTextGL, TheWholeGroupSharesOneAtlasTextureAndEachItsColour)
     }
     Frame();
     ASSERT_NE(owner->TextAtlas(), nullptr);
-    EXPECT_EQ(owner->TextAtlas()->EntryCount(), 2);     // two texts, two entries
+    EXPECT_EQ(owner->TextAtlas()->EntryCount(), 2);  // two texts, two entries
     EXPECT_EQ(owner->TextAtlas()->QueuedCount(), 0);
     for (int i = 0; i < 4; i++)
         EXPECT_TRUE(Near(10 + 45 * i + 3, 15, colours[i])) << i;
@@ -322,7 +329,7 @@ TEST_F(SurfTextGL, AfterAFontChangeAtlasTextsAreRasterisedByTheNewServer)
         Frame();
         ASSERT_NE(a->AtlasEntry(), nullptr);
         EXPECT_EQ(a->AtlasEntry()->ImageWidth(), 80);
-        EXPECT_EQ(a->AtlasEntry(), b->AtlasEntry());   // shared again at once
+        EXPECT_EQ(a->AtlasEntry(), b->AtlasEntry());  // shared again at once
         EXPECT_EQ(wider.m_iCreates, 1);
         EXPECT_EQ(LitBounds(0, 0, 200, 50), R(20, 10, 80, 20));
         // Nothing more to forget in the next frame.
@@ -330,7 +337,7 @@ TEST_F(SurfTextGL, AfterAFontChangeAtlasTextsAreRasterisedByTheNewServer)
         EXPECT_EQ(wider.m_iCreates, 1);
         root->SetStateFlags(CSurf::SS_APPEARANCE);
         Frame();
-        EXPECT_EQ(wider.m_iCreates, 1);     // the new entry is reused
+        EXPECT_EQ(wider.m_iCreates, 1);  // the new entry is reused
     }
 }
 
@@ -378,7 +385,7 @@ TEST_F(SurfTextSysFont, TextLightsPixelsInsideItsBoxAndNoneOutside)
             EXPECT_GE(lit.y, 30);
             EXPECT_LE(lit.x + lit.width, 180);
             EXPECT_LE(lit.y + lit.height, 70);
-            EXPECT_GT(lit.width, 60);     // eleven characters at 22 pixels
+            EXPECT_GT(lit.width, 60);  // eleven characters at 22 pixels
             EXPECT_GT(lit.height, 10);
         }
     }
@@ -409,7 +416,7 @@ protected:
         CSurf::g_bRenderGL = 0;
         wnd.reset(new CMainWnd(nullptr, 1, 800, 600, 800, 600, 1));
         server.reset(new CFakeFontServer);
-        server->m_iCharPercent = 100;   // "abcde" at size s is 5 s wide
+        server->m_iCharPercent = 100;  // "abcde" at size s is 5 s wide
     }
     void TearDown() override
     {
@@ -438,7 +445,7 @@ TEST_F(SurfTextGroups, EveryMemberEndsAtTheLargestSizeAllOfThemFit)
     CSurfText* a = Member(1, 91, 200, 0x1010000);
     CSurfText* b = Member(2, 71, 200, 0x10000);
     EXPECT_EQ(wnd->GetTextGroup(0x10000)->iCount, 2);
-    EXPECT_EQ(a->UsedFontSize(ORIENT_0), 20);   // nothing applied before the commit
+    EXPECT_EQ(a->UsedFontSize(ORIENT_0), 20);  // nothing applied before the commit
     CSurfText* c = Member(3, 81, 61, 0x2010000);
     EXPECT_EQ(a->FontSizeThatFits(ORIENT_0), 18);
     EXPECT_EQ(c->FontSizeThatFits(ORIENT_1), 12);

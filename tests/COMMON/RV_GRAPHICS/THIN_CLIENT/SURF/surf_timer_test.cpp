@@ -27,7 +27,7 @@ TEST(SurfTimer, OneShotFiresOnceAfterItsDelay)
 {
     CCountingSurf s;
     CSurfTimer t(&s, 100, 0);
-    EXPECT_EQ(t.CheckExecute(At(5000)), 100u);   // starts the clock
+    EXPECT_EQ(t.CheckExecute(At(5000)), 100u);  // starts the clock
     EXPECT_EQ(t.CheckExecute(At(5040)), 60u);
     EXPECT_EQ(t.CheckExecute(At(5099)), 1u);
     EXPECT_EQ(s.iFired, 0);
@@ -43,7 +43,7 @@ TEST(SurfTimer, RepeatingRestartsFromTheFiring)
     CCountingSurf s;
     CSurfTimer t(&s, 250, 1);
     t.CheckExecute(At(0));
-    EXPECT_EQ(t.CheckExecute(At(260)), 250u);   // fired late: next one 250 from now
+    EXPECT_EQ(t.CheckExecute(At(260)), 250u);  // fired late: next one 250 from now
     EXPECT_EQ(s.iFired, 1);
     EXPECT_EQ(t.CheckExecute(At(500)), 10u);
     t.CheckExecute(At(510));

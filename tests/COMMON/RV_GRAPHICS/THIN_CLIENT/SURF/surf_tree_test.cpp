@@ -10,10 +10,7 @@
 
 namespace {
 
-CRVRect R(int x, int y, int w, int h)
-{
-    return CRVRect(x, y, w, h);
-}
+CRVRect R(int x, int y, int w, int h) { return CRVRect(x, y, w, h); }
 
 std::vector<int> ChildIDs(const CSurf* p)
 {
@@ -35,7 +32,7 @@ class SurfTree : public ::testing::Test
 {
 protected:
     void SetUp() override { CSurf::g_bRenderGL = 0; }
-    CSurf root{ nullptr, 0, R(0, 0, 800, 600), R(0, 0, 600, 800) };
+    CSurf root {nullptr, 0, R(0, 0, 800, 600), R(0, 0, 600, 800)};
 };
 
 TEST_F(SurfTree, HeadAndTailLinkingKeepsBothDirections)
@@ -44,30 +41,30 @@ TEST_F(SurfTree, HeadAndTailLinkingKeepsBothDirections)
     CSurf* b = new CSurf(&root, 2, R(0, 0, 10, 10), R(0, 0, 10, 10));
     CSurf* c = new CSurf(&root, 3, R(0, 0, 10, 10), R(0, 0, 10, 10));
     root.AddChildTail(c);
-    root.AddChildHead(a);   // under c
-    root.AddChildHead(b);   // under a: drawn first
-    EXPECT_EQ(ChildIDs(&root), (std::vector<int>{ 2, 1, 3 }));
-    EXPECT_EQ(ChildIDsBackwards(&root), (std::vector<int>{ 3, 1, 2 }));
+    root.AddChildHead(a);  // under c
+    root.AddChildHead(b);  // under a: drawn first
+    EXPECT_EQ(ChildIDs(&root), (std::vector<int> {2, 1, 3}));
+    EXPECT_EQ(ChildIDsBackwards(&root), (std::vector<int> {3, 1, 2}));
     EXPECT_TRUE(root.State() & CSurf::SS_CHILDREN);
     EXPECT_EQ(a->Parent(), &root);
 }
 
 TEST_F(SurfTree, RemoveByIDTakesTheFirstMatchAndRelinks)
 {
-    for (int id : { 1, 2, 2, 3 })
+    for (int id : {1, 2, 2, 3})
         root.AddChildTail(new CSurf(&root, id, R(0, 0, 1, 1), R(0, 0, 1, 1)));
     CSurf* first2 = root.FirstChild()->NextSibling();
     std::unique_ptr<CSurf> removed(root.RemoveSubSurf(2));
     EXPECT_EQ(removed.get(), first2);
     EXPECT_EQ(removed->NextSibling(), nullptr);
     EXPECT_EQ(removed->PrevSibling(), nullptr);
-    EXPECT_EQ(ChildIDs(&root), (std::vector<int>{ 1, 2, 3 }));
+    EXPECT_EQ(ChildIDs(&root), (std::vector<int> {1, 2, 3}));
     EXPECT_EQ(root.RemoveSubSurf(99), nullptr);
 
     // Removing the last and the first keeps head and tail right.
     std::unique_ptr<CSurf> last(root.RemoveSubSurf(3));
     std::unique_ptr<CSurf> head(root.RemoveSubSurf(root.FirstChild()));
-    EXPECT_EQ(ChildIDs(&root), (std::vector<int>{ 2 }));
+    EXPECT_EQ(ChildIDs(&root), (std::vector<int> {2}));
     EXPECT_EQ(root.FirstChild(), root.LastChild());
     // A surface that is not a child is refused.
     EXPECT_EQ(root.RemoveSubSurf(head.get()), nullptr);
@@ -136,16 +133,17 @@ TEST_F(SurfTree, AttribsMakeOwnersAndDropCachingForAtlasOwners)
 
 TEST_F(SurfTree, SetAttributeCommands)
 {
-    struct Case { int iStart; int iKind; int iValue; int iExpected; } cases[] = {
-        { 0, 8, 1, 0x8 },
-        { 0x8, 8, 0, 0 },
-        { 0, 16, 5, 0x10 },
-        { 0x200, 16, 1, 0x200 },        // an atlas owner never takes 0x10 ...
-        { 0x200, 8, 1, 0x200 },         // ... nor 0x8
-        { 0, 0x2000, 1, 0x2000 },
-        { 0x2400, 0x2000, 0, 0x400 },
-        { 0, 0x80000, 1, 0x80000 },
-        { 0x400, 0x400, 1, 0x400 },     // other kinds belong to the surface kinds
+    struct Case
+    {
+        int iStart;
+        int iKind;
+        int iValue;
+        int iExpected;
+    } cases[] = {
+        {0, 8, 1, 0x8}, {0x8, 8, 0, 0}, {0, 16, 5, 0x10}, {0x200, 16, 1, 0x200},  // an atlas owner never takes 0x10 ...
+        {0x200, 8, 1, 0x200},                                                     // ... nor 0x8
+        {0, 0x2000, 1, 0x2000}, {0x2400, 0x2000, 0, 0x400}, {0, 0x80000, 1, 0x80000},
+        {0x400, 0x400, 1, 0x400},  // other kinds belong to the surface kinds
     };
     for (const Case& c : cases) {
         CSurf s(nullptr, 1, R(0, 0, 1, 1), R(0, 0, 1, 1));
@@ -162,7 +160,7 @@ TEST_F(SurfTree, AlphaAndRotationCommandsWithoutTimeApplyAtOnce)
     EXPECT_EQ(s.Alpha(), 40);
     s.SetRotation(2, 90, 0, 0);
     EXPECT_EQ(s.GetRotation(2), 90);
-    s.SetRotation(3, 45, 0, 0);     // no such axis
+    s.SetRotation(3, 45, 0, 0);  // no such axis
     EXPECT_EQ(s.GetRotation(0), 0);
     EXPECT_EQ(s.GetRotation(3), 0);
 }
@@ -183,11 +181,11 @@ TEST_F(SurfTree, ChangesRequestARedrawOfTheRoot)
     CSurf* a = new CSurf(&root, 1, R(0, 0, 10, 10), R(0, 0, 10, 10));
     root.AddChildTail(a);
     root.StateFlags(0);
-    EXPECT_EQ(a->SetPosition(ORIENT_0, R(0, 0, 10, 10)), 0);   // unchanged
+    EXPECT_EQ(a->SetPosition(ORIENT_0, R(0, 0, 10, 10)), 0);  // unchanged
     EXPECT_EQ(root.State() & CSurf::SS_NEEDS_REDRAW, 0);
     EXPECT_EQ(a->SetPosition(ORIENT_0, R(1, 0, 10, 10)), 1);
     EXPECT_TRUE(root.State() & CSurf::SS_NEEDS_REDRAW);
-    EXPECT_FALSE(a->State() & CSurf::SS_SIZE_CHANGED);       // moved, same size
+    EXPECT_FALSE(a->State() & CSurf::SS_SIZE_CHANGED);  // moved, same size
     root.StateFlags(0);
     EXPECT_EQ(a->SetPosition(ORIENT_1, R(1, 0, 11, 10), 1), 1);  // context: no redraw
     EXPECT_EQ(root.State() & CSurf::SS_NEEDS_REDRAW, 0);
@@ -198,7 +196,7 @@ TEST_F(SurfTree, ChangesRequestARedrawOfTheRoot)
     EXPECT_EQ(a->SetAlpha(10), 1);
     EXPECT_TRUE(root.State() & CSurf::SS_APPEARANCE);
     EXPECT_TRUE(root.State() & CSurf::SS_NEEDS_REDRAW);
-    EXPECT_EQ(a->SetAlpha(300), 1);     // above 255 is a programming error: clamped
+    EXPECT_EQ(a->SetAlpha(300), 1);  // above 255 is a programming error: clamped
     EXPECT_EQ(a->Alpha(), 255);
 
     root.StateFlags(0);

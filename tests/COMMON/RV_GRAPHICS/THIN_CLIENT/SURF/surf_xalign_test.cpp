@@ -11,10 +11,7 @@
 
 namespace {
 
-CRVRect R(int x, int y, int w, int h)
-{
-    return CRVRect(x, y, w, h);
-}
+CRVRect R(int x, int y, int w, int h) { return CRVRect(x, y, w, h); }
 
 void SetAnchors(CSurfXAlign* row, int a0, int a1)
 {
@@ -64,7 +61,7 @@ protected:
         row->Render(255, &clip, m, &config);
     }
 
-    CSurf root{nullptr, 0, R(0, 0, 800, 600), R(0, 0, 800, 600)};
+    CSurf root {nullptr, 0, R(0, 0, 800, 600), R(0, 0, 800, 600)};
     int m_bRenderGL = 0;
 };
 
@@ -75,12 +72,12 @@ TEST_F(SurfXAlign, ChildrenAreCentredOnTheAnchorInTheRowOrFromTheLeft)
         int w, anchor;
         std::vector<int> widths, xs;
     } cases[] = {
-        {400, 100, {50, 60, 70}, {10, 60, 120}},     // fits around the anchor
-        {400, 20, {50, 60, 70}, {110, 160, 220}},    // not around the anchor: centred in the row
-        {400, 380, {50, 60, 70}, {110, 160, 220}},   // too near the right end likewise
-        {400, 90, {50, 60, 70}, {0, 50, 110}},       // exactly fits: S / 2 = 90
-        {100, 50, {80, 60}, {0, 80}},                // wider than the row: from the left
-        {101, 50, {51, 50}, {0, 51}},                // S / 2 = 50 rounds down: fits around the anchor
+        {400, 100, {50, 60, 70}, {10, 60, 120}},    // fits around the anchor
+        {400, 20, {50, 60, 70}, {110, 160, 220}},   // not around the anchor: centred in the row
+        {400, 380, {50, 60, 70}, {110, 160, 220}},  // too near the right end likewise
+        {400, 90, {50, 60, 70}, {0, 50, 110}},      // exactly fits: S / 2 = 90
+        {100, 50, {80, 60}, {0, 80}},               // wider than the row: from the left
+        {101, 50, {51, 50}, {0, 51}},               // S / 2 = 50 rounds down: fits around the anchor
         {100, 50, {}, {}},
     };
     for (const CASE& c : cases) {
@@ -89,9 +86,9 @@ TEST_F(SurfXAlign, ChildrenAreCentredOnTheAnchorInTheRowOrFromTheLeft)
         row->XAlignChildren(ORIENT_0);
         EXPECT_EQ(Xs(row), c.xs) << "row " << c.w << " anchor " << c.anchor;
         for (CSurf* ch = row->FirstChild(); ch; ch = ch->NextSibling()) {
-            EXPECT_EQ(ch->Position(ORIENT_0).y, 7);         // y and height stay
+            EXPECT_EQ(ch->Position(ORIENT_0).y, 7);  // y and height stay
             EXPECT_EQ(ch->Position(ORIENT_0).height, 20);
-            EXPECT_EQ(ch->Position(ORIENT_1).x, 999);       // the other orientation too
+            EXPECT_EQ(ch->Position(ORIENT_1).x, 999);  // the other orientation too
         }
         delete root.RemoveSubSurf(1);
     }
@@ -103,8 +100,8 @@ TEST_F(SurfXAlign, LayoutHappensAtTheDrawAfterAChangeWithoutARedrawRequest)
     SetAnchors(row, 100, 300);
     root.StateFlags(0);
     Draw(row);
-    EXPECT_EQ(Xs(row), (std::vector<int>{10, 60, 120}));
-    EXPECT_EQ(root.State() & CSurf::SS_NEEDS_REDRAW, 0);    // placed without asking for a redraw
+    EXPECT_EQ(Xs(row), (std::vector<int> {10, 60, 120}));
+    EXPECT_EQ(root.State() & CSurf::SS_NEEDS_REDRAW, 0);  // placed without asking for a redraw
     EXPECT_EQ(row->State() & CSurf::SS_FONT_CHANGED, 0);
 
     // Moved by hand: the row leaves it until something asks for a layout.
@@ -116,12 +113,12 @@ TEST_F(SurfXAlign, LayoutHappensAtTheDrawAfterAChangeWithoutARedrawRequest)
     row->AddChildTail(new CSurf(row, 20, R(0, 7, 20, 20), R(0, 7, 20, 20)));
     EXPECT_NE(row->State() & CSurf::SS_FONT_CHANGED, 0);
     Draw(row);
-    EXPECT_EQ(Xs(row), (std::vector<int>{0, 50, 110, 180}));   // S = 200, anchor 100
+    EXPECT_EQ(Xs(row), (std::vector<int> {0, 50, 110, 180}));  // S = 200, anchor 100
 
     // Another orientation lays out with its own anchor.
     Draw(row, ORIENT_1);
-    EXPECT_EQ(Xs(row, ORIENT_1), (std::vector<int>{200, 250, 310, 380}));
-    EXPECT_EQ(Xs(row, ORIENT_0), (std::vector<int>{0, 50, 110, 180}));
+    EXPECT_EQ(Xs(row, ORIENT_1), (std::vector<int> {200, 250, 310, 380}));
+    EXPECT_EQ(Xs(row, ORIENT_0), (std::vector<int> {0, 50, 110, 180}));
 }
 
 }  // namespace
