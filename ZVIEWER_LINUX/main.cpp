@@ -7,6 +7,7 @@
 #include "lx_demo.h"
 #include "lx_directconnect.h"
 #include "lx_exitcodes.h"
+#include "lx_shadercache.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zviewer: %s (see 'zviewer --help')\n", why.c_str());
         return LX_EXIT_USAGE;
     }
+    // Before any GL context: a full disk must not crash the driver's cache.
+    if (options.eAction != LX_ACTION_VERSION && options.eAction != LX_ACTION_HELP)
+        LxGuardShaderCache();
     switch (options.eAction) {
     case LX_ACTION_VERSION:
         std::printf("zviewer %s\n", ZVIEWER_VERSION);
