@@ -29,13 +29,19 @@ void Pattern(CAlphaDIB& dc)
         }
 }
 
+// Premultiplying changes the pixels it reads, so each round starts from the
+// same pattern, put back outside the timing: every round does the same work.
 void BM_AlphaPreMult(benchmark::State& state)
 {
     CAlphaDIB dc(kWidth, kHeight, 0, 0, 0, 0);
     Pattern(dc);
+    const size_t nBytes = (size_t)dc.DX() * dc.DY() * 4;
+    const std::vector<uint32_t> pattern(dc.Bits(), dc.Bits() + nBytes / 4);
     for (auto _ : state) {
-        // The canvas premultiplies once; clear the mark so every round works.
-        dc.SetAlphaFlags(0);
+        state.PauseTiming();
+        memcpy(dc.Bits(), pattern.data(), nBytes);
+        dc.SetAlphaFlags(0);  // the canvas premultiplies only once otherwise
+        state.ResumeTiming();
         dc.MakePreMult();
         benchmark::DoNotOptimize(dc.Bits());
         benchmark::ClobberMemory();
@@ -67,6 +73,27 @@ void BM_Memcpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_Memcpy);
+
+// The reference for BM_AlphaPreMult: its source put back from the same
+// pattern outside the timing, as the canvas is there, so both start each
+// round with the same bytes fresh in the caches.
+void BM_MemcpyRestored(benchmark::State& state)
+{
+    std::vector<uint32_t> pattern(kBytes / 4), src(kBytes / 4), dst(kBytes / 4);
+    uint32_t v = 0x12345678;
+    for (uint32_t& p : pattern)
+        p = v = v * 1664525u + 1013904223u;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memcpy(src.data(), pattern.data(), kBytes);
+        state.ResumeTiming();
+        memcpy(dst.data(), src.data(), kBytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_MemcpyRestored);
 
 // A mouse stroke: 1,000 short segments zigzagging across the map.
 void BM_PadStrokeSegments(benchmark::State& state)

@@ -7,9 +7,9 @@
 //                images and rectangles does
 //   MainWindow   the same page as surfaces: 100 rectangles (fill program)
 //                and 100 textured quads, drawn by CMainWnd::RenderScreen
-//   BareGL       the reference: the same 200 quads and buffers through one
-//                hand-written program (fills use a white texel and a colour
-//                uniform), no engine code
+//   BareGL       the floor: the same 200 quads, vertex layouts, programs
+//                (textured, and an untextured one-colour fill) and blend
+//                factors, drawn with bare GL calls and no engine code
 //
 // Each frame is cleared and finished (glFinish), so the figures are what
 // the GL takes to put the page on the screen.
@@ -177,23 +177,52 @@ void BM_MainWindow(benchmark::State& state)
 }
 BENCHMARK(BM_MainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// ---- the reference: bare GL, one program ----
+// ---- the reference: bare GL, the same draws with no engine around them ----
 
-const char* const kVertex = "#version 120\n"
-                            "uniform mat4 m;attribute vec4 p;attribute vec2 t;varying vec2 uv;"
-                            "void main(){ gl_Position = m * p; uv = t;}";
-const char* const kFragment = "#version 120\n"
-                              "uniform sampler2D tex;uniform vec4 tint;varying vec2 uv;"
-                              "void main(){ gl_FragColor = texture2D(tex, uv) * tint;}";
+// The engine's two programs written out: a plain textured one, and a fill
+// that reads no texture and takes one colour.
+const char* const kTextureVertex = "#version 120\n"
+                                   "uniform mat4 m;attribute vec4 p;attribute vec2 t;varying vec2 uv;"
+                                   "void main(){ gl_Position = m * p; uv = t;}";
+const char* const kTextureFragment = "#version 120\n"
+                                     "uniform sampler2D tex;varying vec2 uv;"
+                                     "void main(){ gl_FragColor = texture2D(tex, uv);}";
+const char* const kFillVertex = "#version 120\n"
+                                "uniform mat4 m;attribute vec4 p;void main(){ gl_Position = m * p;}";
+const char* const kFillFragment = "#version 120\n"
+                                  "uniform vec4 c;void main(){ gl_FragColor = c;}";
 
-GLuint Compile(GLenum eType, const char* pszSource)
+// A linked program with the position at attribute 0 and any texture
+// coordinate at 1, its matrix set once; 0 when it does not link.
+GLuint Link(const char* pszVertex, const char* pszFragment, const float* pMatrix)
 {
-    GLuint s = glCreateShader(eType);
-    glShaderSource(s, 1, &pszSource, nullptr);
-    glCompileShader(s);
-    return s;
+    GLuint program = glCreateProgram();
+    for (GLenum eType : {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}) {
+        const char* pszSource = eType == GL_VERTEX_SHADER ? pszVertex : pszFragment;
+        GLuint shader = glCreateShader(eType);
+        glShaderSource(shader, 1, &pszSource, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);  // goes with the program
+    }
+    glBindAttribLocation(program, 0, "p");
+    glBindAttribLocation(program, 1, "t");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, pMatrix);
+    return program;
 }
 
+// The floor for the renderer: per quad only the calls the draw needs (the
+// program, the blend factors, the buffer and its attributes, the texture or
+// the colour), with the engine's programs, vertex formats and blending, and
+// no stencil. Uniforms that never change are set once, outside the frame.
 void BM_BareGL(benchmark::State& state)
 {
     SCENE& s = Scene();
@@ -201,61 +230,63 @@ void BM_BareGL(benchmark::State& state)
         state.SkipWithError(s.error.c_str());
         return;
     }
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "p");
-    glBindAttribLocation(program, 1, "t");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        state.SkipWithError("reference program did not link");
+    const GLuint texture = Link(kTextureVertex, kTextureFragment, s.fMatrix);
+    const GLuint fill = Link(kFillVertex, kFillFragment, s.fMatrix);
+    if (!texture || !fill) {
+        state.SkipWithError("a reference program did not link");
         return;
     }
-    const GLint iMatrix = glGetUniformLocation(program, "m"), iTint = glGetUniformLocation(program, "tint");
+    glUseProgram(texture);
+    glUniform1i(glGetUniformLocation(texture, "tex"), 0);
+    const GLint iColor = glGetUniformLocation(fill, "c");
 
-    // A white texel for the filled quads; every quad textured, each in its own buffer.
-    GLuint white = 0;
-    const unsigned char texel[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white);
-    glBindTexture(GL_TEXTURE_2D, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    // Textured quads as x, y, z, u, v; filled ones as x, y, z: the layouts
+    // of the engine's buffers.
     std::vector<GLuint> buffers(kCols * kRows);
     glGenBuffers((GLsizei)buffers.size(), buffers.data());
     for (int i = 0; i < kCols * kRows; i++) {
         const CRVRect c = Cell(i);
         const float x0 = (float)c.x, y0 = (float)c.y, x1 = x0 + c.width, y1 = y0 + c.height;
-        const float v[20] = {x0, y0, 0, 0, 0, x0, y1, 0, 0, 1, x1, y0, 0, 1, 0, x1, y1, 0, 1, 1};
+        const float tex[20] = {x0, y0, 0, 0, 0, x0, y1, 0, 0, 1, x1, y0, 0, 1, 0, x1, y1, 0, 1, 1};
+        const float pos[12] = {x0, y0, 0, x0, y1, 0, x1, y0, 0, x1, y1, 0};
         glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STATIC_DRAW);
+        if (i % 2)
+            glBufferData(GL_ARRAY_BUFFER, sizeof pos, pos, GL_STATIC_DRAW);
+        else
+            glBufferData(GL_ARRAY_BUFFER, sizeof tex, tex, GL_STATIC_DRAW);
     }
-    glUseProgram(program);
-    glUniformMatrix4fv(iMatrix, 1, GL_FALSE, s.fMatrix);
+    glDisable(GL_STENCIL_TEST);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.uTexture);
     glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
     for (auto _ : state) {
         BeginFrame();
         for (int i = 0; i < kCols * kRows; i++) {
-            glBindTexture(GL_TEXTURE_2D, (i % 2) ? white : s.uTexture);
-            const unsigned int c = (i % 2) ? CellColor(i / 2) : 0xFFFFFF;
-            glUniform4f(iTint, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
             glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, (const void*)0);
-            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, (const void*)12);
+            if (i % 2) {
+                const unsigned int c = CellColor(i / 2);
+                glUseProgram(fill);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glUniform4f(iColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, (const void*)0);
+                glDisableVertexAttribArray(1);
+            } else {
+                glUseProgram(texture);
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, (const void*)0);
+                glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, (const void*)12);
+                glEnableVertexAttribArray(1);
+            }
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
         glFinish();
     }
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
     glDeleteBuffers((GLsizei)buffers.size(), buffers.data());
-    glDeleteTextures(1, &white);
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    glDeleteProgram(texture);
+    glDeleteProgram(fill);
     state.counters["quads"] = kCols * kRows;
 }
 BENCHMARK(BM_BareGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

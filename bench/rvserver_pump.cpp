@@ -1,5 +1,6 @@
 // Message pump throughput over a real loopback TCP socket, against a bare
-// recv + memcpy loop reading the same byte stream in the same program.
+// recv loop reading the same byte stream in the same program: the kernel's
+// copy alone, the floor no pump can go below.
 //
 // A sender thread writes frames without pause; the session pumps them and
 // routes each to a sink that reads its first int. Small frames carry 16 data
@@ -144,13 +145,13 @@ void PumpFrames(benchmark::State& state, size_t nDataBytes, uint64_t nBatch)
     g_pRVServer = nullptr;
 }
 
-// The reference: the same stream read with recv into a 1,000,000-byte buffer
-// and copied out once, with no framing at all.
+// The floor: the same stream read with recv into a buffer as large as the
+// session's receive buffer, with no framing and no copy of our own.
 void RawRecv(benchmark::State& state, size_t nDataBytes, uint64_t nBatch)
 {
     const uint64_t frameBytes = nDataBytes + 8;
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[1000000]);
-    std::unique_ptr<unsigned char[]> copy(new unsigned char[1000000]);
+    const size_t nBuffer = CRVServer::RECEIVE_BUFFER_SIZE;
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[nBuffer]);
     uint64_t bytes = 0;
     {
         CLoopbackFeed feed(Frames(nDataBytes, kPatternFrames));
@@ -160,12 +161,11 @@ void RawRecv(benchmark::State& state, size_t nDataBytes, uint64_t nBatch)
         for (auto _ : state) {
             target += nBatch * frameBytes;
             while (bytes < target) {
-                ssize_t r = recv(fd, buffer.get(), 1000000, 0);
+                ssize_t r = recv(fd, buffer.get(), nBuffer, 0);
                 if (r <= 0) {
                     state.SkipWithError("link lost");
                     break;
                 }
-                memcpy(copy.get(), buffer.get(), (size_t)r);
                 benchmark::ClobberMemory();
                 bytes += (uint64_t)r;
             }

@@ -7,8 +7,8 @@
 // colours and corner radius) in a 5 x 4 grid, 1,000 surfaces in all.
 //
 // References in this program: a bare unordered_map from ID to surface for
-// FindSurface (the main window answers from its ID index; a walk of the tree
-// would visit half of it on average), and
+// FindSurface (the main window answers from its ID index, a hash multimap
+// that also tells a shared ID apart, so one lookup and one step more), and
 // the same two-level hit test over flat arrays of screen rectangles (no
 // virtual calls, no clip stack), checked to give the same answers as the tree.
 #include "gldelegate.h"
@@ -200,8 +200,8 @@ void BM_BuildFromBatch(benchmark::State& state)
     state.counters["bytes_per_batch"] = (double)frame.size();
 }
 
-// Every ID once, in a shuffled order: the depth-first search visits half the
-// tree on average.
+// Every ID once, in a shuffled order, so that successive lookups do not walk
+// the index's buckets in the order they were filled.
 void BM_FindSurface(benchmark::State& state)
 {
     Window wnd;
@@ -221,7 +221,8 @@ void BM_FindSurface(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (int64_t)ids.size());
 }
 
-// An ID that is not in the tree: the whole tree is searched.
+// An ID that is not in the tree: one lookup in the index that finds nothing,
+// however large the tree.
 void BM_FindSurfaceMissing(benchmark::State& state)
 {
     Window wnd;

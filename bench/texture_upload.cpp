@@ -1,14 +1,18 @@
 // Texture upload on an offscreen context: a 1024 x 576 canvas through
-// CGLDIB::Update and a 1920 x 1080 4:2:0 picture through CYUVDIB (plane copy
-// and three-plane upload), each beside a bare glTexSubImage2D of the same
-// bytes into a texture of the same size. Every iteration ends with glFinish
-// so the GL's copy is inside the measurement. Figures are in bytes/s of
-// picture data.
+// CGLDIB::Update beside a bare glTexSubImage2D of the same bytes into a
+// texture of the same size, and a 1920 x 1080 4:2:0 picture through CYUVDIB
+// (plane copy, then three-plane upload) beside the same plane copies and
+// uploads made with bare calls (and the copies alone beside the engine's
+// copy alone). Every iteration with an upload ends with glFinish so the
+// GL's copy is inside the measurement. Figures are in bytes/s of picture
+// data.
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -150,22 +154,31 @@ void BM_YUVPicture_CopyOnly(benchmark::State& state)
 }
 BENCHMARK(BM_YUVPicture_CopyOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_YUVPicture_BareTexSubImage(benchmark::State& state)
+// The floor for CopyAndUpload: what the engine does per picture with bare
+// calls: each plane copied into a buffer of its own, then written into a
+// luminance texture as wide as that plane's rows and as high as its rows
+// count, unpacked a byte at a time, as the engine's video textures are.
+void BM_YUVPicture_BareCopyAndTexSubImage(benchmark::State& state)
 {
     if (!NeedGL(state))
         return;
     Video video;
     const int w[3] = {VIDEO_STRIDE, VIDEO_STRIDE / 2, VIDEO_STRIDE / 2};
     const int h[3] = {VIDEO_H, VIDEO_H / 2, VIDEO_H / 2};
-    const unsigned char* p[3] = {video.y.data(), video.cb.data(), video.cr.data()};
+    const std::vector<unsigned char>* src[3] = {&video.y, &video.cb, &video.cr};
+    std::vector<unsigned char> copy[3];
     GLuint t[3];
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 3; i++) {
+        copy[i].resize(src[i]->size());
         t[i] = BareTexture(GL_LUMINANCE, w[i], h[i]);
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (auto _ : state) {
+        for (int i = 0; i < 3; i++)
+            memcpy(copy[i].data(), src[i]->data(), src[i]->size());
         for (int i = 0; i < 3; i++) {
             glBindTexture(GL_TEXTURE_2D, t[i]);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w[i], h[i], GL_LUMINANCE, GL_UNSIGNED_BYTE, p[i]);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w[i], h[i], GL_LUMINANCE, GL_UNSIGNED_BYTE, copy[i].data());
         }
         glFinish();
     }
@@ -173,6 +186,23 @@ void BM_YUVPicture_BareTexSubImage(benchmark::State& state)
     glDeleteTextures(3, t);
     state.SetBytesProcessed(state.iterations() * video.Bytes());
 }
-BENCHMARK(BM_YUVPicture_BareTexSubImage)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_YUVPicture_BareCopyAndTexSubImage)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor for CopyOnly: the three plane copies.
+void BM_YUVPicture_BareCopy(benchmark::State& state)
+{
+    Video video;
+    const std::vector<unsigned char>* src[3] = {&video.y, &video.cb, &video.cr};
+    std::vector<unsigned char> copy[3];
+    for (int i = 0; i < 3; i++)
+        copy[i].resize(src[i]->size());
+    for (auto _ : state) {
+        for (int i = 0; i < 3; i++)
+            memcpy(copy[i].data(), src[i]->data(), src[i]->size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * video.Bytes());
+}
+BENCHMARK(BM_YUVPicture_BareCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
