@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 CRVFile::CRVFile(const CRVString& path, int cacheSize)
     : m_sPath(path),
       m_pFile(nullptr),
+      m_pReplace(nullptr),
       m_bInfoValid(0),
       m_pCache(nullptr),
       m_nCacheSize(0),
@@ -33,20 +36,41 @@ CRVFile::CRVFile(const CRVString& path, int cacheSize)
 
 CRVFile::~CRVFile()
 {
-    Close();
+    Discard();
     std::free(m_pCache);
 }
 
-int CRVFile::Open(int mode, int, int, int)
+FILE* CRVFile::OpenStream(int mode, const char* pszTempSuffix)
+{
+    switch (mode) {
+    case RV_FILE_READ:
+        return RVStreamOn(RVOpenFileForRead(PathText(), RV_SAFE_NOFOLLOW, INT64_MAX), "rb");
+    case RV_FILE_WRITE:
+        return RVStreamOn(RVOpenFileForWrite(PathText(), O_TRUNC, 0666), "wb");
+    case RV_FILE_APPEND:
+        return RVStreamOn(RVOpenFileForWrite(PathText(), O_APPEND, 0666), "ab");
+    case RV_FILE_REPLACE:
+        m_pReplace = new CRVReplaceFile(PathText(), pszTempSuffix);
+        if (m_pReplace->Begin())
+            return m_pReplace->Stream();
+        delete m_pReplace;
+        m_pReplace = nullptr;
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+int CRVFile::Open(int mode, int, int, int) { return OpenMode(mode, ".tmp"); }
+
+int CRVFile::OpenReplacing(const char* pszTempSuffix) { return OpenMode(RV_FILE_REPLACE, pszTempSuffix); }
+
+int CRVFile::OpenMode(int mode, const char* pszTempSuffix)
 {
     Close();
-    const char* how = mode == RV_FILE_READ ? "r"
-        : mode == RV_FILE_WRITE            ? "wb"
-        : mode == RV_FILE_APPEND           ? "a"
-                                           : nullptr;
-    if (!how || !*PathText())
+    if (!*PathText())
         return 0;
-    m_pFile = std::fopen(PathText(), how);
+    m_pFile = OpenStream(mode, pszTempSuffix);
     if (!m_pFile)
         return 0;
     // Writes are gathered in our own cache; a second buffer in the stream
@@ -63,36 +87,58 @@ int CRVFile::Close()
     if (!m_pFile)
         return 1;
     int ok = WriteCache();
-    if (std::fclose(m_pFile) != 0)
+    if (m_pReplace) {
+        // A replacement short of any byte leaves the old file in place.
+        if (ok)
+            ok = m_pReplace->Commit();
+        else
+            m_pReplace->Discard();
+        delete m_pReplace;
+        m_pReplace = nullptr;
+    } else if (std::fclose(m_pFile) != 0) {
         ok = 0;
+    }
     m_pFile = nullptr;
     m_eMode = 0;
     m_nCacheFill = m_nCachePos = 0;
     return ok;
 }
 
+void CRVFile::Discard()
+{
+    if (!m_pReplace) {
+        Close();
+        return;
+    }
+    m_pReplace->Discard();
+    delete m_pReplace;
+    m_pReplace = nullptr;
+    m_pFile = nullptr;
+    m_eMode = 0;
+    m_nCacheFill = m_nCachePos = 0;
+}
+
 int CRVFile::IsOpen() const { return m_pFile != nullptr; }
 
 int CRVFile::Exists()
 {
-    if (!*PathText())
+    const int fd = RVOpenFileForRead(PathText(), RV_SAFE_NOFOLLOW, INT64_MAX);
+    if (fd < 0)
         return 0;
-    FILE* f = std::fopen(PathText(), "r");
-    if (!f)
-        return 0;
-    std::fclose(f);
+    close(fd);
     return 1;
 }
 
 int64_t CRVFile::GetLength()
 {
-    // Bytes still in the cache belong to the file as far as the caller knows.
+    // Bytes still in the cache belong to the file as far as the caller knows;
+    // an open file is asked directly (a replacement is not at the path yet).
     if (IsWriting()) {
         WriteCache();
         std::fflush(m_pFile);
     }
-    m_bInfoValid = stat(PathText(), &m_Info) == 0;
-    if (!m_bInfoValid) {
+    m_bInfoValid = (m_pFile ? fstat(fileno(m_pFile), &m_Info) : lstat(PathText(), &m_Info)) == 0;
+    if (!m_bInfoValid || !S_ISREG(m_Info.st_mode)) {
         RVLog(RV_LOG_DEBUG, "Bad stat on file %s", PathText());
         return 0;
     }
@@ -111,7 +157,7 @@ uint32_t CRVFile::GetCheckSum()
     } else {
         if (IsWriting() && !Flush())
             return 0;
-        f = std::fopen(PathText(), "r");
+        f = RVStreamOn(RVOpenFileForRead(PathText(), RV_SAFE_NOFOLLOW, INT64_MAX), "rb");
         if (!f)
             return 0;
     }

@@ -15,16 +15,25 @@
 #pragma once
 
 #include "rvdir.h"
+#include "rvsafefile.h"
 #include "rvstring.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
+// Reading never waits and never follows a link at the path: only a regular
+// file is opened (rvsafefile.h). Write and append follow a link, for paths a
+// user chose, but refuse anything but a regular file. Files the viewer keeps
+// for itself are written with RV_FILE_REPLACE.
 enum RV_FILE_MODE {
     RV_FILE_READ = 1,    // "r"
     RV_FILE_WRITE = 2,   // "wb", truncating
     RV_FILE_APPEND = 3,  // "a"
+    // Written to a fresh temporary file beside the path that takes the
+    // path's name at Close (CRVReplaceFile); Discard, or destroying the
+    // object before Close, leaves the file at the path as it was.
+    RV_FILE_REPLACE = 0x10,
 };
 
 #define RV_FILE_CACHE_DEFAULT 5000
@@ -37,7 +46,8 @@ class CRVFile
 public:
     // The path is normalised with FixPath; nothing is opened.
     explicit CRVFile(const CRVString& path, int cacheSize = RV_FILE_CACHE_DEFAULT);
-    // Writes the cache out and closes.
+    // Writes the cache out and closes (a replacement not closed yet is
+    // discarded).
     virtual ~CRVFile();
 
     CRVFile(const CRVFile&) = delete;
@@ -46,14 +56,21 @@ public:
     // Opens in an RV_FILE_MODE (an open file is closed first); the other
     // arguments are accepted and not used.
     virtual int Open(int mode, int unused1 = 0, int unused2 = 0, int unused3 = 0);
-    // Writes the cache out (write and append modes) and closes; 1 when there
-    // was nothing to close.
+    // RV_FILE_REPLACE with the temporary file named path + pszTempSuffix.
+    int OpenReplacing(const char* pszTempSuffix);
+    // Writes the cache out (write modes) and closes; a replacement takes the
+    // path's name then, if everything was written. 1 when all went well or
+    // there was nothing to close.
     virtual int Close();
+    // Closes without keeping a replacement (the file at the path stays as it
+    // was); the other modes close as Close does.
+    virtual void Discard();
     virtual int IsOpen() const;
     // Whether the path can be opened for reading.
     virtual int Exists();
-    // Size on disk (pending cached bytes are written out first); 0 when the
-    // file cannot be examined.
+    // Size on disk (pending cached bytes are written out first; while a
+    // replacement is open, its size so far); 0 when the file cannot be
+    // examined or is not a regular file.
     virtual int64_t GetLength();
     // Unsigned 32-bit sum of all bytes of the file; 0 when it cannot be read.
     virtual uint32_t GetCheckSum();
@@ -113,7 +130,10 @@ public:
     const CRVString& GetPath() const { return m_sPath; }
 
 protected:
-    int IsWriting() const { return m_pFile && (m_eMode == RV_FILE_WRITE || m_eMode == RV_FILE_APPEND); }
+    int IsWriting() const
+    {
+        return m_pFile && (m_eMode == RV_FILE_WRITE || m_eMode == RV_FILE_APPEND || m_eMode == RV_FILE_REPLACE);
+    }
     int IsReading() const { return m_pFile && m_eMode == RV_FILE_READ; }
     // Writes pending bytes out (write modes); the cache is empty afterwards.
     int WriteCache();
@@ -121,12 +141,16 @@ protected:
     // bytes first, then the rest straight from the stream, or through a
     // refilled cache when bRefill is set and the rest fits it.
     int ReadThroughCache(void* buffer, int n, int bRefill);
+    int OpenMode(int mode, const char* pszTempSuffix);
+    // The stream for an RV_FILE_MODE; null when it cannot be had.
+    FILE* OpenStream(int mode, const char* pszTempSuffix);
     // Forgets read-ahead bytes (read mode) without moving the stream.
     void DropReadCache() { m_nCacheFill = m_nCachePos = 0; }
     const char* PathText() const { return NarrowText(m_sPath); }
 
     CRVString m_sPath;  // narrow after FixPath; empty if that failed
     FILE* m_pFile;
+    CRVReplaceFile* m_pReplace;  // in RV_FILE_REPLACE mode; owns m_pFile
     struct stat m_Info;
     int m_bInfoValid;
     uint8_t* m_pCache;
