@@ -58,8 +58,7 @@ CAppDelegate::~CAppDelegate() { ApplicationWillTerminate(); }
 
 LX_EXIT_CODE CAppDelegate::ApplicationDidFinishLaunching(std::string* pError)
 {
-    if (!LxPrepareCacheDir(m_Options.sCacheDir.empty() ? nullptr : m_Options.sCacheDir.c_str(), &m_sCacheDir, pError))
-        return LX_EXIT_FAILURE;
+    m_sCacheDir = LxCacheDirOrNone(m_Options.sCacheDir.empty() ? nullptr : m_Options.sCacheDir.c_str());
     if (!CRVComm::InitInstance(m_sCacheDir)) {
         *pError = "cannot create the client session";
         return LX_EXIT_FAILURE;

@@ -110,9 +110,7 @@ LX_EXIT_CODE LxRunDirectConnect(const LX_OPTIONS& o)
 {
     if (o.bLogLevel)
         RVSetLogLevel(o.eLogLevel);
-    std::string sCacheDir, why;
-    if (!LxPrepareCacheDir(o.sCacheDir.empty() ? nullptr : o.sCacheDir.c_str(), &sCacheDir, &why))
-        return Fail(LX_EXIT_FAILURE, "%s", why.c_str());
+    const std::string sCacheDir = LxCacheDirOrNone(o.sCacheDir.empty() ? nullptr : o.sCacheDir.c_str());
     if (!LxCreateSession(sCacheDir))
         return Fail(LX_EXIT_FAILURE, "a session exists already");
     CLxInterruptScope interrupts;

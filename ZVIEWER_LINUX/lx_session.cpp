@@ -59,8 +59,11 @@ int LxCreateSession(const std::string& sCacheDir)
     g_iProcType = 22;
     g_pRVServer = new CRVServer(sCacheDir.c_str());
     // Downloaded fonts and the font choice live with the resource cache, so
-    // they survive a restart.
-    CFontServer::SetFontDirectory(CRVString(sCacheDir.c_str()));
+    // they survive a restart; without a cache they are not stored at all.
+    if (sCacheDir.empty())
+        CFontServer::SetNoFontDirectory();
+    else
+        CFontServer::SetFontDirectory(CRVString(sCacheDir.c_str()));
     // The resource cache lives there too, for the same reason.
     CResourceManager::SetCacheDirectory(sCacheDir.c_str());
     CLxMainWnd::InitGraphStore();

@@ -1,5 +1,6 @@
 #include "lx_sysinfo.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "lx_makedirs.h"
+#include "rvlog.h"
 
 namespace {
 
@@ -80,6 +82,19 @@ int LxPrepareCacheDir(const char* pszOverride, std::string* pDir, std::string* p
         dir.pop_back();
     if (!LxMakeDirs(dir, pError))
         return 0;
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        *pError = dir + ": " + strerror(errno);
+        return 0;
+    }
     *pDir = dir + "/";
     return 1;
+}
+
+std::string LxCacheDirOrNone(const char* pszOverride)
+{
+    std::string dir, why;
+    if (LxPrepareCacheDir(pszOverride, &dir, &why))
+        return dir;
+    RVLog(RV_LOG_WARN, "cache: %s; running without a cache (no resource cache, fonts not stored)", why.c_str());
+    return std::string();
 }

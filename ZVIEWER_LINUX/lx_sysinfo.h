@@ -21,3 +21,8 @@ std::string LxFormatOSVersion(const char* pszRelease);
 // $HOME/.cache/zviewer/. It holds the server list, the resource cache and
 // fonts, which must survive restarts. 1 on success; 0 with a reason.
 int LxPrepareCacheDir(const char* pszOverride, std::string* pDir, std::string* pError);
+
+// The cache is optional: the directory LxPrepareCacheDir gives, or, when it
+// cannot be made or written, an empty text after one warning. The viewer
+// then runs without it (no resource cache, fonts not stored).
+std::string LxCacheDirOrNone(const char* pszOverride);

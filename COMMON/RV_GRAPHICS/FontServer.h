@@ -133,6 +133,10 @@ public:
     // Where font files and "font.config" live: the directory set here, else
     // $TMPDIR, else /tmp. The front end points it at the viewer's cache.
     static void SetFontDirectory(const CRVString& sDirectory);
+    // No directory at all, until the next SetFontDirectory: when the cache
+    // cannot be used, fonts are not stored (every font path is empty, so no
+    // download starts and nothing is read or written).
+    static void SetNoFontDirectory();
     static CRVString FontDirectory();
     // "<dir>/ZVIEWER.FONT", the own bitmap font file.
     static CRVString GetFontFilePath();

@@ -27,10 +27,13 @@ const wchar_t* const kReservedNames[] = {kBitmapFontName, kConfigName, L"servers
 
 std::mutex g_DirLock;
 std::wstring g_sDirectory;  // empty: $TMPDIR or /tmp
+bool g_bNoDirectory = false;
 
 CRVString Directory()
 {
     std::lock_guard<std::mutex> hold(g_DirLock);
+    if (g_bNoDirectory)
+        return CRVString();
     if (!g_sDirectory.empty())
         return CRVString(g_sDirectory.c_str());
     const char* pszTmp = getenv("TMPDIR");
@@ -40,6 +43,8 @@ CRVString Directory()
 CRVString InDirectory(const wchar_t* pszName)
 {
     CRVString s = Directory();
+    if (s.IsEmpty())
+        return s;
     s += L"/";
     s += pszName;
     return s;
@@ -75,10 +80,18 @@ void CFontServer::SetFontDirectory(const CRVString& sDirectory)
     s.ConvertTowchar_t();
     s.TrimRight(L"/");
     std::lock_guard<std::mutex> hold(g_DirLock);
+    g_bNoDirectory = false;
     g_sDirectory.assign(static_cast<const wchar_t*>(s.GetData()), (size_t)s.GetLength());
     // "/" itself trims to nothing: keep the root rather than fall back.
     if (g_sDirectory.empty() && !sDirectory.IsEmpty())
         g_sDirectory = L"/";
+}
+
+void CFontServer::SetNoFontDirectory()
+{
+    std::lock_guard<std::mutex> hold(g_DirLock);
+    g_bNoDirectory = true;
+    g_sDirectory.clear();
 }
 
 CRVString CFontServer::FontDirectory() { return Directory(); }
@@ -114,7 +127,7 @@ int CFontServer::GetFontFileLength()
 void CFontServer::SaveFontServerConfig(int iType, const CRVString& sName)
 {
     CRVFile file(InDirectory(kConfigName));
-    if (!file.Open(RV_FILE_WRITE))
+    if (!file.Open(RV_FILE_REPLACE))
         return;
     file.WriteInt(iType);
     file.WriteStringSmall(sName);

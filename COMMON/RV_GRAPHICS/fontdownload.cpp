@@ -30,8 +30,10 @@ int CFontDownload::Begin(const CRVString& sPath)
     m_iTotal = -1;
     if (sPath.IsEmpty())
         return 0;
-    m_pFile = new CRVFile(PartPath());
-    if (!m_pFile->Open(RV_FILE_WRITE, 1, 0, 128)) {
+    // The partial file is made afresh: nothing planted under its name (a
+    // link, say) is written through.
+    m_pFile = new CRVFile(m_sPath);
+    if (!m_pFile->OpenReplacing(".part")) {
         RVLog(RV_LOG_WARN, "font download: cannot create %s", RVToUtf8(PartPath()).c_str());
         delete m_pFile;
         m_pFile = nullptr;
@@ -44,10 +46,9 @@ void CFontDownload::Drop()
 {
     if (!m_pFile)
         return;
-    m_pFile->Close();
+    m_pFile->Discard();
     delete m_pFile;
     m_pFile = nullptr;
-    TAVO_DeleteFile(PartPath());
 }
 
 CFontDownload::RESULT CFontDownload::Refuse(const char* pszWhy)
@@ -79,12 +80,13 @@ CFontDownload::RESULT CFontDownload::Add(int iTotal, long long llOffset, const u
     if (m_iReceived < m_iTotal)
         return CHUNK_MORE;
 
-    // Complete: closed (the cache written out) and put in place.
-    int bClosed = m_pFile->Close() && m_pFile->GetLength() == m_iTotal;
+    // Complete: every byte on disk, then closed and put in place.
+    int bDone = m_pFile->GetLength() == m_iTotal && m_pFile->Close();
+    if (!bDone)
+        m_pFile->Discard();
     delete m_pFile;
     m_pFile = nullptr;
-    if (!bClosed || !TAVO_MoveFile(PartPath(), m_sPath)) {
-        TAVO_DeleteFile(PartPath());
+    if (!bDone) {
         RVLog(RV_LOG_WARN, "font download: %s could not be completed", RVToUtf8(m_sPath).c_str());
         return CHUNK_REFUSED;
     }

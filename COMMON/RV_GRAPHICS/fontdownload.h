@@ -1,9 +1,10 @@
 // CFontDownload: a font file arriving from the controller in chunks.
 //
-// The bytes go to "<path>.part" and the file takes its real name only once
-// every announced byte is there, so a font in use is never half overwritten
-// and an interrupted transfer leaves nothing under the real name. Every chunk
-// is checked before a byte is written: the total must stay the same and
+// The bytes go to "<path>.part", made afresh (whatever stood under that name,
+// a planted link say, is removed and never written through), and the file
+// takes its real name only once every announced byte is there, so a font in
+// use is never half overwritten and an interrupted transfer leaves nothing
+// under the real name. Every chunk is checked before a byte is written: the total must stay the same and
 // within CFontServer::MAX_FONT_FILE_BYTES, a chunk must not run past the
 // total, and a chunk that says where it belongs must follow on from what
 // came before. A chunk that breaks a rule ends the download and removes the

@@ -1,16 +1,15 @@
 #include "lx_prefs.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lx_makedirs.h"
 #include "rvlog.h"
+#include "rvsafefile.h"
 
 namespace {
 
@@ -25,46 +24,17 @@ int HexDigit(char c)
     return -1;
 }
 
-bool ReadSmallFile(const std::string& sPath, std::string* pText)
+// The settings are the user's file: a link to them is followed, but nothing
+// that is not a regular file of a bounded size is read (a FIFO there would
+// otherwise hold the connect window forever).
+bool ReadSettingsFile(const std::string& sPath, std::string* pText)
 {
-    const int fd = open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= CLxPrefs::MAX_FILE_BYTES;
-    if (bOk) {
-        pText->resize((size_t)st.st_size);
-        size_t got = 0;
-        while (got < pText->size()) {
-            const ssize_t n = read(fd, &(*pText)[got], pText->size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += (size_t)n;
-        }
-        // A file that shrank meanwhile gives what was there.
-        pText->resize(got);
-    } else {
-        RVLog(RV_LOG_WARN, "settings: %s is not a regular file of at most %d bytes; using the defaults", sPath.c_str(),
-            (int)CLxPrefs::MAX_FILE_BYTES);
-    }
-    close(fd);
-    return bOk;
-}
-
-bool WriteAll(int fd, const std::string& s)
-{
-    size_t done = 0;
-    while (done < s.size()) {
-        const ssize_t n = write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += (size_t)n;
-    }
-    return true;
+    if (RVReadWholeFile(sPath.c_str(), 0, CLxPrefs::MAX_FILE_BYTES, pText))
+        return true;
+    if (errno != ENOENT)
+        RVLog(RV_LOG_WARN, "settings: %s is not a regular file of at most %d bytes (%s); using the defaults",
+            sPath.c_str(), (int)CLxPrefs::MAX_FILE_BYTES, strerror(errno));
+    return false;
 }
 
 }  // namespace
@@ -72,7 +42,7 @@ bool WriteAll(int fd, const std::string& s)
 CLxPrefs::CLxPrefs(const std::string& sPath) : m_sPath(sPath.empty() ? DefaultPath() : sPath)
 {
     std::string sText;
-    if (!m_sPath.empty() && ReadSmallFile(m_sPath, &sText))
+    if (!m_sPath.empty() && ReadSettingsFile(m_sPath, &sText))
         Parse(sText, &m_Values);
 }
 
@@ -96,19 +66,10 @@ int CLxPrefs::SetString(const std::string& sKey, const std::string& sValue)
         RVLog(RV_LOG_WARN, "settings: cannot create %s", sWhy.c_str());
         return 0;
     }
-    std::string sTemp = m_sPath + ".XXXXXX";
-    const int fd = mkostemp(&sTemp[0], O_CLOEXEC);
-    if (fd < 0) {
-        RVLog(RV_LOG_WARN, "settings: cannot write in %s: %s", sDir.c_str(), strerror(errno));
-        return 0;
-    }
-    // The temporary file is complete on disk before it takes the real name.
-    const bool bWritten = WriteAll(fd, Format(m_Values)) && fsync(fd) == 0;
-    const int iErr = errno;
-    close(fd);
-    if (!bWritten || rename(sTemp.c_str(), m_sPath.c_str()) != 0) {
-        RVLog(RV_LOG_WARN, "settings: cannot write %s: %s", m_sPath.c_str(), strerror(bWritten ? errno : iErr));
-        unlink(sTemp.c_str());
+    // Replaced as a whole, so that a crash never leaves half a file.
+    const std::string sText = Format(m_Values);
+    if (!RVReplaceFileWith(m_sPath.c_str(), sText.data(), sText.size())) {
+        RVLog(RV_LOG_WARN, "settings: cannot write %s: %s", m_sPath.c_str(), strerror(errno));
         return 0;
     }
     return 1;

@@ -160,4 +160,28 @@ TEST_F(ProgramTest, DemoRunsHeadless)
     EXPECT_EQ(uRooms, png.At(x, y));
 }
 
+// The cache is optional: where it cannot be made (its folder's name is
+// taken by a plain file, which no one, root included, can write into) the
+// viewer says so once and still connects and draws.
+TEST_F(ProgramTest, AnUnusableCacheStillDraws)
+{
+    const std::string sCacheHome = m_dir / "cache-home";
+    ASSERT_EQ(0, mkdir(sCacheHome.c_str(), 0700));
+    WriteFileText(sCacheHome + "/zviewer", "not a folder");
+    const std::string shot = m_dir / "nocache.png";
+    RUN_RESULT r = RunProgram(
+        m_dir, {"--demo", "--headless", "--screenshot", shot, "--wait-ms", "1500"}, {"XDG_CACHE_HOME=" + sCacheHome});
+    ASSERT_EQ(0, r.iExit) << r.sErr;
+    size_t at = r.sErr.find("running without a cache");
+    EXPECT_NE(std::string::npos, at) << r.sErr;
+    EXPECT_EQ(std::string::npos, r.sErr.find("running without a cache", at + 1)) << r.sErr;
+    EXPECT_EQ("not a folder", ReadFileText(sCacheHome + "/zviewer"));
+    PNG_RGB png;
+    ASSERT_TRUE(ReadPNGFile(shot, &png));
+    int x = 0, y = 0;
+    unsigned int uRooms = 0;
+    ASSERT_EQ(1, CDemoController::PageProbe(0, &x, &y, &uRooms));
+    EXPECT_EQ(uRooms, png.At(x, y));
+}
+
 }  // namespace

@@ -3,9 +3,12 @@
 
 #include "rvlog.h"
 #include "rvmsg.h"
+#include "rvsafefile.h"
 #include "rvwire.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,22 +48,31 @@ int KeyFromName(const char* pszName, unsigned char* pKey)
     return 1;
 }
 
-// Type, length and data into an open file; 1 when all of it was written.
-int WriteResourceFile(FILE* pFile, int iType, const unsigned char* pData, int iLength)
+const int kHeaderBytes = 8;
+
+// Type, length and data into a new file; 1 when all of it was written.
+int WriteResourceFile(CRVReplaceFile* pFile, int iType, const unsigned char* pData, int iLength)
 {
-    unsigned char header[8];
+    unsigned char header[kHeaderBytes];
     // Little-endian, as the link's values.
     RVStore32(header, (unsigned int)iType);
     RVStore32(header + 4, (unsigned int)iLength);
-    if (fwrite(header, 1, sizeof header, pFile) != sizeof header)
-        return 0;
-    return iLength == 0 || fwrite(pData, 1, (size_t)iLength, pFile) == (size_t)iLength;
+    return pFile->Write(header, sizeof header) && pFile->Write(pData, (size_t)iLength);
+}
+
+// A plain file of the directory, not what a link there points to.
+int IsPlainFile(DIR* pDir, const dirent* pEntry)
+{
+    if (pEntry->d_type != DT_UNKNOWN)
+        return pEntry->d_type == DT_REG;
+    struct stat st;
+    return fstatat(dirfd(pDir), pEntry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
 // The file's type, length and data into *pOut; 0 when it is not all there.
 int ReadResourceFile(FILE* pFile, CResourceData* pOut)
 {
-    unsigned char header[8];
+    unsigned char header[kHeaderBytes];
     if (fread(header, 1, sizeof header, pFile) != sizeof header)
         return 0;
     const int iLength = (int)RVLoad32(header + 4);
@@ -162,7 +174,9 @@ int CResourceManager::Read()
         return 0;
     while (dirent* pEntry = readdir(pDir)) {
         unsigned char key[KEY_BYTES];
-        if (!KeyFromName(pEntry->d_name, key))
+        // A key whose name is a link or a directory is not offered: it
+        // could never be loaded.
+        if (!KeyFromName(pEntry->d_name, key) || !IsPlainFile(pDir, pEntry))
             continue;
         // The same key may be on disk twice, as ".res" and ".RES".
         if (FindResource(key))
@@ -235,21 +249,14 @@ int CResourceManager::SaveResource(
     char szPath[PATH_BUFFER];
     if (!GetResourcePath(pKey, szPath))
         return 0;
-    char szTemp[PATH_BUFFER + 4];
-    snprintf(szTemp, sizeof szTemp, "%s.tmp", szPath);
-    FILE* pFile = fopen(szTemp, "wb");
-    if (!pFile) {
-        RVLog(RV_LOG_WARN, "resource cache: cannot write %s", szTemp);
+    CRVReplaceFile file(szPath);
+    if (!file.Begin()) {
+        RVLog(RV_LOG_WARN, "resource cache: cannot write %s: %s", file.TempPath().c_str(), strerror(errno));
         return 0;
     }
-    int bDone = WriteResourceFile(pFile, (int)eType, pData, iLength);
-    bDone = (fclose(pFile) == 0) && bDone;
-    if (bDone)
-        bDone = rename(szTemp, szPath) == 0;
-    if (!bDone) {
-        unlink(szTemp);
-        RVLog(RV_LOG_WARN, "resource cache: cannot write %s", szPath);
-    }
+    const int bDone = WriteResourceFile(&file, (int)eType, pData, iLength) && file.Commit();
+    if (!bDone)
+        RVLog(RV_LOG_WARN, "resource cache: cannot write %s: %s", szPath, strerror(errno));
     return bDone;
 }
 
@@ -261,15 +268,12 @@ int CResourceManager::LoadResource(const unsigned char* pKey, CResourceData* pOu
     char szPath[PATH_BUFFER];
     if (!GetResourcePath(pKey, szPath))
         return 0;
-    // A link or a directory under a key's name is not ours to follow.
-    struct stat st;
-    int bDone = lstat(szPath, &st) == 0 && S_ISREG(st.st_mode);
-    if (bDone) {
-        FILE* pFile = fopen(szPath, "rb");
-        bDone = pFile && ReadResourceFile(pFile, pOut);
-        if (pFile)
-            fclose(pFile);
-    }
+    // A link, a FIFO or a directory under a key's name is not ours to open.
+    FILE* pFile =
+        RVStreamOn(RVOpenFileForRead(szPath, RV_SAFE_NOFOLLOW, kHeaderBytes + CResourceData::MAX_LENGTH), "rb");
+    int bDone = pFile && ReadResourceFile(pFile, pOut);
+    if (pFile)
+        fclose(pFile);
     if (!bDone) {
         RVLog(RV_LOG_WARN, "Error Could not load resource: %s", szPath);
         pOut->Free();

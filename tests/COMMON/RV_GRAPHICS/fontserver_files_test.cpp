@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -192,6 +193,51 @@ TEST_F(FontDownload, AFontInUseIsReplacedWholeNotOverwritten)
     EXPECT_EQ("old font", ReadFileText(sPath));
     EXPECT_EQ(CFontDownload::CHUNK_DONE, Add(6, 3, "ttf"));
     EXPECT_EQ("newttf", ReadFileText(sPath));
+}
+
+// Links planted in the font directory (at a download's partial file, at a
+// font, at "font.config") are replaced, never written through or read.
+TEST_F(FontDownload, PlantedLinksAreNeverWrittenThroughOrRead)
+{
+    ScopedTempDir elsewhere;
+    const std::string sTarget = elsewhere / "secret";
+    WriteFileText(sTarget, std::string("\x01\x00\x00\x00\x01\x00\x00\x00X", 9));
+    const std::string sPath = Path("Brand.ttf"), sConfig = Path("font.config");
+    for (const std::string& sLink : {sPath + ".part", sPath, sConfig})
+        ASSERT_EQ(0, symlink(sTarget.c_str(), sLink.c_str())) << sLink;
+
+    int iType = -1;
+    CRVString sName;
+    EXPECT_EQ(0, CFontServer::LoadFontServerConfig(&iType, &sName));  // a link is not read
+    EXPECT_EQ(0u, CFontServer::GetFontFileChecksum(CRVString(sPath.c_str())));
+
+    ASSERT_EQ(1, m_dl.Begin(CRVString(sPath.c_str())));
+    EXPECT_EQ(CFontDownload::CHUNK_DONE, Add(3, 0, "new"));
+    CFontServer::SaveFontServerConfig(FONTSERVER_TYPE_FT, CRVString(L"Brand.ttf"));
+    EXPECT_EQ(std::string("\x01\x00\x00\x00\x01\x00\x00\x00X", 9), ReadFileText(sTarget));
+    EXPECT_EQ("new", ReadFileText(sPath));
+    ASSERT_EQ(1, CFontServer::LoadFontServerConfig(&iType, &sName));
+    EXPECT_EQ(sName, "Brand.ttf");
+}
+
+// Without a usable cache, fonts are not stored: no path, no download, no
+// config, and nothing written anywhere.
+TEST_F(FontDownload, WithoutADirectoryNothingIsStored)
+{
+    CFontServer::SetNoFontDirectory();
+    EXPECT_TRUE(CFontServer::FontDirectory().IsEmpty());
+    EXPECT_TRUE(CFontServer::GetFontFilePath().IsEmpty());
+    EXPECT_TRUE(CFontServer::GetFontFilePath(CRVString("Brand.ttf")).IsEmpty());
+    EXPECT_EQ(0, CFontServer::GetFontFileLength());
+    CFontServer::SaveFontServerConfig(FONTSERVER_TYPE_FT, CRVString(L"Brand.ttf"));
+    int iType = -1;
+    CRVString sName;
+    EXPECT_EQ(0, CFontServer::LoadFontServerConfig(&iType, &sName));
+    EXPECT_EQ(0, m_dl.Begin(CFontServer::GetFontFilePath(CRVString("Brand.ttf"))));
+    EXPECT_EQ(0, FileCount());
+    // A directory set again ends it.
+    CFontServer::SetFontDirectory(CRVString(m_dir.path().c_str()));
+    EXPECT_EQ(CRVString(Path("Brand.ttf").c_str()), CFontServer::GetFontFilePath(CRVString("Brand.ttf")));
 }
 
 TEST_F(FontDownload, HostileChunksEndTheDownloadAndLeaveNothing)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -131,21 +132,41 @@ TEST_F(LxPrefsFileTest, DamagedOrUnusableFilesGiveTheDefaults)
         const char* pszWhat;
         std::string sContent;  // written as the file unless empty
         bool bDirectory;       // the path is a directory instead
+        bool bFifo = false;    // the path is a FIFO, which no one writes to
     } const cases[] = {
         {"binary garbage", sBinary, false},
         {"larger than the limit", sHuge, false},
         {"a directory", "", true},
         {"missing", "", false},
+        // Must not wait for a writer: loading returns, with the defaults.
+        {"a FIFO", "", false, true},
     };
     for (const auto& c : cases) {
         const std::string sPath = m_dir / c.pszWhat;
         if (c.bDirectory)
             ASSERT_EQ(0, mkdir(sPath.c_str(), 0700));
+        else if (c.bFifo)
+            ASSERT_EQ(0, mkfifo(sPath.c_str(), 0600));
         else if (!c.sContent.empty())
             WriteFileText(sPath, c.sContent);
         CLxPrefs prefs(sPath);
         EXPECT_EQ("default", prefs.GetString("RVUserName", "default")) << c.pszWhat;
     }
+}
+
+// A link left at the name the new file is written under first is removed,
+// never written through.
+TEST_F(LxPrefsFileTest, WritingNeverGoesThroughALinkBesideTheFile)
+{
+    const std::string sVictim = m_dir / "victim", sPath = m_dir / "settings";
+    WriteFileText(sVictim, "precious");
+    ASSERT_EQ(0, symlink(sVictim.c_str(), (sPath + ".tmp").c_str()));
+    CLxPrefs prefs(sPath);
+    ASSERT_EQ(1, prefs.SetString("RVUserName", "Lake House"));
+    EXPECT_EQ("precious", ReadFileText(sVictim));
+    EXPECT_EQ("Lake House", CLxPrefs(sPath).GetString("RVUserName", ""));
+    struct stat st;
+    EXPECT_NE(0, lstat((sPath + ".tmp").c_str(), &st));
 }
 
 TEST_F(LxPrefsFileTest, AnUnwritablePlaceKeepsTheValueInMemory)

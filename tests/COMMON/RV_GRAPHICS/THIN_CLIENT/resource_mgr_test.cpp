@@ -228,6 +228,39 @@ TEST_F(ResourceCache, UnreadableFilesAreDeleted)
     EXPECT_EQ(res.m_iType, 3);
 }
 
+// Links planted in the cache directory, at a key's name or at the name a
+// store writes first: neither is offered to the controller, a store never
+// writes through either, and what they point to stays as it was.
+TEST_F(ResourceCache, PlantedLinksAreNeitherListedNorWrittenThrough)
+{
+    ScopedTempDir elsewhere;
+    const std::string target = elsewhere / "secret";
+    const std::vector<unsigned char> secret = {'k', 'e', 'e', 'p'};
+    WriteBytes(target, secret);
+    const std::string pathA = dir / (kNameA + ".res"), pathB = dir / (kNameB + ".res");
+    ASSERT_EQ(symlink(target.c_str(), pathA.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), (pathB + ".tmp").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "0123456789ABCDEF0123456789ABCDEF.res").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "FEDCBA9876543210FEDCBA9876543210.res").c_str(), 0700), 0);
+
+    CResourceManager cache(dir.path().c_str());
+    EXPECT_EQ(cache.Read(), 0);
+    EXPECT_FALSE(cache.FindResource(kKeyA));
+    CRVMSG msg(0, 20000, 0, 1);
+    cache.LoadConfig(&msg);
+    msg.ResetRead();
+    EXPECT_EQ(msg.GetInt(), 0);
+
+    const std::vector<unsigned char> data = {1, 2, 3};
+    ASSERT_TRUE(cache.SaveResource(kKeyB, RESOURCE_TYPE_GRAPHIC, data.data(), 3));
+    ASSERT_TRUE(cache.SaveResource(kKeyA, RESOURCE_TYPE_GRAPHIC, data.data(), 3));
+    EXPECT_EQ(ReadBytes(target), secret);
+    EXPECT_FALSE(Exists(pathB + ".tmp"));
+    EXPECT_EQ(ReadBytes(pathA), CacheFile(2, 3, data));
+    EXPECT_EQ(ReadBytes(pathB), CacheFile(2, 3, data));
+    EXPECT_EQ(cache.Read(), 2);  // now plain files of the cache's own
+}
+
 TEST_F(ResourceCache, WithoutADirectoryNothingIsTouched)
 {
     const std::string tooLong(CResourceManager::MAX_DIRECTORY + 1, 'a');
