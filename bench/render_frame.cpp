@@ -13,6 +13,11 @@
 //
 // Each frame is cleared and finished (glFinish), so the figures are what
 // the GL takes to put the page on the screen.
+//
+// On llvmpipe on a busy machine, run with LP_NUM_THREADS=0 and
+// --benchmark_enable_random_interleaving=true, and compare CPU times: the GL
+// then does all its work on the benchmark thread, and the wall time no longer
+// depends on when the scheduler runs its rasteriser threads.
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES 1

@@ -6,6 +6,11 @@
 // copy alone). Every iteration with an upload ends with glFinish so the
 // GL's copy is inside the measurement. Figures are in bytes/s of picture
 // data.
+//
+// On llvmpipe on a busy machine, run with LP_NUM_THREADS=0 and
+// --benchmark_enable_random_interleaving=true, and compare CPU times: the GL
+// then does all its work on the benchmark thread, and the wall time no longer
+// depends on when the scheduler runs its rasteriser threads.
 #define GL_GLEXT_PROTOTYPES 1
 #include <benchmark/benchmark.h>
 
