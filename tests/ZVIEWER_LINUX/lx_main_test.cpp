@@ -72,6 +72,17 @@ RUN_RESULT RunProgram(
     return r;
 }
 
+// The screenshot shows the demo controller's first page.
+void ExpectDemoFirstPage(const std::string& shot)
+{
+    PNG_RGB png;
+    ASSERT_TRUE(ReadPNGFile(shot, &png));
+    int x = 0, y = 0;
+    unsigned int uRooms = 0;
+    ASSERT_EQ(1, CDemoController::PageProbe(0, &x, &y, &uRooms));
+    EXPECT_EQ(uRooms, png.At(x, y));
+}
+
 class ProgramTest : public ::testing::Test
 {
 protected:
@@ -152,12 +163,7 @@ TEST_F(ProgramTest, DemoRunsHeadless)
     const std::string shot = m_dir / "demo.png";
     RUN_RESULT r = RunProgram(m_dir, {"--demo", "--headless", "--screenshot", shot, "--wait-ms", "1500"});
     ASSERT_EQ(0, r.iExit) << r.sErr;
-    PNG_RGB png;
-    ASSERT_TRUE(ReadPNGFile(shot, &png));
-    int x = 0, y = 0;
-    unsigned int uRooms = 0;
-    ASSERT_EQ(1, CDemoController::PageProbe(0, &x, &y, &uRooms));
-    EXPECT_EQ(uRooms, png.At(x, y));
+    ExpectDemoFirstPage(shot);
 }
 
 // The cache is optional: where it cannot be made (its folder's name is
@@ -176,12 +182,7 @@ TEST_F(ProgramTest, AnUnusableCacheStillDraws)
     EXPECT_NE(std::string::npos, at) << r.sErr;
     EXPECT_EQ(std::string::npos, r.sErr.find("running without a cache", at + 1)) << r.sErr;
     EXPECT_EQ("not a folder", ReadFileText(sCacheHome + "/zviewer"));
-    PNG_RGB png;
-    ASSERT_TRUE(ReadPNGFile(shot, &png));
-    int x = 0, y = 0;
-    unsigned int uRooms = 0;
-    ASSERT_EQ(1, CDemoController::PageProbe(0, &x, &y, &uRooms));
-    EXPECT_EQ(uRooms, png.At(x, y));
+    ExpectDemoFirstPage(shot);
 }
 
 }  // namespace
