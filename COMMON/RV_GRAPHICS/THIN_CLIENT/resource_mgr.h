@@ -8,9 +8,10 @@
 // Files: "<directory>/<key as 32 upper-case hex digits>.res", holding an
 // int32 resource type, an int32 length and that many bytes (little-endian).
 // Names are made from hex digits only, so no key can name a file outside the
-// directory; only plain files are read, never what a link points to. Files
-// are written under a temporary name and renamed, so a reader never sees a
-// half-written one.
+// directory; only plain files are listed and read, never what a link points
+// to. Files are written under a fresh temporary name (CRVReplaceFile: a link
+// planted there is removed, not written through) and renamed, so a reader
+// never sees a half-written one.
 //
 // Thread-safe: every operation takes the cache's own lock.
 #pragma once
@@ -67,9 +68,10 @@ public:
     CResourceManager(const CResourceManager&) = delete;
     CResourceManager& operator=(const CResourceManager&) = delete;
 
-    // Forgets the keys and lists the directory again: every file named as
-    // GetResourcePath names a key (".res" compared without regard to case)
-    // adds that key. The number of keys found.
+    // Forgets the keys and lists the directory again: every plain file (not
+    // a link, a FIFO or a directory) named as GetResourcePath names a key
+    // (".res" compared without regard to case) adds that key. The number of
+    // keys found.
     int Read();
     // Appends int count, then each key as a 16-byte block: the end of the
     // session-start message.
