@@ -37,7 +37,8 @@ CRVQuery::CRVQuery(CRVServer* pSession)
       m_pAnswer(nullptr),
       m_sExpectedID(0),
       m_bPosted(0),
-      m_bCache(0)
+      m_bCache(0),
+      m_eLastResult(ASK_NOT_SENT)
 {
     if (m_pSession)
         m_sSenderID = m_pSession->NextSinkID();
@@ -79,6 +80,7 @@ void CRVQuery::SinkMessage(CRVMSG* pMsg)
 int CRVQuery::PostQuestion(CRVMSG* pQuestion)
 {
     RV_ASSERT(pQuestion != nullptr);
+    m_eLastResult = ASK_NOT_SENT;
     if (pQuestion == nullptr || m_pSession == nullptr || !m_pSession->IsConnected())
         return 0;
     if (m_bCache) {
@@ -121,6 +123,7 @@ void CRVQuery::HandOut(CRVMSG** ppAnswer)
 
 int CRVQuery::WaitResponse(CRVMSG** ppAnswer)
 {
+    m_eLastResult = ASK_NOT_SENT;
     if (!m_bPosted || m_pSession == nullptr)
         return 0;
     uint32_t dwStart = RVGetTickCount();
@@ -128,26 +131,39 @@ int CRVQuery::WaitResponse(CRVMSG** ppAnswer)
     // Answered already: from the cache, or before the wait began.
     if (m_pAnswer != nullptr && !m_bWaiting) {
         // An answer of another kind is no answer, however early it came.
-        if (m_bAnswerOwned && m_pAnswer->MessageID() != m_sExpectedID)
+        if (m_bAnswerOwned && m_pAnswer->MessageID() != m_sExpectedID) {
+            m_eLastResult = ASK_WRONG_ANSWER;
             return 0;
+        }
         HandOut(ppAnswer);
+        m_eLastResult = ASK_ANSWERED;
         return 1;
     }
 
     m_bWaiting = 1;
+    m_eLastResult = ASK_TIMED_OUT;
     for (;;) {
         if (!m_bWaiting) {
             Unregister();
-            if (m_pAnswer == nullptr || m_pAnswer->MessageID() != m_sExpectedID)
+            if (m_pAnswer == nullptr || m_pAnswer->MessageID() != m_sExpectedID) {
+                m_eLastResult = ASK_WRONG_ANSWER;
                 return 0;
+            }
             HandOut(ppAnswer);
+            m_eLastResult = ASK_ANSWERED;
             return 1;
         }
         if (RVTickSince(dwStart) >= m_uTimeout)
             break;
         m_pSession->WaitMessage((unsigned short)m_sSenderID, WAIT_SLICE_MS);
-        if (m_bWaiting && (!m_pSession->IsConnected() || m_pSession->ConnectAborted()))
+        if (m_bWaiting && m_pSession->ConnectAborted()) {
+            m_eLastResult = ASK_ABORTED;
             break;
+        }
+        if (m_bWaiting && !m_pSession->IsConnected()) {
+            m_eLastResult = ASK_LINK_DOWN;
+            break;
+        }
     }
     m_bWaiting = 0;
     Unregister();

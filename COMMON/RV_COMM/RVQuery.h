@@ -78,6 +78,18 @@ public:
     // query (or the cache) and stays valid until its next question or its end.
     int AskQuestion(CRVMSG** ppAnswer, CRVMSG* pQuestion);
 
+    // How the last question ended, so that a caller can tell a silent peer
+    // from one that hung up or answered with something else.
+    enum ASK_RESULT {
+        ASK_ANSWERED = 0,
+        ASK_NOT_SENT,      // not connected, or the send failed
+        ASK_TIMED_OUT,     // nothing came in time
+        ASK_LINK_DOWN,     // the link ended while waiting
+        ASK_WRONG_ANSWER,  // something with the query's sender ID but another message ID
+        ASK_ABORTED,       // the session gave up connecting
+    };
+    ASK_RESULT LastResult() const { return m_eLastResult; }
+
     // Convenience forms: a question with sender ID 0 (the query's is put in
     // when it is sent) carrying the given values in order.
     int AskQuestion(CRVMSG** ppAnswer, short sMessageID, int i1);
@@ -140,4 +152,5 @@ private:
     short m_sExpectedID;
     int m_bPosted;
     int m_bCache;
+    ASK_RESULT m_eLastResult;
 };

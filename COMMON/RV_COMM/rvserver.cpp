@@ -41,7 +41,12 @@ CRVServer::CRVServer(const char* pszDirectory)
       m_uLoginTimeout(LOGIN_TIMEOUT_MS),
       m_uSilentMessageMs(SILENT_MESSAGE_MS),
       m_uSilentReceiveMs(SILENT_RECEIVE_MS),
-      m_bAborted(false)
+      m_uFrameCompleteMs(FRAME_COMPLETE_MS),
+      m_bFrameOpen(false),
+      m_dwFrameStart(0),
+      m_bAwaitingChallenge(false),
+      m_bAborted(false),
+      m_iLinkEnd((int)RV_LINK_STATUS::OK)
 {
     // The directory is given with or without its trailing separator.
     const char* pszDir = pszDirectory ? pszDirectory : "";
@@ -170,8 +175,9 @@ void CRVServer::SetLoginTimeouts(unsigned int uChallengeMs, unsigned int uLoginM
     m_uLoginTimeout = uLoginMs;
 }
 
-void CRVServer::SetSilenceLimits(unsigned int uMessageMs, unsigned int uReceiveMs)
+void CRVServer::SetSilenceLimits(unsigned int uMessageMs, unsigned int uReceiveMs, unsigned int uFrameMs)
 {
     m_uSilentMessageMs = uMessageMs;
     m_uSilentReceiveMs = uReceiveMs;
+    m_uFrameCompleteMs = uFrameMs;
 }

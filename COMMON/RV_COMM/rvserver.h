@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include "rvcritical.h"
+#include "rvlinkstatus.h"
 #include "rvstring.h"
 #include "socksink.h"
 #include "z_client.h"
@@ -71,8 +72,12 @@ public:
         LOGIN_TIMEOUT_MS = 10000,
         SILENT_MESSAGE_MS = 10000,  // no frame for this long ...
         SILENT_RECEIVE_MS = 5000,   // ... and no byte for this long closes the link
+        FRAME_COMPLETE_MS = 10000,  // a frame not whole this long after its header closes it too
         LOCATOR_INTERVAL_MS = 300,
     };
+    // The challenge is one string of at most RV_MAX_MSG_STRING bytes: before
+    // it has come, a longer frame means the peer is no controller.
+    enum { CHALLENGE_MAX_DATA = 4 + 10000 };  // count word + RV_MAX_MSG_STRING
 
     // pszDirectory holds the server-pool file "servers.txt" (null: the current
     // directory). Creates the connection object and registers the session as
@@ -115,13 +120,24 @@ public:
     void SetLocatorTarget(uint32_t dwIP, uint16_t wPort);
     // Shorter time-outs for tests; production keeps the defaults above.
     void SetLoginTimeouts(unsigned int uChallengeMs, unsigned int uLoginMs);
-    void SetSilenceLimits(unsigned int uMessageMs, unsigned int uReceiveMs);
+    void SetSilenceLimits(unsigned int uMessageMs, unsigned int uReceiveMs, unsigned int uFrameMs = FRAME_COMPLETE_MS);
 
-    // ---- Connecting (1 on success, 0 on failure) ---------------------------
+    // ---- Connecting, with the reason of a failure -------------------------
     // Direct TCP connection within ms milliseconds (0: blocking), then login.
     // On success the address is kept for Reconnect; a failed login closes.
-    int CreateConnection(const sockaddr_in* pAddr, CConnectionListener* pListener, unsigned int ms);
+    RV_LINK_STATUS ConnectDirect(const sockaddr_in* pAddr, CConnectionListener* pListener, unsigned int ms);
     // Reaches the named system remotely, then logs in; a failed login closes.
+    RV_LINK_STATUS ConnectRemote(CRVString sSystemName, CConnectionListener* pListener);
+    // The challenge and login exchange on the current link. Before the
+    // challenge, a frame that cannot be it ends the login at once.
+    RV_LINK_STATUS Login(CConnectionListener* pListener);
+    // Why the current link ended (the first reason wins); OK while it is up
+    // and before the first link.
+    RV_LINK_STATUS LinkEnd() const { return (RV_LINK_STATUS)m_iLinkEnd.load(); }
+
+    // ---- Connecting (1 on success, 0 on failure) ---------------------------
+    // The same as ConnectDirect, ConnectRemote and Login, as 1 or 0.
+    int CreateConnection(const sockaddr_in* pAddr, CConnectionListener* pListener, unsigned int ms);
     int CreateConnection(CRVString sSystemName, CConnectionListener* pListener);
     // Replaces the connection object by pConnection (connected, now owned) and logs in.
     int CreateConnection(CZConnection* pConnection, CConnectionListener* pListener);
@@ -145,16 +161,20 @@ public:
     // ---- Traffic -----------------------------------------------------------
     // 1 if the connection took the whole frame.
     int SendMSG(CRVMSG* pMsg);
-    // One round of reading and dispatching, waiting at most uWaitMs for data.
-    // 2: the link is down or was just closed; 1: something was dispatched; 0.
-    int RunMessagePump(unsigned int uWaitMs);
+    // One round of reading and dispatching, waiting at most uWaitMs for data,
+    // and why the link ended when it is down.
+    RV_PUMP_RESULT PumpMessages(unsigned int uWaitMs);
+    // The same as a number: 2, the link is down or was just closed; 1,
+    // something was dispatched; 0.
+    int RunMessagePump(unsigned int uWaitMs) { return PumpMessages(uWaitMs).eKind; }
     // Routes one message (main window, then the sink with its sender ID).
     void ProcessMessage(CRVMSG* pMsg);
     // Every sink's SinkMessage, in order.
     void SendSinkMessage(CRVMSG* pMsg);
     // Waits at most uWaitMs for data once and dispatches the first message
     // from sSenderID (a parked one first); other messages are parked for the
-    // pump. 1 if it was dispatched.
+    // pump. A frame too long for the buffer closes the link: nothing after it
+    // could be read. 1 if it was dispatched.
     int WaitMessage(unsigned short sSenderID, unsigned int uWaitMs);
     // Keeps reading for up to uWaitMs and returns a heap copy of the first
     // message from sSenderID without dispatching it; null if none came.
@@ -171,6 +191,17 @@ private:
     enum FRAME_STATE { FRAME_PARTIAL, FRAME_COMPLETE, FRAME_OVERSIZE };
 
     FRAME_STATE PeekFrame(unsigned int* pTotal) const;
+    // Past the frame of uTotal bytes at the read position.
+    void ConsumeFrame(unsigned int uTotal);
+    // A frame whose header is held has not completed within its time; starts
+    // its clock the first time it is seen.
+    bool FrameOverdue();
+    // Records why the link ends (unless a reason is known) and closes it.
+    void CloseLink(RV_LINK_STATUS eWhy);
+    // Records why the link ended, once per link, and logs it.
+    void NoteLinkEnd(RV_LINK_STATUS eWhy);
+    RV_PUMP_RESULT LinkDown();
+    RV_LINK_STATUS ConnectFailure(int iResult) const;
     // Waits for data, then appends what arrived. 0: the link is down.
     int Receive(unsigned int uWaitMs);
     // Moves the unread bytes to the front, when no frame is being dispatched.
@@ -221,8 +252,13 @@ private:
     unsigned int m_uLoginTimeout;
     unsigned int m_uSilentMessageMs;
     unsigned int m_uSilentReceiveMs;
+    unsigned int m_uFrameCompleteMs;
+    bool m_bFrameOpen;          // a frame's header is held and its clock runs
+    uint32_t m_dwFrameStart;    // when that header was first seen
+    bool m_bAwaitingChallenge;  // only a frame that can be the challenge is taken
     CRVCritical m_SendLock;
     std::atomic<bool> m_bAborted;
+    std::atomic<int> m_iLinkEnd;  // RV_LINK_STATUS
 };
 
 extern CRVServer* g_pRVServer;

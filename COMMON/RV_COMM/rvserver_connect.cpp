@@ -13,6 +13,7 @@
 #include "RVQuery.h"
 #include "rvcode.h"
 #include "rvdebug.h"
+#include "rvlog.h"
 #include "rvmsg.h"
 #include "rvsock.h"
 #include "rvtick.h"
@@ -66,6 +67,57 @@ int MakeResponse(CRVString sPassword, CRVString sChallenge, unsigned char abyRes
     return code.EncryptBlock(pData.get(), abyResponse);
 }
 
+// Why the challenge question failed.
+RV_LINK_STATUS ChallengeFailure(CRVQuery::ASK_RESULT eResult, RV_LINK_STATUS eLinkEnd)
+{
+    switch (eResult) {
+    case CRVQuery::ASK_WRONG_ANSWER:
+        return RV_LINK_STATUS::NOT_CONTROLLER;
+    case CRVQuery::ASK_TIMED_OUT:
+        return RV_LINK_STATUS::NO_CHALLENGE;
+    case CRVQuery::ASK_ABORTED:
+        return RV_LINK_STATUS::ABORTED;
+    default:
+        // The link ended (or the question could not go): its own reason.
+        return eLinkEnd != RV_LINK_STATUS::OK ? eLinkEnd : RV_LINK_STATUS::PEER_RESET;
+    }
+}
+
+// Why the login message failed. A controller that hangs up on a login has
+// refused it as surely as one that answers with a refusal.
+RV_LINK_STATUS LoginFailure(CRVQuery::ASK_RESULT eResult, RV_LINK_STATUS eLinkEnd)
+{
+    switch (eResult) {
+    case CRVQuery::ASK_WRONG_ANSWER:
+        return RV_LINK_STATUS::PASSWORD_REFUSED;
+    case CRVQuery::ASK_TIMED_OUT:
+        return RV_LINK_STATUS::LOGIN_UNANSWERED;
+    case CRVQuery::ASK_ABORTED:
+        return RV_LINK_STATUS::ABORTED;
+    default:
+        if (eLinkEnd == RV_LINK_STATUS::OK || eLinkEnd == RV_LINK_STATUS::PEER_CLOSED ||
+            eLinkEnd == RV_LINK_STATUS::PEER_RESET)
+            return RV_LINK_STATUS::PASSWORD_REFUSED;
+        return eLinkEnd;
+    }
+}
+
+// The challenge text of an answer: no data is an empty challenge; data that
+// does not hold exactly one string with its pad is no challenge at all.
+bool ReadChallenge(CRVMSG* pAnswer, CRVString* psChallenge)
+{
+    const unsigned int uData = (unsigned int)pAnswer->DataSize();
+    if (uData == 0)
+        return true;
+    if (uData < 4)
+        return false;
+    const unsigned int uCount = RVLoad32(reinterpret_cast<const unsigned char*>(pAnswer->MSG()) + RV_HEADER_SIZE);
+    const unsigned int uBytes = uCount & ~RV_STRING_WIDE;
+    if (uBytes > uData - 4)
+        return false;
+    return pAnswer->GetString(psChallenge) != 0;
+}
+
 }  // namespace
 
 void CRVServer::NewLink()
@@ -74,36 +126,58 @@ void CRVServer::NewLink()
     // be read as the start of its first frame. Its silence clock starts now.
     EmptyReceiveBuffer();
     m_dwLastMessage = m_dwLastReceive = RVGetTickCount();
+    m_bFrameOpen = false;
+    m_iLinkEnd = (int)RV_LINK_STATUS::OK;
 }
 
-int CRVServer::CreateConnection(const sockaddr_in* pAddr, CConnectionListener* pListener, unsigned int ms)
+RV_LINK_STATUS CRVServer::ConnectFailure(int iResult) const
+{
+    if (iResult == RUDP_RESULT_NETWORK_ERROR)
+        return RV_LINK_STATUS::NETWORK_ERROR;
+    return m_pConnection->LastError() == ETIMEDOUT ? RV_LINK_STATUS::CONNECT_TIMEOUT : RV_LINK_STATUS::REFUSED;
+}
+
+RV_LINK_STATUS CRVServer::ConnectDirect(const sockaddr_in* pAddr, CConnectionListener* pListener, unsigned int ms)
 {
     RV_ASSERT(pAddr != nullptr);
-    if (pAddr == nullptr || m_bAborted)
-        return 0;
+    if (pAddr == nullptr)
+        return RV_LINK_STATUS::NETWORK_ERROR;
+    if (m_bAborted)
+        return RV_LINK_STATUS::ABORTED;
     sockaddr_in addr = *pAddr;  // pAddr may be m_LastDirectAddr itself
     NewLink();
-    if (m_pConnection->CreateDirectConnection(&addr, ms) != RUDP_RESULT_OK)
-        return 0;
-    if (!ExecuteLogin(pListener)) {
-        m_pConnection->CloseConnection();
-        return 0;
+    const int iResult = m_pConnection->CreateDirectConnection(&addr, ms);
+    if (iResult != RUDP_RESULT_OK)
+        return ConnectFailure(iResult);
+    const RV_LINK_STATUS eLogin = Login(pListener);
+    if (eLogin != RV_LINK_STATUS::OK) {
+        CloseLink(eLogin);
+        return eLogin;
     }
     m_LastDirectAddr = addr;
-    return 1;
+    return RV_LINK_STATUS::OK;
 }
 
-int CRVServer::CreateConnection(CRVString sSystemName, CConnectionListener* pListener)
+RV_LINK_STATUS CRVServer::ConnectRemote(CRVString sSystemName, CConnectionListener* pListener)
 {
     memset(&m_LastDirectAddr, 0, sizeof m_LastDirectAddr);
     NewLink();
     if (!m_pConnection->CreateRemoteConnection(pListener, sSystemName))
-        return 0;
-    if (!ExecuteLogin(pListener)) {
-        m_pConnection->CloseConnection();
-        return 0;
-    }
-    return 1;
+        return RV_LINK_STATUS::NOT_LOCATED;
+    const RV_LINK_STATUS eLogin = Login(pListener);
+    if (eLogin != RV_LINK_STATUS::OK)
+        CloseLink(eLogin);
+    return eLogin;
+}
+
+int CRVServer::CreateConnection(const sockaddr_in* pAddr, CConnectionListener* pListener, unsigned int ms)
+{
+    return ConnectDirect(pAddr, pListener, ms) == RV_LINK_STATUS::OK;
+}
+
+int CRVServer::CreateConnection(CRVString sSystemName, CConnectionListener* pListener)
+{
+    return ConnectRemote(sSystemName, pListener) == RV_LINK_STATUS::OK;
 }
 
 int CRVServer::CreateConnection(CZConnection* pConnection, CConnectionListener* pListener)
@@ -117,7 +191,7 @@ int CRVServer::CreateConnection(CZConnection* pConnection, CConnectionListener* 
     }
     memset(&m_LastDirectAddr, 0, sizeof m_LastDirectAddr);
     NewLink();
-    return ExecuteLogin(pListener);
+    return Login(pListener) == RV_LINK_STATUS::OK;
 }
 
 int CRVServer::CreateConnection(int hSocket)
@@ -159,36 +233,57 @@ int CRVServer::IsConnected() { return m_pConnection != nullptr && m_pConnection-
 
 void CRVServer::CloseConnection()
 {
-    if (m_pConnection)
-        m_pConnection->CloseConnection();
+    if (m_pConnection && m_pConnection->IsConnected())
+        CloseLink(RV_LINK_STATUS::CLOSED_LOCALLY);
+}
+
+void CRVServer::NoteLinkEnd(RV_LINK_STATUS eWhy)
+{
+    int iExpected = (int)RV_LINK_STATUS::OK;
+    if (eWhy != RV_LINK_STATUS::OK && m_iLinkEnd.compare_exchange_strong(iExpected, (int)eWhy))
+        RVLog(RV_LOG_INFO, "session: link ended: %s", RVLinkStatusName(eWhy));
+}
+
+void CRVServer::CloseLink(RV_LINK_STATUS eWhy)
+{
+    NoteLinkEnd(eWhy);
+    m_pConnection->CloseConnection();
 }
 
 // ---------------------------------------------------------------------------
 // Login
 
-int CRVServer::ExecuteLogin(CConnectionListener* pListener)
+int CRVServer::ExecuteLogin(CConnectionListener* pListener) { return Login(pListener) == RV_LINK_STATUS::OK; }
+
+RV_LINK_STATUS CRVServer::Login(CConnectionListener* pListener)
 {
     Report(pListener, "Get Challenge");
     CRVQuery challengeQuery(this);
     challengeQuery.SetTimeout(m_uChallengeTimeout);
     CRVMSG challengeQuestion(0, RV_MSG_GET_CHALLENGE, 0, 1);
     CRVMSG* pAnswer = nullptr;
-    if (!challengeQuery.AskQuestion(&pAnswer, &challengeQuestion)) {
-        Report(pListener, "No Response From Server");
-        return 0;
-    }
-    // A missing string is an empty challenge.
+    m_bAwaitingChallenge = true;
+    const int bAnswered = challengeQuery.AskQuestion(&pAnswer, &challengeQuestion);
+    m_bAwaitingChallenge = false;
     CRVString sChallenge;
-    pAnswer->GetString(&sChallenge);
+    RV_LINK_STATUS eFailed = RV_LINK_STATUS::OK;
+    if (!bAnswered)
+        eFailed = ChallengeFailure(challengeQuery.LastResult(), LinkEnd());
+    else if (!ReadChallenge(pAnswer, &sChallenge))
+        eFailed = RV_LINK_STATUS::NOT_CONTROLLER;
+    if (eFailed != RV_LINK_STATUS::OK) {
+        Report(pListener, eFailed == RV_LINK_STATUS::NOT_CONTROLLER ? "Not a controller" : "No Response From Server");
+        return eFailed;
+    }
     Report(pListener, "Challenge OK");
 
     unsigned char abyResponse[kResponseLength];
     if (!MakeResponse(m_sPassword, sChallenge, abyResponse)) {
         LOGE("login: no response could be computed");
-        return 0;
+        return RV_LINK_STATUS::PASSWORD_REFUSED;
     }
     if ((unsigned)m_eLoginContext > LOGIN_CONTEXT_UPGRADE)
-        return 0;
+        return RV_LINK_STATUS::PASSWORD_REFUSED;
 
     CRVString sVersion(TYPE_CHAR);
     sVersion.Format("%s %s", kClientName, kClientVersion);
@@ -208,10 +303,10 @@ int CRVServer::ExecuteLogin(CConnectionListener* pListener)
     loginQuery.SetTimeout(m_uLoginTimeout);
     if (!loginQuery.AskQuestion(&pAnswer, &login)) {
         Report(pListener, "Password Rejected");
-        return 0;
+        return LoginFailure(loginQuery.LastResult(), LinkEnd());
     }
     Report(pListener, "Login OK");
-    return 1;
+    return RV_LINK_STATUS::OK;
 }
 
 // ---------------------------------------------------------------------------

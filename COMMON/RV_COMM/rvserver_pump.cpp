@@ -12,9 +12,12 @@
 
 #include <memory>
 
+#include "RVSemaphore.h"
 #include "rvdebug.h"
 #include "rvmsg.h"
 #include "rvtick.h"
+
+static_assert(CRVServer::CHALLENGE_MAX_DATA == 4 + RV_MAX_MSG_STRING, "the challenge limit follows the string limit");
 
 namespace {
 
@@ -50,13 +53,34 @@ CRVServer::FRAME_STATE CRVServer::PeekFrame(unsigned int* pTotal) const
         return FRAME_PARTIAL;
     RVT_HEADER h = RVLoadHeader(m_pReceiveBuffer + m_uReadPos);
     // Read unsigned, a negative length is as much too long as a huge one.
-    if (h.uLength > RECEIVE_BUFFER_SIZE - RV_HEADER_SIZE)
+    const unsigned int uLimit = m_bAwaitingChallenge ? CHALLENGE_MAX_DATA : RECEIVE_BUFFER_SIZE - RV_HEADER_SIZE;
+    if (h.uLength > uLimit)
         return FRAME_OVERSIZE;
     unsigned int uTotal = h.uLength + RV_HEADER_SIZE;
     if (uHeld < uTotal)
         return FRAME_PARTIAL;
     *pTotal = uTotal;
     return FRAME_COMPLETE;
+}
+
+void CRVServer::ConsumeFrame(unsigned int uTotal)
+{
+    m_uReadPos += uTotal;
+    m_bFrameOpen = false;
+}
+
+bool CRVServer::FrameOverdue()
+{
+    if (m_uBytes - m_uReadPos < RV_HEADER_SIZE) {
+        m_bFrameOpen = false;
+        return false;
+    }
+    if (!m_bFrameOpen) {
+        m_bFrameOpen = true;
+        m_dwFrameStart = RVGetTickCount();
+        return false;
+    }
+    return RVTickSince(m_dwFrameStart) > m_uFrameCompleteMs;
 }
 
 void CRVServer::CompactReceiveBuffer()
@@ -82,24 +106,32 @@ void CRVServer::EmptyReceiveBuffer()
 int CRVServer::Receive(unsigned int uWaitMs)
 {
     CompactReceiveBuffer();
+    unsigned int uFree = RECEIVE_BUFFER_SIZE - m_uBytes;
+    if (uFree == 0) {
+        // Only while handlers up the stack pin the buffer: nothing can be read
+        // until they return, and waiting on a readable link would spin.
+        CRVManualSemaphore idle;
+        idle.WaitSignal(uWaitMs);
+        return RECEIVE_NOTHING;
+    }
     if (!m_pConnection->WaitReadState(uWaitMs))
         return RECEIVE_NOTHING;
-    unsigned int uFree = RECEIVE_BUFFER_SIZE - m_uBytes;
-    if (uFree == 0)  // only while handlers up the stack pin the buffer
-        return RECEIVE_READABLE;
     int n = m_pConnection->Recv(m_pReceiveBuffer + m_uBytes, (int)uFree);
     if (n > 0) {
         m_uBytes += (unsigned int)n;
         m_dwLastReceive = RVGetTickCount();
         return RECEIVE_READABLE;
     }
-    return m_pConnection->IsConnected() ? RECEIVE_READABLE : RECEIVE_DOWN;
+    if (m_pConnection->IsConnected())
+        return RECEIVE_READABLE;
+    NoteLinkEnd(n == 0 ? RV_LINK_STATUS::PEER_CLOSED : RV_LINK_STATUS::PEER_RESET);
+    return RECEIVE_DOWN;
 }
 
 void CRVServer::DispatchFrame(unsigned int uTotal)
 {
     unsigned char* pFrame = m_pReceiveBuffer + m_uReadPos;
-    m_uReadPos += uTotal;
+    ConsumeFrame(uTotal);
     m_iDispatchDepth++;
     {
         CRVMSG msg(reinterpret_cast<RVT_HEADER*>(pFrame));
@@ -160,14 +192,13 @@ int CRVServer::TakeFrameFrom(unsigned short sSenderID, CRVMSG** ppCopy)
             }
             CRVMSG wrap(pFrame);
             *ppCopy = wrap.CreateCopy();
-            m_uReadPos += uTotal;
+            ConsumeFrame(uTotal);
             return 1;
         }
         CRVMSG wrap(pFrame);
         Park(&wrap);
-        m_uReadPos += uTotal;
+        ConsumeFrame(uTotal);
     }
-    // An oversized frame is left where it is: the pump refuses it.
     return 0;
 }
 
@@ -221,16 +252,27 @@ void CRVServer::SendSinkMessage(CRVMSG* pMsg)
 // ---------------------------------------------------------------------------
 // The pump and the waits
 
-int CRVServer::RunMessagePump(unsigned int uWaitMs)
+RV_PUMP_RESULT CRVServer::LinkDown()
+{
+    RV_PUMP_RESULT r;
+    r.eKind = RV_PUMP_RESULT::LINK_DOWN;
+    r.eReason = LinkEnd();
+    return r;
+}
+
+RV_PUMP_RESULT CRVServer::PumpMessages(unsigned int uWaitMs)
 {
     if (!IsConnected()) {
         if (m_dwConnectionFlags & 1) {
             m_dwConnectionFlags &= ~1u;
+            // Only a failed send closes a link without saying why.
+            NoteLinkEnd(RV_LINK_STATUS::PEER_RESET);
             SendConnectionChanged(0);
         }
+        RV_PUMP_RESULT down = LinkDown();
         if (m_eLoginContext >= LOGIN_CONTEXT_AUTO_VIEWER && m_eLoginContext <= LOGIN_CONTEXT_MINIPAD)
             ExecuteAutoConnect();
-        return 2;
+        return down;
     }
     if (!(m_dwConnectionFlags & 1)) {
         m_dwConnectionFlags |= 1;
@@ -240,19 +282,19 @@ int CRVServer::RunMessagePump(unsigned int uWaitMs)
 
     switch (Receive(uWaitMs)) {
     case RECEIVE_DOWN:
-        return 2;
+        return LinkDown();
     case RECEIVE_NOTHING:
         if (RVTickSince(m_dwLastMessage) > m_uSilentMessageMs && RVTickSince(m_dwLastReceive) > m_uSilentReceiveMs) {
             RVLog(RV_LOG_WARN, "session: the controller has been silent too long, closing");
-            m_pConnection->CloseConnection();
-            return 2;
+            CloseLink(RV_LINK_STATUS::SILENCE);
+            return LinkDown();
         }
         break;
     default:
         break;
     }
 
-    int bDispatched = 0;
+    RV_PUMP_RESULT r;
     for (;;) {
         unsigned int uTotal;
         FRAME_STATE eState = PeekFrame(&uTotal);
@@ -260,14 +302,21 @@ int CRVServer::RunMessagePump(unsigned int uWaitMs)
             break;
         if (eState == FRAME_OVERSIZE) {
             RVLog(RV_LOG_WARN, "session: frame longer than %d bytes, closing", RECEIVE_BUFFER_SIZE);
-            m_pConnection->CloseConnection();
-            return 2;
+            CloseLink(RV_LINK_STATUS::FRAME_TOO_LONG);
+            return LinkDown();
         }
         m_dwLastMessage = RVGetTickCount();
         DispatchFrame(uTotal);
-        bDispatched = 1;
+        r.eKind = RV_PUMP_RESULT::DISPATCHED;
     }
-    return bDispatched;
+    // Bytes that trickle in keep the link from looking silent, so a frame
+    // that never completes has its own clock.
+    if (FrameOverdue()) {
+        RVLog(RV_LOG_WARN, "session: a frame has not completed within %u ms, closing", m_uFrameCompleteMs);
+        CloseLink(RV_LINK_STATUS::SILENCE);
+        return LinkDown();
+    }
+    return r;
 }
 
 int CRVServer::WaitMessage(unsigned short sSenderID, unsigned int uWaitMs)
@@ -282,7 +331,15 @@ int CRVServer::WaitMessage(unsigned short sSenderID, unsigned int uWaitMs)
     // Frames already held (a handler up the stack waits) need no waiting.
     unsigned int uTotal;
     Receive(PeekFrame(&uTotal) == FRAME_COMPLETE ? 0 : uWaitMs);
-    return TakeFrameFrom(sSenderID, nullptr);
+    if (TakeFrameFrom(sSenderID, nullptr))
+        return 1;
+    // Left in the buffer, a frame too long for it would keep the link
+    // readable and every later wait spinning until its time-out.
+    if (PeekFrame(&uTotal) == FRAME_OVERSIZE) {
+        RVLog(RV_LOG_WARN, "session: frame too long while waiting for an answer, closing");
+        CloseLink(m_bAwaitingChallenge ? RV_LINK_STATUS::NOT_CONTROLLER : RV_LINK_STATUS::FRAME_TOO_LONG);
+    }
+    return 0;
 }
 
 CRVMSG* CRVServer::WaitMessageCopy(unsigned short sSenderID, unsigned int uWaitMs)
@@ -296,6 +353,11 @@ CRVMSG* CRVServer::WaitMessageCopy(unsigned short sSenderID, unsigned int uWaitM
         CRVMSG* pCopy = nullptr;
         if (TakeFrameFrom(sSenderID, &pCopy))
             return pCopy;
+        unsigned int uTotal;
+        if (PeekFrame(&uTotal) == FRAME_OVERSIZE) {
+            CloseLink(RV_LINK_STATUS::FRAME_TOO_LONG);
+            return nullptr;
+        }
         uint32_t dwElapsed = RVTickSince(dwStart);
         if (dwElapsed >= uWaitMs)
             return nullptr;

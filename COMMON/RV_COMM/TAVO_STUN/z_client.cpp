@@ -34,13 +34,19 @@ int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms)
     if (connect(hSocket, pSA, sizeof *pAddr) != 0) {
         if (errno != EINPROGRESS)
             return 0;
-        if (!WaitSocketWriteState(hSocket, ms))
+        if (!WaitSocketWriteState(hSocket, ms)) {
+            errno = ETIMEDOUT;
             return 0;
+        }
         // Writable also means "failed": the outcome is in SO_ERROR.
         int iError = 0;
         socklen_t nLen = sizeof iError;
-        if (getsockopt(hSocket, SOL_SOCKET, SO_ERROR, &iError, &nLen) != 0 || iError != 0)
+        if (getsockopt(hSocket, SOL_SOCKET, SO_ERROR, &iError, &nLen) != 0)
             return 0;
+        if (iError != 0) {
+            errno = iError;
+            return 0;
+        }
     }
     return SetBlocking(hSocket);
 }
@@ -59,7 +65,7 @@ int SendOnce(int hSocket, const void* pData, int n)
 }  // namespace
 
 CZConnection::CZConnection(int iClientNumber, const char* pszServerPoolPath)
-    : m_iClientNumber(iClientNumber), m_pRUDPClient(nullptr), m_hSocket(-1), m_pServerPool(nullptr)
+    : m_iClientNumber(iClientNumber), m_pRUDPClient(nullptr), m_hSocket(-1), m_pServerPool(nullptr), m_iLastError(0)
 {
     // The discovery-server pool is read from pszServerPoolPath once remote
     // access is part of the build; until then no pool exists.
@@ -106,11 +112,13 @@ int CZConnection::CreateDirectConnection(const sockaddr_in* pAddr, unsigned int 
         return RUDP_RESULT_NETWORK_ERROR;
     }
     if (!ConnectSocket(hSocket, pAddr, ms)) {
+        m_iLastError = errno;
         LOGE("CreateDirectConnection: connect failed (errno %d)", errno);
         CloseSocket(hSocket);
         return RUDP_RESULT_CANT_CONNECT;
     }
     if (!SendOnce(hSocket, kConnectPrimer, kConnectPrimerSize)) {
+        m_iLastError = errno;
         LOGE("CreateDirectConnection: primer not sent");
         CloseSocket(hSocket);
         return RUDP_RESULT_CANT_CONNECT;
@@ -180,6 +188,7 @@ int CZConnection::Send(const void* pData, int n, SEND_CTX eCtx)
         return 0;
     if (SendOnce(m_hSocket, pData, n))
         return 1;
+    m_iLastError = errno;
     LOGE("Send: %d bytes failed (errno %d), closing", n, errno);
     CloseSocket(m_hSocket);
     m_hSocket = -1;
@@ -198,6 +207,13 @@ int CZConnection::Recv(void* pBuffer, int nSize)
     ssize_t r = recv(m_hSocket, pBuffer, (size_t)nSize, 0);
     if (r == 0) {
         LOGI("Recv: peer closed");
+        CloseSocket(m_hSocket);
+        m_hSocket = -1;
+    } else if (r < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+        // A reset link stays readable: left open, every wait would return at
+        // once and the reader would spin until it noticed the end.
+        m_iLastError = errno;
+        LOGE("Recv: failed (errno %d), closing", errno);
         CloseSocket(m_hSocket);
         m_hSocket = -1;
     }

@@ -95,7 +95,8 @@ public:
     // 1 if all n bytes went; a failed send closes the link and returns 0.
     int Send(const void* pData, int n, SEND_CTX eCtx = SEND_CTX_NORMAL);
     // Bytes received (negative on error); 0 when the peer closed, which also
-    // closes the link, or when nothing is connected.
+    // closes the link, or when nothing is connected. An error other than an
+    // interrupted or would-block read (a reset) closes the link too.
     int Recv(void* pBuffer, int nSize);
     // Non-zero when Recv would not block. Without a link it answers 1 at once so
     // that the caller goes on to Recv and learns that nothing is connected.
@@ -105,6 +106,9 @@ public:
     void CloseConnection();
 
     int ClientNumber() const { return m_iClientNumber; }
+    // The system error of the last failed connect, send or receive (0: none
+    // yet); a connect that ran out of its time gives ETIMEDOUT.
+    int LastError() const { return m_iLastError; }
 
     // Where the legacy discovery server lives. The built-in default is a
     // deployment's name and TCP port 500; a deployment (or a test) sets its own.
@@ -123,6 +127,7 @@ private:
     CRUDPClient* m_pRUDPClient;  // non-null while the link is reliable UDP (not in this build)
     int m_hSocket;               // TCP link, -1 when none
     CServerPool* m_pServerPool;  // discovery servers (not in this build: stays null)
+    int m_iLastError;
 };
 
 // Resolves pszHost (a dotted IPv4 address or a DNS name) to an IPv4 socket
