@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "lx_failures.h"
 #include "lx_mainwnd.h"
 #include "lx_prefs.h"
 #include "lx_syslocator.h"
@@ -39,6 +40,24 @@ double SteadySeconds()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+// What the name field holds when it names neither a listed controller, nor
+// an address, nor the demo.
+enum ENTRY_KIND { ENTRY_NAME, ENTRY_EMPTY, ENTRY_MALFORMED };
+
+ENTRY_KIND ClassifyEntry(const std::string& sName)
+{
+    bool bBlank = true;
+    for (unsigned char c : sName) {
+        if (c < 0x20 || c == 0x7F)
+            return ENTRY_MALFORMED;
+        bBlank = bBlank && c == ' ';
+    }
+    if (bBlank)
+        return ENTRY_EMPTY;
+    // A colon asks for HOST:PORT, and this one did not parse as such.
+    return sName.find(':') != std::string::npos ? ENTRY_MALFORMED : ENTRY_NAME;
 }
 
 // The page's diagnostics go to stdout, one line each, whole even when the
@@ -210,6 +229,17 @@ bool CConnectPage::ChooseTarget(CONNECT_TARGET* pTarget)
         pTarget->wPort = wPort;
         return true;
     }
+    switch (ClassifyEntry(sName)) {
+    case ENTRY_EMPTY:
+        SetStatusString("No system entered: type a system's name or HOST:PORT");
+        return false;
+    case ENTRY_MALFORMED:
+        SetStatusString("Malformed address \"" + sName +
+            "\": expected HOST:PORT (letters, digits, dots and dashes, then a port from 1 to 65535)");
+        return false;
+    case ENTRY_NAME:
+        break;
+    }
     pTarget->eKind = TARGET_REMOTE;
     pTarget->sName = sName;
     return true;
@@ -229,12 +259,14 @@ void CConnectPage::ConnectProc(CONNECT_TARGET target)
         bOk = CRVComm::CreateDirectConnection(target.sName, target.wPort, target.sPassword, &sWhy);
         break;
     case TARGET_REMOTE:
-        // The remote path reports its own progress; its last text stays on failure.
-        bOk = CRVComm::CreateRemoteConnection(target.sName, target.sPassword, this);
+        // The remote path reports its own progress; its verdict comes last.
+        bOk = CRVComm::CreateRemoteConnection(target.sName, target.sPassword, this, &sWhy);
         break;
     }
     if (bOk)
         SetStatusString("Connection Successful");
+    else if (target.eKind == TARGET_REMOTE && !sWhy.empty())
+        SetStatusString(sWhy);
     else if (target.eKind != TARGET_REMOTE)
         SetStatusString(sWhy.empty() ? std::string("Connection Failed") : "Connection Failed: " + sWhy);
     SetState(bOk ? STATE_CONNECTED : STATE_FAILED);
@@ -389,6 +421,9 @@ void CConnectPage::CheckViewerSession()
     if (CRVComm::Connected())
         return;
     WriteLine("Connection Closed");
+    // The status still says how the connect went: it now says how the link ended.
+    const RV_LINK_STATUS eEnd = CRVComm::LinkEnd();
+    SetStatusString(eEnd == RV_LINK_STATUS::CLOSED_LOCALLY ? std::string("Connection Closed") : LxLinkLostText(eEnd));
     m_pHost->BringToFront();
     StartSearchTimer();
     m_pHost->CloseViewer();
@@ -442,6 +477,7 @@ int CConnectPage::LaunchViewer()
 void CConnectPage::OnViewerWindowClosed()
 {
     WriteLine("Viewer Window Closed...");
+    SetStatusString("Connection Closed");
     m_pHost->BringToFront();
     StartSearchTimer();
     // The session was shut down with the window: nothing is left to watch.

@@ -126,8 +126,9 @@ public:
     // indicator and the status, and connects on the connect thread by what
     // the fields hold: a selected row (directly to its address); a name of
     // the form HOST:PORT (directly to it); the demo name (the built-in demo
-    // controller on loopback); any other name (remotely). Ignored while the
-    // controls are disabled.
+    // controller on loopback); any other name (remotely). An empty entry, or
+    // one with a colon or control characters that is no HOST:PORT, fails at
+    // once with a status that says which. Ignored while the controls are disabled.
     void Connect();
     // The demo button: the demo name and password, no row, then Connect.
     void TryDemo();
@@ -155,7 +156,8 @@ public:
     // hides the connect window. 1 on success.
     int LaunchViewer();
     // The user closed the viewer window (the host has shut its session down):
-    // the page comes back and searches again.
+    // the page comes back with "Connection Closed" and searches again. (A link
+    // that drops instead shows "Connection lost: <why>" on the next tick.)
     void OnViewerWindowClosed();
     // The user closed the connect window: true, the application quits.
     bool OnConnectWindowClosed();

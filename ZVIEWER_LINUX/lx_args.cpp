@@ -15,6 +15,8 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "  --demo                run the built-in demo controller and view it\n"
                       "  --connect HOST:PORT   connect directly to the controller at HOST:PORT\n"
                       "  --password P          password for the login (default: empty)\n"
+                      "  --answer-timeout T    give up when an answer of the login takes longer than\n"
+                      "                        T milliseconds (default 30000 for the first, 10000 after)\n"
                       "  --headless            draw offscreen instead of in a window\n"
                       "  --screenshot FILE     write the screen to FILE (PNG) and exit\n"
                       "  --frames N            ... after N frames have been drawn\n"
@@ -31,7 +33,8 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "\n"
                       "Exit status: 0 done, 2 bad command line, 3 cannot connect, 4 login failed,\n"
                       "5 session start failed, 6 connection lost, 7 no display or OpenGL,\n"
-                      "8 screenshot failed, 1 other errors.\n";
+                      "8 screenshot failed, 9 not a controller, 10 no answer to the login,\n"
+                      "1 other errors.\n";
 
 int ParseNumber(const char* psz, long lMin, long lMax, long* pOut)
 {
@@ -109,7 +112,7 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             continue;
         }
         static const char* const kValued[] = {"--connect", "--password", "--screenshot", "--frames", "--wait-ms",
-            "--cache-dir", "--log-level", "--locator"};
+            "--cache-dir", "--log-level", "--locator", "--answer-timeout"};
         bool bKnown = false;
         for (const char* k : kValued)
             bKnown = bKnown || opt == k;
@@ -150,6 +153,10 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             if (!ParseNumber(value.c_str(), 1, 3600000, &n))
                 return Fail(pError, "bad time '" + value + "' (1 to 3600000 ms)");
             o.iWaitMs = (int)n;
+        } else if (opt == "--answer-timeout") {
+            if (!ParseNumber(value.c_str(), 1, 3600000, &n))
+                return Fail(pError, "bad time '" + value + "' (1 to 3600000 ms)");
+            o.uAnswerTimeoutMs = (unsigned int)n;
         } else if (opt == "--cache-dir") {
             if (value.empty())
                 return Fail(pError, "option '--cache-dir' needs a directory");
@@ -165,8 +172,8 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
     if (bDemo && bPassword)
         return Fail(pError, "--demo knows its password; --password needs --connect");
     if (!bConnect && !bDemo) {
-        if (o.bHeadless || bPassword || !o.sScreenshot.empty())
-            return Fail(pError, "--headless, --password and --screenshot need --connect or --demo");
+        if (o.bHeadless || bPassword || !o.sScreenshot.empty() || o.uAnswerTimeoutMs)
+            return Fail(pError, "--headless, --password, --answer-timeout and --screenshot need --connect or --demo");
     } else if (o.bLocator) {
         return Fail(pError, "--locator is for the connect window, not with --connect or --demo");
     }

@@ -21,11 +21,12 @@ struct LX_OPTIONS
     std::string sHost;  // name or dotted IPv4 address
     unsigned short wPort = 0;
     std::string sPassword;
-    bool bHeadless = false;   // offscreen context instead of a window
-    std::string sScreenshot;  // PNG to write; the run ends once it is written
-    int iFrames = 0;          // capture after this many frames (0: not asked)
-    int iWaitMs = 0;          // ... or after this many ms (0: not asked)
-    std::string sCacheDir;    // overrides the cache directory
+    bool bHeadless = false;             // offscreen context instead of a window
+    std::string sScreenshot;            // PNG to write; the run ends once it is written
+    int iFrames = 0;                    // capture after this many frames (0: not asked)
+    int iWaitMs = 0;                    // ... or after this many ms (0: not asked)
+    std::string sCacheDir;              // overrides the cache directory
+    unsigned int uAnswerTimeoutMs = 0;  // the login's answers may take this long (0: the session's own)
     // Connect window: where discovery queries go (memory order, first octet
     // first); the local broadcast on the locator port unless --locator.
     uint32_t dwLocatorIP = 0xFFFFFFFFu;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lx_eglcontext.h"
+#include "lx_failures.h"
 #include "lx_glview.h"
 #include "lx_interrupt.h"
 #include "lx_mainthread.h"
@@ -17,6 +18,7 @@
 #include "lx_session.h"
 #include "lx_sysinfo.h"
 #include "rvlog.h"
+#include "rvserver.h"
 #include "rvutf8.h"
 
 namespace {
@@ -46,17 +48,21 @@ CLxGLContext* CreateContext(const LX_OPTIONS& o, const std::string& sTitle, std:
 LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
 {
     std::string why;
-    const LX_EXIT_CODE connected = LxConnectDirect(o.sHost, o.wPort, o.sPassword, CONNECT_TIMEOUT_MS, &why);
-    if (connected == LX_EXIT_LOGIN)
-        return Fail(connected, "login to %s:%u failed: %s", o.sHost.c_str(), (unsigned)o.wPort, why.c_str());
-    if (connected != LX_EXIT_OK)
-        return Fail(connected, "%s", why.c_str());
+    if (o.uAnswerTimeoutMs)
+        g_pRVServer->SetLoginTimeouts(o.uAnswerTimeoutMs, o.uAnswerTimeoutMs);
+    const RV_LINK_STATUS eConnect = LxConnectDirectStatus(o.sHost, o.wPort, o.sPassword, CONNECT_TIMEOUT_MS);
+    if (eConnect != RV_LINK_STATUS::OK) {
+        const std::string sTarget = eConnect == RV_LINK_STATUS::CANT_RESOLVE ? o.sHost : LxTarget(o.sHost, o.wPort);
+        return Fail(LxConnectExitCode(eConnect), "%s", LxConnectFailureLine(eConnect, sTarget).c_str());
+    }
 
     // Both questions are asked before the main window's socket thread reads the link.
     const std::string sName = RVToUtf8(CLxMainWnd::GetSystemName());
     const int iSession = CLxMainWnd::InitSession(0, LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT);
-    if (iSession == -1)
-        return Fail(LX_EXIT_SESSION, "session start failed: no answer from %s:%u", o.sHost.c_str(), (unsigned)o.wPort);
+    if (iSession == -1) {
+        const RV_LINK_STATUS e = RV_LINK_STATUS::SESSION_UNANSWERED;
+        return Fail(LxConnectExitCode(e), "%s", LxConnectFailureLine(e, LxTarget(o.sHost, o.wPort)).c_str());
+    }
     RVLog(RV_LOG_INFO, "session %d with \"%s\"", iSession, sName.c_str());
 
     const std::string sTitle = "Marlo : " + sName;
@@ -81,6 +87,8 @@ LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
     config.iWaitMs = o.iWaitMs;
     config.pbInterrupt = CLxInterruptScope::Flag();
     const LX_RUN_END end = LxRunViewer(pView, &mainThread, config, &why);
+    // Read before the shutdown closes the link from this side.
+    const RV_LINK_STATUS eLinkEnd = g_pRVServer->LinkEnd();
     delete pView;  // shuts the main window down in order and closes the link
 
     switch (end) {
@@ -100,7 +108,8 @@ LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
         return Fail(LX_EXIT_SCREENSHOT, "screenshot failed: %s", why.c_str());
     case LX_RUN_CONNECTION_LOST:
     default:
-        return Fail(LX_EXIT_CONNECTION_LOST, "Connection lost");
+        RVLog(RV_LOG_INFO, "link ended: %s", RVLinkStatusName(eLinkEnd));
+        return Fail(LX_EXIT_CONNECTION_LOST, "%s", LxLinkLostText(eLinkEnd).c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include "FontServer.h"
+#include "lx_failures.h"
 #include "lx_mainwnd.h"
 #include "lx_sysinfo.h"
 #include "mainwnd.h"
@@ -17,22 +18,11 @@
 
 namespace {
 
-// Keeps the progress texts of connecting and login. The login reports "Get
-// Challenge" first, so a failure after it is the login's, not the link's.
+// Logs the progress texts of connecting and login.
 class CLxStatusListener : public CConnectionListener
 {
 public:
-    void OnStatusChanged(const char* pszStatus) override
-    {
-        const std::string s = pszStatus ? pszStatus : "";
-        RVLog(RV_LOG_INFO, "%s", s.c_str());
-        if (s == "Get Challenge")
-            m_bLoginStarted = true;
-        m_sLast = s;
-    }
-
-    bool m_bLoginStarted = false;
-    std::string m_sLast;
+    void OnStatusChanged(const char* pszStatus) override { RVLog(RV_LOG_INFO, "%s", pszStatus ? pszStatus : ""); }
 };
 
 int ResolveIPv4(const std::string& sHost, unsigned short wPort, sockaddr_in* pAddr)
@@ -83,27 +73,29 @@ void LxReleaseSession()
     g_pRVServer = nullptr;
 }
 
+RV_LINK_STATUS LxConnectDirectStatus(
+    const std::string& sHost, unsigned short wPort, const std::string& sPassword, unsigned int uTimeoutMs)
+{
+    if (g_pRVServer == nullptr)
+        return RV_LINK_STATUS::NETWORK_ERROR;
+    sockaddr_in addr;
+    if (!ResolveIPv4(sHost, wPort, &addr))
+        return RV_LINK_STATUS::CANT_RESOLVE;
+    g_pRVServer->SetLoginContext(LOGIN_CONTEXT_VIEWER, RVWideFromUtf8(sPassword));
+    CLxStatusListener listener;
+    return g_pRVServer->ConnectDirect(&addr, &listener, uTimeoutMs);
+}
+
 LX_EXIT_CODE LxConnectDirect(const std::string& sHost, unsigned short wPort, const std::string& sPassword,
     unsigned int uTimeoutMs, std::string* pError)
 {
-    const std::string where = sHost + ":" + std::to_string(wPort);
     if (g_pRVServer == nullptr) {
         *pError = "no session";
         return LX_EXIT_FAILURE;
     }
-    sockaddr_in addr;
-    if (!ResolveIPv4(sHost, wPort, &addr)) {
-        *pError = "cannot resolve '" + sHost + "'";
-        return LX_EXIT_CONNECT;
-    }
-    g_pRVServer->SetLoginContext(LOGIN_CONTEXT_VIEWER, RVWideFromUtf8(sPassword));
-    CLxStatusListener listener;
-    if (g_pRVServer->CreateConnection(&addr, &listener, uTimeoutMs))
-        return LX_EXIT_OK;
-    if (!listener.m_bLoginStarted) {
-        *pError = "cannot connect to " + where;
-        return LX_EXIT_CONNECT;
-    }
-    *pError = listener.m_sLast;
-    return LX_EXIT_LOGIN;
+    const RV_LINK_STATUS e = LxConnectDirectStatus(sHost, wPort, sPassword, uTimeoutMs);
+    *pError = LxConnectFailureText(e, e == RV_LINK_STATUS::CANT_RESOLVE ? sHost : LxTarget(sHost, wPort));
+    return LxConnectExitCode(e);
 }
+
+std::string LxTarget(const std::string& sHost, unsigned short wPort) { return sHost + ":" + std::to_string(wPort); }

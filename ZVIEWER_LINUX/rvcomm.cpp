@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "connectpage.h"
+#include "lx_failures.h"
 #include "lx_session.h"
 #include "lx_syslocator.h"
 #include "rvlog.h"
@@ -95,6 +96,8 @@ void CRVComm::AbortConnect()
 
 int CRVComm::Connected() { return g_pRVServer ? g_pRVServer->IsConnected() : 0; }
 
+RV_LINK_STATUS CRVComm::LinkEnd() { return g_pRVServer ? g_pRVServer->LinkEnd() : RV_LINK_STATUS::OK; }
+
 void CRVComm::SetLocatorTarget(uint32_t dwIP, uint16_t wPort)
 {
     std::lock_guard<std::mutex> guard(State().lock);
@@ -122,14 +125,21 @@ int CRVComm::CreateDirectConnection(
     return 0;
 }
 
-int CRVComm::CreateRemoteConnection(const std::string& sName, const std::string& sPassword, CConnectPage* pStatus)
+int CRVComm::CreateRemoteConnection(
+    const std::string& sName, const std::string& sPassword, CConnectPage* pStatus, std::string* pError)
 {
     if (g_pRVServer == nullptr)
         return 0;
     SetLastName(sName);
     g_pRVServer->SetLoginContext(LOGIN_CONTEXT_VIEWER, RVWideFromUtf8(sPassword));
     CConnectPageListener listener(pStatus);
-    return g_pRVServer->CreateConnection(RVWideFromUtf8(sName), &listener);
+    const RV_LINK_STATUS e = g_pRVServer->ConnectRemote(RVWideFromUtf8(sName), &listener);
+    if (e == RV_LINK_STATUS::OK)
+        return 1;
+    RVLog(RV_LOG_INFO, "connection to \"%s\" failed: %s", sName.c_str(), RVLinkStatusName(e));
+    if (pError)
+        *pError = LxConnectFailureText(e, sName);
+    return 0;
 }
 
 int CRVComm::SetConnection(CZConnection* pConnection, const std::string& sPassword)

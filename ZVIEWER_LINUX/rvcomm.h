@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "rvlinkstatus.h"
+
 class CConnectPage;
 class CZConnection;
 
@@ -37,6 +39,8 @@ public:
     static void AbortConnect();
     // 1 while the session's link is up; 0 without a session.
     static int Connected();
+    // Why the session's last link ended (OK while it is up or without a session).
+    static RV_LINK_STATUS LinkEnd();
 
     // Where discovery queries go (memory-order IPv4 address, port): the
     // session's auto-connect and RestartConnection. The local broadcast on the
@@ -58,8 +62,10 @@ public:
         const std::string& sHost, uint16_t wPort, const std::string& sPassword, std::string* pError = nullptr);
     // Reaches the named system from anywhere, then logs in (context 0) with
     // the password. Every progress text goes to pStatus->SetStatusString (when
-    // pStatus is given). 1 on success.
-    static int CreateRemoteConnection(const std::string& sName, const std::string& sPassword, CConnectPage* pStatus);
+    // pStatus is given). 1 on success; on failure *pError (if given) gets a
+    // one-line reason.
+    static int CreateRemoteConnection(
+        const std::string& sName, const std::string& sPassword, CConnectPage* pStatus, std::string* pError = nullptr);
     // Hands an already connected link to the session (which owns it from now
     // on, also when this fails) and logs in (context 0) with the password.
     // 1 on success; without a session the link is deleted and 0 returned.

@@ -19,6 +19,7 @@
 
 #include "controller_sim.h"
 #include "loopback_port.h"
+#include "not_a_controller.h"
 #include "rvcomm.h"
 #include "rvserver.h"
 #include "scoped_temp_dir.h"
@@ -338,6 +339,7 @@ TEST_F(ConnectPageTest, EachWayOfConnectingLaunchesTheViewer)
         const int iClosed = m_host.iClosed;
         m_pPage->OnSearchTimer();
         EXPECT_EQ(CConnectPage::STATE_IDLE, m_pPage->ConnectionState()) << c.pszHow;
+        EXPECT_EQ("Connection Closed", m_pPage->Status()) << c.pszHow;
         EXPECT_EQ(iClosed + 1, m_host.iClosed) << c.pszHow;
         EXPECT_EQ(iFront + 1, m_host.iFront) << c.pszHow;
         EXPECT_FALSE(m_pPage->ViewerOpen());
@@ -363,14 +365,43 @@ TEST_F(ConnectPageTest, FailuresEndInStateTwoWithTheReasonVisible)
 {
     const unsigned short wDead = UnusedLoopbackPort();
     ASSERT_NE(0, wDead);
+    CNotAController web(CNotAController::HTTP_400), webClosing(CNotAController::HTTP_400_CLOSE),
+        silent(CNotAController::SILENT);
+    CControllerSim junk;
+    ASSERT_EQ(1, junk.SetFault("garbage-before-challenge"));
+    ASSERT_EQ(1, junk.Start(0));
+    const auto at = [](unsigned short wPort) { return "127.0.0.1:" + std::to_string(wPort); };
+    // A silent server is given up on sooner than the 30 s a user waits.
+    g_pRVServer->SetLoginTimeouts(500, 500);
     MakePage();
     Announce({Answer("Lake House", kLoopback, m_sim.Port())});
+    const auto typed = [this](const std::string& sName) {
+        return [this, sName] {
+            m_pPage->OnNameEdited(sName);
+            m_pPage->OnPasswordEdited("s3cret");
+        };
+    };
     struct
     {
         const char* pszHow;
         std::function<void()> fill;
         std::string sWant;
     } const cases[] = {
+        {"web server", typed(at(web.Port())), "Connection Failed: " + at(web.Port()) + " is not a controller"},
+        {"web server that closes", typed(at(webClosing.Port())),
+            "Connection Failed: " + at(webClosing.Port()) + " is not a controller"},
+        {"junk before the challenge", typed(at(junk.Port())),
+            "Connection Failed: " + at(junk.Port()) + " is not a controller"},
+        {"silent server", typed(at(silent.Port())),
+            "Connection Failed: " + at(silent.Port()) +
+                " accepted the connection but did not answer (No Response From Server)"},
+        {"empty entry", typed("   "), "No system entered: type a system's name or HOST:PORT"},
+        {"malformed address", typed("controller.lan:99999"),
+            "Malformed address \"controller.lan:99999\": expected HOST:PORT (letters, digits, dots and dashes, "
+            "then a port from 1 to 65535)"},
+        {"control character", typed("Lake\tHouse"),
+            "Malformed address \"Lake\tHouse\": expected HOST:PORT (letters, digits, dots and dashes, "
+            "then a port from 1 to 65535)"},
         {"nobody listens",
             [&] {
                 m_pPage->OnNameEdited("127.0.0.1:" + std::to_string(wDead));
@@ -389,12 +420,8 @@ TEST_F(ConnectPageTest, FailuresEndInStateTwoWithTheReasonVisible)
                 m_pPage->OnPasswordEdited("wrong");
             },
             "Connection Failed: Password Rejected"},
-        {"remote name",
-            [this] {
-                m_pPage->OnNameEdited("Holiday Flat");
-                m_pPage->OnPasswordEdited("s3cret");
-            },
-            "Remote access is not available in this build"},
+        {"unknown name", typed("Holiday Flat"),
+            "Unknown system \"Holiday Flat\": no controller of that name answers on this network"},
         {"demo does not start",
             [this] {
                 m_host.bDemoOk = 0;
@@ -404,8 +431,11 @@ TEST_F(ConnectPageTest, FailuresEndInStateTwoWithTheReasonVisible)
     };
     for (const auto& c : cases) {
         c.fill();
+        const auto start = std::chrono::steady_clock::now();
         m_pPage->Connect();
         ASSERT_EQ(CConnectPage::STATE_FAILED, WaitForResult()) << c.pszHow;
+        // Generous: what is not a controller used to hold the page for 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.pszHow;
         EXPECT_EQ(c.sWant, m_pPage->Status()) << c.pszHow;
         EXPECT_EQ(0, CRVComm::Connected()) << c.pszHow;
         m_pPage->OnSearchTimer();
@@ -417,6 +447,7 @@ TEST_F(ConnectPageTest, FailuresEndInStateTwoWithTheReasonVisible)
     }
     EXPECT_TRUE(m_host.opened.empty());
     EXPECT_GT(m_host.iWakes.load(), 0);
+    junk.Stop();
 }
 
 TEST_F(ConnectPageTest, AViewerThatCannotOpenLeavesNoSessionBehind)
@@ -457,6 +488,49 @@ TEST_F(ConnectPageTest, TheControllerDroppingTheLinkBringsThePageBack)
     EXPECT_TRUE(m_pPage->SearchTimerRunning());
 }
 
+// However the link ends under an open viewer, the page comes back saying why.
+TEST_F(ConnectPageTest, ALinkThatDropsSaysWhyOnThePage)
+{
+    struct
+    {
+        const char* pszHow;
+        std::function<void()> drop;
+        const char* pszWant;
+    } const cases[] = {
+        {"closed", [this] { m_sim.Disconnect(); }, "Connection lost: closed by the controller"},
+        {"reset", [this] { m_sim.Reset(); }, "Connection lost: the connection was reset"},
+        {"frame too long",
+            [this] {
+                CRVMSG big(0, SIM_MSG_ECHO, 0, 1);
+                m_sim.SendWithLength(big, SIM_OVERSIZE_LENGTH);
+            },
+            "Connection lost: the controller sent a frame longer than the viewer takes"},
+        {"silence",
+            [this] {
+                m_sim.SetKeepAlive(0);
+                g_pRVServer->SetSilenceLimits(300, 200);
+            },
+            "Connection lost: the controller was silent too long"},
+    };
+    MakePage();
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(ConnectToSimAndTick()) << c.pszHow;
+        ASSERT_EQ(CConnectPage::STATE_VIEWING, m_pPage->ConnectionState()) << c.pszHow;
+        c.drop();
+        // The viewer's socket thread would notice the drop by pumping.
+        int r = 0;
+        for (int i = 0; i < 100 && r != 2; ++i)
+            r = g_pRVServer->RunMessagePump(50);
+        ASSERT_EQ(2, r) << c.pszHow;
+        m_pPage->OnSearchTimer();
+        EXPECT_EQ(CConnectPage::STATE_IDLE, m_pPage->ConnectionState()) << c.pszHow;
+        EXPECT_EQ(c.pszWant, m_pPage->Status()) << c.pszHow;
+        m_pPage->OnViewerWindowClosed();
+        m_sim.SetKeepAlive(3000);
+        g_pRVServer->SetSilenceLimits(CRVServer::SILENT_MESSAGE_MS, CRVServer::SILENT_RECEIVE_MS);
+    }
+}
+
 TEST_F(ConnectPageTest, ClosingTheViewerOrTheConnectWindow)
 {
     MakePage();
@@ -477,6 +551,7 @@ TEST_F(ConnectPageTest, ClosingTheViewerOrTheConnectWindow)
     m_pPage->OnViewerWindowClosed();
     sOut = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, sOut.find("Viewer Window Closed...\n"));
+    EXPECT_EQ("Connection Closed", m_pPage->Status());
     EXPECT_EQ(iFront + 1, m_host.iFront);
     EXPECT_EQ(CConnectPage::STATE_IDLE, m_pPage->ConnectionState());
     EXPECT_FALSE(m_pPage->ViewerOpen());

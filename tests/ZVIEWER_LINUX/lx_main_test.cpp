@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "controller_sim.h"
 #include "demo_controller.h"
 #include "file_text.h"
+#include "loopback_port.h"
+#include "not_a_controller.h"
 #include "png_read.h"
 #include "scoped_temp_dir.h"
 
@@ -144,6 +147,61 @@ TEST_F(ProgramTest, HeadlessScreenshotAndConnectFailure)
     EXPECT_EQ(3, r.iExit);
     EXPECT_NE(std::string::npos, r.sErr.find("cannot connect to 127.0.0.1:" + port)) << r.sErr;
     EXPECT_NE(0, stat((m_dir / "t.png").c_str(), &st));
+}
+
+// Each way a connect or a session fails has its own exit code and one line,
+// and ends at once: what was not a controller used to hold the program 30 s.
+TEST_F(ProgramTest, EachFailureHasItsOwnExitCodeAndLine)
+{
+    CNotAController web(CNotAController::HTTP_400), webClosing(CNotAController::HTTP_400_CLOSE),
+        silent(CNotAController::SILENT);
+    const unsigned short wDead = UnusedLoopbackPort();
+    ASSERT_NE(0, wDead);
+    struct
+    {
+        const char* pszHow;
+        unsigned short wPort;  // 0: a simulated controller with this fault
+        const char* pszFault;
+        const char* pszPassword;
+        int iExit;
+        const char* pszLine;  // after "zviewer: "; %s is HOST:PORT
+    } const cases[] = {
+        {"nobody listens", wDead, nullptr, "pw", 3, "cannot connect to %s"},
+        {"web server", web.Port(), nullptr, "pw", 9, "%s is not a controller"},
+        {"web server that closes", webClosing.Port(), nullptr, "pw", 9, "%s is not a controller"},
+        {"junk before the challenge", 0, "garbage-before-challenge", "pw", 9, "%s is not a controller"},
+        {"silent server", silent.Port(), nullptr, "pw", 10,
+            "%s accepted the connection but did not answer (No Response From Server)"},
+        {"wrong password", 0, nullptr, "wrong", 4, "login to %s failed: Password Rejected"},
+        {"controller closes", 0, "close-after-start", "pw", 6, "Connection lost: closed by the controller"},
+        {"controller resets", 0, "reset-after-start", "pw", 6, "Connection lost: the connection was reset"},
+        {"frame too long", 0, "oversize-after-start", "pw", 6,
+            "Connection lost: the controller sent a frame longer than the viewer takes"},
+    };
+    for (const auto& c : cases) {
+        CControllerSim sim;
+        sim.SetPassword("pw");
+        sim.SetWrongPasswordReply(29);
+        if (c.pszFault) {
+            ASSERT_EQ(1, sim.SetFault(c.pszFault)) << c.pszHow;
+        }
+        unsigned short wPort = c.wPort;
+        if (wPort == 0) {
+            ASSERT_EQ(1, sim.Start(0));
+            wPort = sim.Port();
+        }
+        const std::string where = "127.0.0.1:" + std::to_string(wPort);
+        char want[256];
+        snprintf(want, sizeof want, c.pszLine, where.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        RUN_RESULT r = RunProgram(m_dir,
+            {"--connect", where, "--password", c.pszPassword, "--headless", "--answer-timeout", "500", "--log-level",
+                "error"});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.pszHow;
+        EXPECT_EQ(c.iExit, r.iExit) << c.pszHow << ": " << r.sErr;
+        EXPECT_EQ("zviewer: " + std::string(want) + "\n", r.sErr) << c.pszHow;
+        sim.Stop();
+    }
 }
 
 // Without a display the connect window cannot open: one line and exit 7.

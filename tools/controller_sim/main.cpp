@@ -2,6 +2,7 @@
 #include "controller_sim.h"
 #include "demo_controller.h"
 #include "sim_announcer.h"
+#include "sim_fault.h"
 #include "rvlog.h"
 
 #include <signal.h>
@@ -35,6 +36,7 @@ const char kUsage[] = "usage: zcontroller-sim [options]\n"
                       "                      port) with this controller's name and port\n"
                       "  --demo-layout       print where the demo's tabs are and which pixel shows\n"
                       "                      each page (for window tests), and exit\n"
+                      "  --fault NAME        misbehave on purpose (--fault list: the names)\n"
                       "  --log-level LEVEL   debug, info, warn (default), error or off\n";
 
 bool ParseUInt(const char* text, unsigned long max, unsigned long* pOut)
@@ -69,6 +71,13 @@ int PrintDemoLayout()
         if (CDemoController::PageProbe(i, &x, &y, &rgb))
             printf("probe %d %d %d %06X\n", i, x, y, rgb);
     }
+    return 0;
+}
+
+int PrintFaults()
+{
+    for (const SIM_FAULT* p = SimFaults(); p->pszName; ++p)
+        printf("%-26s %s\n", p->pszName, p->pszWhat);
     return 0;
 }
 
@@ -157,6 +166,11 @@ int main(int argc, char** argv)
                 return 2;
             }
             bScript = true;
+        } else if (opt == "--fault") {
+            if (strcmp(value, "list") == 0)
+                return PrintFaults();
+            if (!sim.SetFault(value))
+                return Usage(("unknown fault " + std::string(value) + " (--fault list: the names)").c_str());
         } else if (opt == "--log") {
             pszLog = value;
         } else if (opt == "--log-level") {

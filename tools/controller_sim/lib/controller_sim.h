@@ -148,6 +148,14 @@ public:
     int SendTruncatedAndClose(CRVMSG& msg, size_t uBytes);
     // n pseudo-random bytes (the same bytes for the same seed).
     int SendGarbage(size_t n, unsigned int uSeed = 1);
+    // Ends the current connection with a reset instead of an orderly close,
+    // uAfterMs ms from now (so that what was sent is read first). The sim
+    // keeps listening.
+    void Reset(unsigned int uAfterMs = 0);
+    // Misbehaves in the named way for every connection from now on (the
+    // table is in sim_fault.h: "silent", "not-a-controller", ...). Replaces
+    // the frame hook. 1 if the name is known.
+    int SetFault(const char* pszName);
 
     // ---- Scripts ----------------------------------------------------------
     // Runs the steps on the calling thread until the end, a failed step or

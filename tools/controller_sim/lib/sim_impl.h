@@ -77,6 +77,10 @@ struct CControllerSim::IMPL
     int WriteAll(int fd, const unsigned char* p, size_t n);
     // Ends the current connection after what was written so far.
     void RequestClose();
+    // Ends the current connection with a reset (sim_fault.cpp).
+    void RequestReset();
+    // Starts a reset that Reset() asked for once its time has come.
+    void ResetIfDue();
 
     // ---- Waiting (sim_wait.cpp) ----
     // Calls pred under the state lock until it returns true (1), the time-out
@@ -149,6 +153,11 @@ struct CControllerSim::IMPL
 
     std::atomic<int> bStop {0};
     std::atomic<unsigned int> uCloseRequest {0};  // connection number to close, 0 none
+    std::atomic<int> bResetRequest {0};           // ... with a reset instead of a close
+    // Reset(uAfterMs): due uResetAfterMs after tickResetAsked (under csState).
+    int bResetPending = 0;
+    uint32_t tickResetAsked = 0;
+    unsigned int uResetAfterMs = 0;
     CRVThread thread;
     CRVManualSemaphore evStop;
     CRVManualSemaphore evExited;

@@ -51,9 +51,12 @@ void CControllerSim::IMPL::Run()
                 CSimLock lock(csState);
                 uCurrent = uConnection;
             }
-            if (uClose == uCurrent)
+            if (uClose == uCurrent && bResetRequest.exchange(0))
+                CloseConnection();  // SO_LINGER is 0: the close resets
+            else if (uClose == uCurrent)
                 StartLinger();
         }
+        ResetIfDue();
         SendKeepAliveIfDue();
         if (fdConn >= 0 && !bPrimerOK && !bLinger && RVTickSince(tickAccepted) >= SIM_PRIMER_MS) {
             RVLog(RV_LOG_WARN, "controller sim: no primer within %u ms; closing", SIM_PRIMER_MS);
@@ -106,6 +109,8 @@ unsigned int CControllerSim::IMPL::NextTimeout()
     CSimLock lock(csState);
     if (bConnected && bLoggedIn && uKeepAliveMs && !bSilent)
         t = Remaining(tickKeepAlive, uKeepAliveMs, t);
+    if (bResetPending)
+        t = Remaining(tickResetAsked, uResetAfterMs, t);
     return t;
 }
 
