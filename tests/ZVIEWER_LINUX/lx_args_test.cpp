@@ -46,6 +46,10 @@ TEST(LxArgs, AcceptedCommandLines)
     EXPECT_TRUE(p.o.bLogLevel);
     EXPECT_EQ(RV_LOG_DEBUG, p.o.eLogLevel);
     EXPECT_EQ("/tmp/c", p.o.sCacheDir);
+    EXPECT_EQ(0u, p.o.uAnswerTimeoutMs);
+    p = Parse({"--connect", "h:1", "--answer-timeout=750"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_EQ(750u, p.o.uAnswerTimeoutMs);
 
     // The last of a repeated option counts; an empty password is a password.
     p = Parse({"--connect", "a:1", "--connect", "b:65535", "--password", ""});
@@ -132,6 +136,9 @@ TEST(LxArgs, RejectedCommandLinesGiveOneLine)
         {{"--connect", "h:1", "--headless=yes"}, "takes no value"},
         {{"--connect", "h:1", "--log-level", "loud"}, "bad log level"},
         {{"--connect", "h:1", "--cache-dir="}, "needs a directory"},
+        {{"--connect", "h:1", "--answer-timeout", "0"}, "bad time"},
+        {{"--connect", "h:1", "--answer-timeout", "soon"}, "bad time"},
+        {{"--answer-timeout", "500"}, "need --connect or --demo"},
     };
     for (const auto& c : cases) {
         PARSED p = Parse(c.args);
