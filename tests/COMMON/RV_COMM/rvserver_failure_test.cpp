@@ -3,6 +3,7 @@
 // hostile peers that must be let go of at once instead of after a time-out.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -218,6 +219,53 @@ TEST_F(SessionFailure, AnOverlongFrameEndsAWaitAtOnce)
         m_session.WaitMessage(77, 50);
     EXPECT_FALSE(m_session.IsConnected());
     EXPECT_EQ(RV_LINK_STATUS::FRAME_TOO_LONG, m_session.LinkEnd());
+}
+
+// A handler that waits while its own frame fills the whole buffer cannot
+// read anything more until it returns; its waits must still wait, not spin
+// on the readable link.
+TEST_F(SessionFailure, AWaitOverAFullBufferDoesNotSpin)
+{
+    class CWaitingSink : public CSocketSink
+    {
+    public:
+        CWaitingSink(CRVServer* pSession) : CSocketSink((short)5), m_pSession(pSession) {}
+        void SinkMessage(CRVMSG* pMsg) override
+        {
+            if (pMsg->MessageID() != 100)
+                return;
+            timespec cpu0, cpu1;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+            const uint32_t start = RVGetTickCount();
+            while (RVTickSince(start) < 400)
+                m_pSession->WaitMessage(77, 50);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+            m_dCpu = (double)(cpu1.tv_sec - cpu0.tv_sec) + (double)(cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+            m_bWaited = true;
+        }
+        CRVServer* m_pSession;
+        double m_dCpu = 0;
+        bool m_bWaited = false;
+    };
+    CWaitingSink waiter(&m_session);
+    m_session.AddSocketSink(&waiter);
+    ConnectPeer();
+    // The largest frame, then more bytes that keep the link readable.
+    Bytes big = MakeFrame(5, 100, Bytes(999992, 0));
+    std::thread sender([&] {
+        m_peer.Send(big);
+        m_peer.SendFrame(77, 101);
+    });
+    uint32_t t0 = RVGetTickCount();
+    while (!waiter.m_bWaited && RVTickSince(t0) < 5000 && m_session.RunMessagePump(50) != 2) {
+    }
+    sender.join();
+    ASSERT_TRUE(waiter.m_bWaited);
+    // Spinning burns most of the 400 ms, even on a busy machine; waiting
+    // takes well under a millisecond.
+    EXPECT_LT(waiter.m_dCpu, 0.05);
+    EXPECT_TRUE(m_session.IsConnected());
+    m_session.RemoveSocketSink(&waiter);
 }
 
 }  // namespace
