@@ -177,7 +177,8 @@ public:
     // could be read. 1 if it was dispatched.
     int WaitMessage(unsigned short sSenderID, unsigned int uWaitMs);
     // Keeps reading for up to uWaitMs and returns a heap copy of the first
-    // message from sSenderID without dispatching it; null if none came.
+    // message from sSenderID without dispatching it; null if none came. A
+    // frame too long for the buffer closes the link, as in WaitMessage.
     CRVMSG* WaitMessageCopy(unsigned short sSenderID, unsigned int uWaitMs);
     // Finds the controller on the local network and connects to it directly.
     int ExecuteAutoConnect();

@@ -128,15 +128,9 @@ void CControllerSim::IMPL::ResetIfDue()
 void CControllerSim::IMPL::RequestReset()
 {
     CSimLock send(csSend);
-    unsigned int uCurrent;
-    {
-        CSimLock lock(csState);
-        if (!bConnected)
-            return;
-        uCurrent = uConnection;
-        bConnected = 0;
-        bLoggedIn = 0;
-    }
+    const unsigned int uCurrent = MarkEnding();
+    if (uCurrent == 0)
+        return;
     // With a zero linger time, closing the socket sends a reset, not the end of the stream.
     if (fdConn >= 0) {
         linger l = {1, 0};

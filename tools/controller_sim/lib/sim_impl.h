@@ -75,6 +75,9 @@ struct CControllerSim::IMPL
     // frame (for the log). 1 when all went.
     int Write(const unsigned char* p, size_t n, int bFrame, size_t uSplitAt = 0, unsigned int uSplitDelay = 0);
     int WriteAll(int fd, const unsigned char* p, size_t n);
+    // Marks the current connection as ending (no longer connected nor logged
+    // in), under csSend; its number, or 0 when none is connected.
+    unsigned int MarkEnding();
     // Ends the current connection after what was written so far.
     void RequestClose();
     // Ends the current connection with a reset (sim_fault.cpp).

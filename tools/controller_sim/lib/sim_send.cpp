@@ -66,18 +66,22 @@ int CControllerSim::IMPL::Write(const unsigned char* p, size_t n, int bFrame, si
     return 1;
 }
 
+unsigned int CControllerSim::IMPL::MarkEnding()
+{
+    CSimLock lock(csState);
+    if (!bConnected)
+        return 0;
+    bConnected = 0;
+    bLoggedIn = 0;
+    return uConnection;
+}
+
 void CControllerSim::IMPL::RequestClose()
 {
     CSimLock send(csSend);
-    unsigned int uCurrent;
-    {
-        CSimLock lock(csState);
-        if (!bConnected)
-            return;
-        uCurrent = uConnection;
-        bConnected = 0;
-        bLoggedIn = 0;
-    }
+    const unsigned int uCurrent = MarkEnding();
+    if (uCurrent == 0)
+        return;
     // What was written is delivered before the end of the stream.
     if (fdConn >= 0)
         shutdown(fdConn, SHUT_WR);
