@@ -12,6 +12,8 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
+
 #include "rvstring.h"
 
 class CRUDPClient;  // reliable-UDP link over a punched UDP path
@@ -108,7 +110,7 @@ public:
     int ClientNumber() const { return m_iClientNumber; }
     // The system error of the last failed connect, send or receive (0: none
     // yet); a connect that ran out of its time gives ETIMEDOUT.
-    int LastError() const { return m_iLastError; }
+    int LastError() const { return m_iLastError.load(); }
 
     // Where the legacy discovery server lives. The built-in default is a
     // deployment's name and TCP port 500; a deployment (or a test) sets its own.
@@ -124,10 +126,10 @@ private:
     void AdoptSocket(int hSocket);
 
     int m_iClientNumber;
-    CRUDPClient* m_pRUDPClient;  // non-null while the link is reliable UDP (not in this build)
-    int m_hSocket;               // TCP link, -1 when none
-    CServerPool* m_pServerPool;  // discovery servers (not in this build: stays null)
-    int m_iLastError;
+    CRUDPClient* m_pRUDPClient;     // non-null while the link is reliable UDP (not in this build)
+    int m_hSocket;                  // TCP link, -1 when none
+    CServerPool* m_pServerPool;     // discovery servers (not in this build: stays null)
+    std::atomic<int> m_iLastError;  // a send on any thread may fail while the pump reads
 };
 
 // Resolves pszHost (a dotted IPv4 address or a DNS name) to an IPv4 socket
