@@ -102,8 +102,9 @@ RV_LINK_STATUS LoginFailure(CRVQuery::ASK_RESULT eResult, RV_LINK_STATUS eLinkEn
     }
 }
 
-// The challenge text of an answer: no data is an empty challenge; data that
-// does not hold exactly one string with its pad is no challenge at all.
+// The challenge text of an answer: no data is an empty challenge; data too
+// short for a string's count word and the characters it announces is no
+// challenge at all. Whatever follows the string is not read.
 bool ReadChallenge(CRVMSG* pAnswer, CRVString* psChallenge)
 {
     const unsigned int uData = (unsigned int)pAnswer->DataSize();
