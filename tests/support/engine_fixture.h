@@ -55,6 +55,14 @@ private:
     std::vector<RENDER_CALL>* m_pLog;
 };
 
+// The context of a test tree without a main window whose surfaces still talk
+// to the controller: what they send goes through the session to the peer.
+class CSessionSurfContext : public CSurfContext
+{
+public:
+    int SendMSG(CRVMSG* pMsg) override { return g_pRVServer ? g_pRVServer->SendMSG(pMsg) : 0; }
+};
+
 // The ints of a frame's data.
 inline std::vector<int> FrameInts(const RAW_FRAME& f)
 {
@@ -74,6 +82,9 @@ protected:
         ConnectPeer();
     }
     void TearDown() override { g_GLDelegateHooks.Reset(); }
+
+    // For roots of trees that send without a main window.
+    CSessionSurfContext m_SessionContext;
 
     // The next frame the viewer sent, within ms; false when none came.
     bool NextFrame(RAW_FRAME* pFrame, int ms = 2000) { return m_peer.ReadFrame(pFrame, ms); }

@@ -84,8 +84,10 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
       m_uBurstRedraws(0),
       m_uBurstStart(0)
 {
-    // Surfaces made from here on find their root through the global.
     g_pMainWindow = this;
+    // Surfaces made under the root or linked into it reach the window
+    // through it.
+    SetContext(this);
     if (g_pRVServer) {
         g_pRVServer->AddSocketSink(this);
         g_pRVServer->SetMainWindowSink(this);
@@ -130,26 +132,28 @@ CMainWnd::~CMainWnd()
             g_pRVServer->SetMainWindowSink(nullptr);
     }
 
-    m_TreeLock.RVLock();
-    while (m_pFirstChild) {
-        CSurf* pChild = RemoveSubSurf(m_pFirstChild);
-        pChild->PrepareDelete();
-        delete pChild;
+    {
+        CRVHold tree(&m_TreeLock);
+        while (m_pFirstChild) {
+            CSurf* pChild = RemoveSubSurf(m_pFirstChild);
+            pChild->PrepareDelete();
+            delete pChild;
+        }
     }
-    m_TreeLock.RVUnlock();
     CleanupGarbage();
     m_GarbageSurfs.Free();
     m_GarbageDIBs.Free();
     m_GarbageObjects.Free();
     ReleaseGL();
 
-    m_TimerLock.RVLock();
-    while (m_pTimers) {
-        CSurfTimer* pNext = m_pTimers->m_pNext;
-        delete m_pTimers;
-        m_pTimers = pNext;
+    {
+        CRVHold timers(&m_TimerLock);
+        while (m_pTimers) {
+            CSurfTimer* pNext = m_pTimers->m_pNext;
+            delete m_pTimers;
+            m_pTimers = pNext;
+        }
     }
-    m_TimerLock.RVUnlock();
     for (int i = 0; i < m_iQueueCount; i++)
         delete m_pQueue[i];
     m_iQueueCount = 0;
@@ -165,6 +169,8 @@ CMainWnd::~CMainWnd()
     // server are released here by their own code once they exist.
     if (g_pMainWindow == this)
         g_pMainWindow = nullptr;
+    // The root's own surface part goes after this: it must not call back.
+    SetContext(nullptr);
 }
 
 void CMainWnd::ReleaseGL()
@@ -269,14 +275,17 @@ RVT_TEXT_GROUP* CMainWnd::GetTextGroup(unsigned int uKey) { return TextGroup(uKe
 
 // ---- smaller operations ----
 
+int CMainWnd::SendMSG(CRVMSG* pMsg) { return g_pRVServer ? g_pRVServer->SendMSG(pMsg) : 0; }
+
+int CMainWnd::IsReceiving() { return IsSocketHandlerRunning() && (RunFlags() & RUN_SOCKET); }
+
 int CMainWnd::RestoreSession()
 {
     if (m_pConnectAnimation) {
-        m_TreeLock.RVLock();
+        CRVHold tree(&m_TreeLock);
         if (RemoveSubSurf(m_pConnectAnimation))
             AddToGarbage(m_pConnectAnimation);
         m_pConnectAnimation = nullptr;
-        m_TreeLock.RVUnlock();
     }
     SIZE size0 = {m_rcPos[0].width, m_rcPos[0].height};
     SIZE size1 = {m_rcPos[1].width, m_rcPos[1].height};
@@ -347,9 +356,10 @@ void CMainWnd::Orientation(int iOrient)
 
 void CMainWnd::OnDisconnectController()
 {
-    m_TreeLock.RVLock();
-    CSurf::OnDisconnectController();
-    m_TreeLock.RVUnlock();
+    {
+        CRVHold tree(&m_TreeLock);
+        CSurf::OnDisconnectController();
+    }
     StopCamera();
     // The outgoing RTSP server stops here once it exists.
     StopAudio();

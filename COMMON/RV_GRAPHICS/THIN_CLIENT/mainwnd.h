@@ -7,6 +7,7 @@
 // delay timers and posted procedures, defers every deletion of surfaces and
 // GL objects to the drawing thread, turns mouse input into touches, and draws
 // the tree when the window system asks. One per process: g_pMainWindow.
+// It is the context (CSurfContext) of the tree it roots.
 //
 // Locks, always taken in this order where more than one is held: tree lock
 // (tree, input, drawing, garbage) before animation-list lock. The timer-list
@@ -19,6 +20,7 @@
 #include "rvcritical.h"
 #include "rvstring.h"
 #include "socksink.h"
+#include "surf_context.h"
 #include "surf_rect.h"
 
 #include <pthread.h>
@@ -64,15 +66,7 @@ struct RVT_GARBAGE_LIST
     void Free();
 };
 
-// Text surfaces whose font sizes are made equal (keys 0x10000 .. 0x40000).
-struct RVT_TEXT_GROUP
-{
-    enum { MAX_MEMBERS = 32 };
-    CSurfText* pMembers[MAX_MEMBERS];
-    int iCount;
-};
-
-class CMainWnd : public CSurfRect, public CSocketSink
+class CMainWnd : public CSurfRect, public CSocketSink, public CSurfContext
 {
 public:
     // Run flags.
@@ -93,6 +87,11 @@ public:
     ~CMainWnd() override;
 
     // ---- session ----
+    // Through the session, when there is one; 1 when sent.
+    int SendMSG(CRVMSG* pMsg) override;
+    int IsReceiving() override;
+    CSurf* TreeRoot() override { return this; }
+
     // Sends the session start and waits for the answer: the controller's
     // session ID, or -1. Called before the main window exists.
     static int InitSession(int iSessionID, SIZE size0, SIZE size1, int iScale, IOS_SESSION_CTX ctx);
@@ -149,7 +148,7 @@ public:
     const float* CombinedMatrix() const { return m_fCombined; }
     // The buffer the stencil clip writes its rectangle with; made on first
     // use on the drawing thread.
-    CFillRectVBO* StencilFill();
+    CFillRectVBO* StencilFill() override;
     void LockContext() { m_ContextLock.RVLock(); }
     void UnlockContext() { m_ContextLock.RVUnlock(); }
 
@@ -169,14 +168,14 @@ public:
     using CSurf::OnTouchMove;
 
     // ---- animations and timers ----
-    void RegisterAnimations(CSurf* pSurf);
-    void UnRegisterAnimations(CSurf* pSurf);
+    void RegisterAnimations(CSurf* pSurf) override;
+    void UnRegisterAnimations(CSurf* pSurf) override;
     void OffsetAnimationTimes(unsigned int uMS);
-    void SyncAnimations(const timespec& now);
+    void SyncAnimations(const timespec& now) override;
     // Waits for the animations-done event while anything animates and the
     // animation thread runs (nothing else could signal it).
-    void WaitAnimations();
-    void ResetWaitAnimations();
+    void WaitAnimations() override;
+    void ResetWaitAnimations() override;
     // 1 while the animations-done event is set.
     int AnimationsDone();
     // One round of the animation thread after its wait and posted
@@ -186,8 +185,9 @@ public:
     void StartOrientationTurn(ORIENT eOrient);
     // Keys 25 and 26 drive the orientation turn's progress.
     void ProcessAnimationUpdate(CSurfAnimation* pAnimation) override;
-    void SetDelayCallback(CSurf* pSurf, unsigned int uDelay, int bRepeat);
-    void CancelDelayCallback(CSurf* pSurf);
+    // Always 1.
+    int SetDelayCallback(CSurf* pSurf, unsigned int uDelay, int bRepeat) override;
+    void CancelDelayCallback(CSurf* pSurf) override;
     int HasTimers();
     // 0 when 8 procedures wait already.
     int PostProc(CMainThreadProc* pProc);
@@ -197,13 +197,13 @@ public:
     void SetPendingAnimation();
     int IsPendingAnimation();
     void ClearPendingAnimation();
-    CRVCritical* TreeLock() { return &m_TreeLock; }
-    CRVCritical* AnimationLock() { return &m_AnimLock; }
+    CRVCritical* TreeLock() override { return &m_TreeLock; }
+    CRVCritical* AnimationLock() override { return &m_AnimLock; }
     // Posted procedures and the background queue.
     CRVCritical* QueueLock() { return &m_QueueLock; }
 
     // ---- garbage, released on the drawing thread ----
-    void AddToGarbage(CSurf* pSurf);
+    void AddToGarbage(CSurf* pSurf) override;
     void AddToGarbage(CDIBDC32* pDIB);
     void AddToGarbage(CRenderObject* pObject);
     // Lets go of one reference to a canvas. The last one deletes its texture,
@@ -222,16 +222,16 @@ public:
     static void (*g_pfnReleaseRenderObject)(CRenderObject* pObject);
 
     // ---- text-limit groups ----
-    void BeginTextLimitGroup(unsigned int uKey);
-    void AddTextGroup(unsigned int uKey, CSurfText* pText);
-    RVT_TEXT_GROUP* GetTextGroup(unsigned int uKey);
+    void BeginTextLimitGroup(unsigned int uKey) override;
+    void AddTextGroup(unsigned int uKey, CSurfText* pText) override;
+    RVT_TEXT_GROUP* GetTextGroup(unsigned int uKey) override;
     // Gives every member the smallest fitting font size. Defined with the
     // text surfaces.
-    void CommitTextLimitGroup(unsigned int uKey);
+    void CommitTextLimitGroup(unsigned int uKey) override;
 
     // ---- other operations ----
     // Focus cursor placement.
-    void SetCursorPosition(int iID, int a, int b, int c, int d, unsigned int uTime);
+    void SetCursorPosition(int iID, int a, int b, int c, int d, unsigned int uTime) override;
     void SetCursorPosition(CRVRect rc, unsigned int uTime);
     void PlaySound();
     void SetStreamVolume(int iVolume);

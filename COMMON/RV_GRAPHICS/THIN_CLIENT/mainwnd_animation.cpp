@@ -42,10 +42,8 @@ int CMainWnd::AnythingPending()
 {
     if (m_pAnimating || HasTimers() || (StateFlags() & SS_DEFERRED_REDRAW))
         return 1;
-    m_QueueLock.RVLock();
-    int iProcs = m_iProcCount;
-    m_QueueLock.RVUnlock();
-    return iProcs > 0;
+    CRVHold queue(&m_QueueLock);
+    return m_iProcCount > 0;
 }
 
 void CMainWnd::RunAnimationThread()
@@ -88,15 +86,14 @@ void CMainWnd::AnimationRound()
 
 void CMainWnd::RunPostedProcs()
 {
-    m_QueueLock.RVLock();
-    if (m_iProcCount == 0) {
-        m_QueueLock.RVUnlock();
-        return;
+    {
+        CRVHold queue(&m_QueueLock);
+        if (m_iProcCount == 0)
+            return;
+        for (int i = 0; i < m_iProcCount; i++)
+            m_pProcs[i]->DoProc();
+        m_iProcCount = 0;
     }
-    for (int i = 0; i < m_iProcCount; i++)
-        m_pProcs[i]->DoProc();
-    m_iProcCount = 0;
-    m_QueueLock.RVUnlock();
     m_ProcsDone.SetEvent();
 }
 
@@ -105,8 +102,8 @@ void CMainWnd::RunTimers(const timespec& now)
     if (!HasTimers())
         return;
     // Timer callbacks touch their surfaces: tree lock first, as everywhere.
-    m_TreeLock.RVLock();
-    m_TimerLock.RVLock();
+    CRVHold tree(&m_TreeLock);
+    CRVHold timers(&m_TimerLock);
     m_bTimersRunning = 1;
     for (CSurfTimer* p = m_pTimers; p; p = p->m_pNext) {
         if (!p->IsDone())
@@ -123,8 +120,6 @@ void CMainWnd::RunTimers(const timespec& now)
             ppLink = &p->m_pNext;
         }
     }
-    m_TimerLock.RVUnlock();
-    m_TreeLock.RVUnlock();
 }
 
 int CMainWnd::RunAnimations(const timespec& now, int* pbWalked)
@@ -133,8 +128,8 @@ int CMainWnd::RunAnimations(const timespec& now, int* pbWalked)
     m_bAnimationsRunning = 1;
     if (m_pAnimating) {
         *pbWalked = 1;
-        m_TreeLock.RVLock();
-        m_AnimLock.RVLock();
+        CRVHold tree(&m_TreeLock);
+        CRVHold animating(&m_AnimLock);
         CSurf** ppLink = &m_pAnimating;
         while (*ppLink) {
             CSurf* pSurf = *ppLink;
@@ -155,8 +150,6 @@ int CMainWnd::RunAnimations(const timespec& now, int* pbWalked)
         }
         if (iResult != 1)
             m_AnimsDone.SetEvent();
-        m_AnimLock.RVUnlock();
-        m_TreeLock.RVUnlock();
     }
     m_bAnimationsRunning = 0;
     return iResult;
@@ -181,25 +174,26 @@ void CMainWnd::CountRedraw(int bRedrawn)
 
 void CMainWnd::RegisterAnimations(CSurf* pSurf)
 {
-    m_AnimLock.RVLock();
-    int bListed = 0;
-    for (CSurf* p = m_pAnimating; p; p = p->m_pNextAnimating) {
-        if (p == pSurf) {
-            bListed = 1;
-            break;
+    {
+        CRVHold animating(&m_AnimLock);
+        int bListed = 0;
+        for (CSurf* p = m_pAnimating; p; p = p->m_pNextAnimating) {
+            if (p == pSurf) {
+                bListed = 1;
+                break;
+            }
+        }
+        if (!bListed) {
+            pSurf->m_pNextAnimating = m_pAnimating;
+            m_pAnimating = pSurf;
         }
     }
-    if (!bListed) {
-        pSurf->m_pNextAnimating = m_pAnimating;
-        m_pAnimating = pSurf;
-    }
-    m_AnimLock.RVUnlock();
     SetAnimationExecuteEvent();
 }
 
 void CMainWnd::UnRegisterAnimations(CSurf* pSurf)
 {
-    m_AnimLock.RVLock();
+    CRVHold animating(&m_AnimLock);
     for (CSurf** ppLink = &m_pAnimating; *ppLink; ppLink = &(*ppLink)->m_pNextAnimating) {
         if (*ppLink == pSurf) {
             *ppLink = pSurf->m_pNextAnimating;
@@ -207,30 +201,29 @@ void CMainWnd::UnRegisterAnimations(CSurf* pSurf)
             break;
         }
     }
-    m_AnimLock.RVUnlock();
 }
 
 void CMainWnd::OffsetAnimationTimes(unsigned int uMS)
 {
-    m_AnimLock.RVLock();
+    CRVHold animating(&m_AnimLock);
     for (CSurf* p = m_pAnimating; p; p = p->m_pNextAnimating)
         p->OffsetAnimations(uMS);
-    m_AnimLock.RVUnlock();
 }
 
 void CMainWnd::SyncAnimations(const timespec& now)
 {
-    m_AnimLock.RVLock();
+    CRVHold animating(&m_AnimLock);
     for (CSurf* p = m_pAnimating; p; p = p->m_pNextAnimating)
         p->SyncAnimation(now);
-    m_AnimLock.RVUnlock();
 }
 
 void CMainWnd::WaitAnimations()
 {
-    m_AnimLock.RVLock();
-    const int bAnimating = m_pAnimating != nullptr;
-    m_AnimLock.RVUnlock();
+    int bAnimating;
+    {
+        CRVHold animating(&m_AnimLock);
+        bAnimating = m_pAnimating != nullptr;
+    }
     if (bAnimating && m_AnimThread.IsRunning())
         m_AnimsDone.WaitSignal(WAIT_ANIMATIONS_MS);
 }
@@ -243,13 +236,12 @@ int CMainWnd::AnimationsDone() { return m_AnimsDone.WaitSignal(0); }
 
 void CMainWnd::StartOrientationTurn(ORIENT eOrient)
 {
-    m_AnimLock.RVLock();
+    CRVHold animating(&m_AnimLock);
     StopAnimation(AK_TURN_TO_0, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
     StopAnimation(AK_TURN_TO_1, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
     m_iOrientAnimMode = eOrient == ORIENT_1 ? 2 : 1;
     m_iOrientAnimProgress = 0;
     Animate(eOrient == ORIENT_1 ? AK_TURN_TO_1 : AK_TURN_TO_0, 0, ORIENT_TURN_FULL, ORIENT_TURN_MS, 0, ACCEL_LINEAR, 0);
-    m_AnimLock.RVUnlock();
 }
 
 void CMainWnd::ProcessAnimationUpdate(CSurfAnimation* pAnimation)
@@ -290,20 +282,22 @@ void CMainWnd::ClearPendingAnimation() { m_bPendingAnimation = 0; }
 
 // ---- delay timers ----
 
-void CMainWnd::SetDelayCallback(CSurf* pSurf, unsigned int uDelay, int bRepeat)
+int CMainWnd::SetDelayCallback(CSurf* pSurf, unsigned int uDelay, int bRepeat)
 {
     CSurfTimer* pTimer = new CSurfTimer(pSurf, uDelay, bRepeat);
-    m_TimerLock.RVLock();
-    pTimer->m_pNext = m_pTimers;
-    m_pTimers = pTimer;
-    m_TimerLock.RVUnlock();
+    {
+        CRVHold timers(&m_TimerLock);
+        pTimer->m_pNext = m_pTimers;
+        m_pTimers = pTimer;
+    }
     // Start 20 ms rounds now rather than after the idle wait.
     SetAnimationExecuteEvent();
+    return 1;
 }
 
 void CMainWnd::CancelDelayCallback(CSurf* pSurf)
 {
-    m_TimerLock.RVLock();
+    CRVHold timers(&m_TimerLock);
     CSurfTimer** ppLink = &m_pTimers;
     while (*ppLink) {
         CSurfTimer* p = *ppLink;
@@ -318,38 +312,35 @@ void CMainWnd::CancelDelayCallback(CSurf* pSurf)
             delete p;
         }
     }
-    m_TimerLock.RVUnlock();
 }
 
 int CMainWnd::HasTimers()
 {
-    m_TimerLock.RVLock();
-    int bAny = m_pTimers != nullptr;
-    m_TimerLock.RVUnlock();
-    return bAny;
+    CRVHold timers(&m_TimerLock);
+    return m_pTimers != nullptr;
 }
 
 // ---- posted procedures ----
 
 int CMainWnd::PostProc(CMainThreadProc* pProc)
 {
-    m_QueueLock.RVLock();
-    if (m_iProcCount >= MAX_PROCS) {
-        m_QueueLock.RVUnlock();
-        return 0;
+    {
+        CRVHold queue(&m_QueueLock);
+        if (m_iProcCount >= MAX_PROCS)
+            return 0;
+        m_pProcs[m_iProcCount++] = pProc;
+        m_ProcsDone.ResetEvent();
     }
-    m_pProcs[m_iProcCount++] = pProc;
-    m_ProcsDone.ResetEvent();
-    m_QueueLock.RVUnlock();
     SetAnimationExecuteEvent();
     return 1;
 }
 
 void CMainWnd::ClearPendingProcs()
 {
-    m_QueueLock.RVLock();
-    m_iProcCount = 0;
-    m_QueueLock.RVUnlock();
+    {
+        CRVHold queue(&m_QueueLock);
+        m_iProcCount = 0;
+    }
     m_ProcsDone.SetEvent();
 }
 
@@ -357,9 +348,11 @@ void CMainWnd::WaitProc() { WaitProc(WAIT_PROCS_MS); }
 
 void CMainWnd::WaitProc(unsigned int uMS)
 {
-    m_QueueLock.RVLock();
-    int iPending = m_iProcCount;
-    m_QueueLock.RVUnlock();
+    int iPending;
+    {
+        CRVHold queue(&m_QueueLock);
+        iPending = m_iProcCount;
+    }
     if (iPending)
         m_ProcsDone.WaitSignal(uMS);
 }

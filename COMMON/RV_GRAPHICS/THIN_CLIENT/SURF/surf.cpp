@@ -3,19 +3,33 @@
 
 #include "surf_index.h"
 
-#include "mainwnd.h"
-#include "rvdebug.h"
 #include "msgids.h"
+#include "rvcritical.h"
+#include "rvdebug.h"
 #include "rvmsg.h"
-#include "rvserver.h"
 
 #include "matrix.h"
 #include "text_atlas.h"
 
 int CSurf::g_bRenderGL = 1;
 
+CSurfContext* CSurfContext::Inert()
+{
+    static CSurfContext s_inert;
+    return &s_inert;
+}
+
+void CSurfContext::AddToGarbage(CSurf* pSurf)
+{
+    if (!pSurf)
+        return;
+    pSurf->PrepareDelete();
+    delete pSurf;
+}
+
 CSurf::CSurf(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
     : m_pParent(pParent),
+      m_pContext(pParent ? pParent->m_pContext : CSurfContext::Inert()),
       m_pCacheOwner(nullptr),
       m_pTextAtlasOwner(nullptr),
       m_pTextAtlas(nullptr),
@@ -80,14 +94,14 @@ CSurf::~CSurf()
     }
     delete m_pTextAtlas;
     DeleteAnimations();
-    // The main window's own part is gone by now; it empties its lists itself.
     // A surface deleted without PrepareDelete leaves no timer behind either.
-    if (g_pMainWindow && this != static_cast<CSurf*>(g_pMainWindow)) {
-        g_pMainWindow->AnimationLock()->RVLock();
-        g_pMainWindow->UnRegisterAnimations(this);
-        g_pMainWindow->AnimationLock()->RVUnlock();
-        g_pMainWindow->CancelDelayCallback(this);
+    // The main window hands its trees the inert context before its own part
+    // goes, and empties its lists itself.
+    {
+        CRVHold hold(m_pContext->AnimationLock());
+        m_pContext->UnRegisterAnimations(this);
     }
+    m_pContext->CancelDelayCallback(this);
 }
 
 int CSurf::StateFlags() { return m_iState; }
@@ -166,6 +180,7 @@ void CSurf::AddChildHead(CSurf* pChild)
     m_iState |= SS_CHILDREN | ((m_iState & 0x80) ? SS_FONT_CHANGED : 0);
     if (m_pIDIndex)
         pChild->IndexTree(m_pIDIndex);
+    pChild->SetContext(m_pContext);
 }
 
 void CSurf::AddChildTail(CSurf* pChild)
@@ -184,6 +199,7 @@ void CSurf::AddChildTail(CSurf* pChild)
     m_iState |= SS_CHILDREN | ((m_iState & 0x80) ? SS_FONT_CHANGED : 0);
     if (m_pIDIndex)
         pChild->IndexTree(m_pIDIndex);
+    pChild->SetContext(m_pContext);
 }
 
 CSurf* CSurf::RemoveSubSurf(int iID)
@@ -218,16 +234,8 @@ CSurf* CSurf::RemoveSubSurf(CSurf* pChild)
 
 void CSurf::DeleteAllSubSurf()
 {
-    while (m_pFirstChild) {
-        CSurf* pChild = RemoveSubSurf(m_pFirstChild);
-        if (g_pMainWindow) {
-            g_pMainWindow->AddToGarbage(pChild);
-        } else {
-            // No drawing thread exists to defer to.
-            pChild->PrepareDelete();
-            delete pChild;
-        }
-    }
+    while (m_pFirstChild)
+        m_pContext->AddToGarbage(RemoveSubSurf(m_pFirstChild));
 }
 
 CSurf* CSurf::FindSurface(int iID)
@@ -288,6 +296,22 @@ void CSurf::UnindexTree()
         p->UnindexTree();
 }
 
+void CSurf::SetContext(CSurfContext* pContext)
+{
+    if (!pContext)
+        pContext = CSurfContext::Inert();
+    if (pContext == m_pContext)
+        return;
+    m_pContext = pContext;
+    // Animations started before the link go on in the new context.
+    if (m_pAnimations) {
+        CRVHold hold(pContext->AnimationLock());
+        pContext->RegisterAnimations(this);
+    }
+    for (CSurf* p = m_pFirstChild; p; p = p->m_pNext)
+        p->SetContext(pContext);
+}
+
 CSurf* CSurf::Root()
 {
     CSurf* p = this;
@@ -300,15 +324,12 @@ CSurf* CSurf::Root()
 
 void CSurf::PrepareDelete()
 {
-    if (g_pMainWindow) {
-        g_pMainWindow->AnimationLock()->RVLock();
-        g_pMainWindow->UnRegisterAnimations(this);
-        DeleteAnimations();
-        g_pMainWindow->AnimationLock()->RVUnlock();
-        g_pMainWindow->CancelDelayCallback(this);
-    } else {
+    {
+        CRVHold hold(m_pContext->AnimationLock());
+        m_pContext->UnRegisterAnimations(this);
         DeleteAnimations();
     }
+    m_pContext->CancelDelayCallback(this);
     for (CSurf* p = m_pFirstChild; p; p = p->m_pNext)
         p->PrepareDelete();
 }
@@ -331,9 +352,10 @@ void CSurf::ClearStateFlags(int iFlags)
 
 void CSurf::Invalidate()
 {
-    // A subtree still being built has no main window above it yet; it is
-    // redrawn once linked.
-    CSurf* pRoot = g_pMainWindow ? static_cast<CSurf*>(g_pMainWindow) : Root();
+    // A tree that does not draw keeps the request at its own root.
+    CSurf* pRoot = m_pContext->TreeRoot();
+    if (!pRoot)
+        pRoot = Root();
     pRoot->StateFlags(pRoot->StateFlags() | SS_NEEDS_REDRAW);
 }
 
@@ -415,8 +437,6 @@ void CSurf::SetTransform(CRVRect rcTransform)
 }
 
 // ---- messages ----
-
-int CSurf::SendMSG(CRVMSG* pMsg) { return g_pRVServer ? g_pRVServer->SendMSG(pMsg) : 0; }
 
 void CSurf::TXPosition(ORIENT eOrient, int iFlag)
 {

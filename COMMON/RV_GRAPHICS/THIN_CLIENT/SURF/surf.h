@@ -7,13 +7,15 @@
 // the engine, an optional transform and rotations, and children kept in
 // drawing order (the first child is drawn first and lies at the bottom).
 //
-// Every change, traversal and touch runs under the main window's tree lock;
-// a surface is deleted only on the drawing thread, through the main window's
+// A surface reaches locks, timers, animations and the controller through its
+// context (CSurfContext). Every change, traversal and touch runs under the
+// context's tree lock; a surface is deleted only through the context's
 // garbage, after PrepareDelete has unlinked it from animations and timers.
 #pragma once
 
 #include "rvrect.h"
 #include "rvtypes.h"
+#include "surf_context.h"
 
 #include <time.h>
 
@@ -215,6 +217,11 @@ public:
     // Makes this surface the root of an ID index that covers its subtree
     // from now on, as surfaces are linked and unlinked. Once only.
     void EnableIDIndex();
+    // The world this surface reaches through; never null.
+    CSurfContext* Context() const { return m_pContext; }
+    // Gives this subtree a context (null: the inert one). A surface with
+    // animations registers them with the new context.
+    void SetContext(CSurfContext* pContext);
     // Reads iCount surface records and links each new surface at the head
     // (bAtHead 1) or the tail (0). 1 when every record was read, 0 when an
     // unknown kind ended the call early. Defined with the surface builder.
@@ -361,8 +368,8 @@ protected:
     int OfferTouchDownToChildren(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack* pClip, int* pbInside);
     // Sends 20204: parent ID, own ID, down flag, x, y.
     void TXTouch(int bDown, int x, int y);
-    // Through the session, when there is one; 1 when sent.
-    static int SendMSG(CRVMSG* pMsg);
+    // To the controller through the context; 1 when sent.
+    int SendMSG(CRVMSG* pMsg) { return m_pContext->SendMSG(pMsg); }
     static int OrientIndex(ORIENT eOrient) { return eOrient == ORIENT_1 ? 1 : 0; }
     void CancelPendingPress();
     // A value the controller asked to animate over iTime ms (alpha, rotations);
@@ -385,6 +392,7 @@ protected:
     void UnindexTree();
 
     CSurf* m_pParent;
+    CSurfContext* m_pContext;
     // The index this surface is in (or, for its root, owns); null when none.
     CSurfIDIndex* m_pIDIndex = nullptr;
     CSurf* m_pCacheOwner;

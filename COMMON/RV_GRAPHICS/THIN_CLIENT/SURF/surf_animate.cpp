@@ -1,7 +1,7 @@
 // CSurf: the surface's side of animations - starting, retargeting and
 // stopping them, the animation thread's round, and applying each new value.
 //
-// The list is changed only under the main window's animation-list lock. The
+// The list is changed only under the context's animation-list lock. The
 // round (ProcessAnimations) calls back into the surface for every new value;
 // a callback that stops or replaces an animation only marks it stopped, and
 // the round unlinks it, so the walk never meets a freed animation.
@@ -10,33 +10,12 @@
 #include <algorithm>
 
 #include "mainwnd.h"
+#include "rvcritical.h"
 #include "rvdebug.h"
 #include "surf_animation.h"
 #include "surf_timer.h"
 
 namespace {
-
-// The main window's animation-list lock for a scope; none without a main
-// window (a detached tree in tests and tools).
-class CAnimationListHold
-{
-public:
-    CAnimationListHold() : m_pLock(g_pMainWindow ? g_pMainWindow->AnimationLock() : nullptr)
-    {
-        if (m_pLock)
-            m_pLock->RVLock();
-    }
-    ~CAnimationListHold()
-    {
-        if (m_pLock)
-            m_pLock->RVUnlock();
-    }
-    CAnimationListHold(const CAnimationListHold&) = delete;
-    CAnimationListHold& operator=(const CAnimationListHold&) = delete;
-
-private:
-    CRVCritical* m_pLock;
-};
 
 unsigned int NonNegative(int iTime) { return iTime > 0 ? (unsigned int)iTime : 0u; }
 
@@ -49,8 +28,8 @@ void CSurf::AddAnimation(CSurfAnimation* pAnimation)
     const int bWasEmpty = m_pAnimations == nullptr;
     pAnimation->m_pNext = m_pAnimations;
     m_pAnimations = pAnimation;
-    if (bWasEmpty && g_pMainWindow)
-        g_pMainWindow->RegisterAnimations(this);
+    if (bWasEmpty)
+        m_pContext->RegisterAnimations(this);
 }
 
 void CSurf::RemoveAnimation(CSurfAnimation* pAnimation)
@@ -84,7 +63,7 @@ void CSurf::DeleteAnimations()
 
 CSurfAnimation* CSurf::FindAnimation(int iKey)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     for (CSurfAnimation* p = m_pAnimations; p; p = p->m_pNext) {
         if (p->Key() == iKey && !p->IsFinished())
             return p;
@@ -94,7 +73,7 @@ CSurfAnimation* CSurf::FindAnimation(int iKey)
 
 void CSurf::StopAnimation(int iKey, ORIENT eOrient)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     CSurfAnimation* p = m_pAnimations;
     while (p) {
         CSurfAnimation* pNext = p->m_pNext;
@@ -110,7 +89,7 @@ void CSurf::StopAnimation(int iKey, ORIENT eOrient)
 void CSurf::Animate(
     int iKey, int iFrom, int iTo, unsigned int uDuration, unsigned int uDelay, ACCEL_PROFILE eProfile, int iFlags)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     CSurfAnimation* p = m_pAnimations;
     while (p) {
         CSurfAnimation* pNext = p->m_pNext;
@@ -130,7 +109,7 @@ void CSurf::Animate(
 void CSurf::Animate(ORIENT eOrient, int iKey, CRVRect rcFrom, CRVRect rcTo, int, unsigned int uDuration,
     unsigned int uDelay, ACCEL_PROFILE eProfile, ANIMATION_TERM eTerm)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     for (CSurfAnimation* p = m_pAnimations; p; p = p->m_pNext) {
         if (p->Key() == iKey && p->Orientation() == eOrient && !p->IsFinished()) {
             if (p->Reset(rcTo, uDuration))
@@ -156,14 +135,14 @@ void CSurf::AnimateColor(int iKey, unsigned int uFrom, unsigned int uTo, unsigne
 {
     if (uFrom == uTo)
         return;
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     StopAnimation(iKey, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
     AddAnimation(new CSurfAnimationColor(iKey, uFrom, uTo, uDuration, CMainWnd::m_eOrientation, SurfNow()));
 }
 
 void CSurf::AnimateWithDecel(int iKey, int iStart, int iVelocity, int iDecel, int iLower, int iUpper)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     StopAnimation(iKey, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
     AddAnimation(
         new CSurfDecelAnimation(iKey, iStart, iVelocity, iDecel, iLower, iUpper, CMainWnd::m_eOrientation, SurfNow()));
@@ -171,7 +150,7 @@ void CSurf::AnimateWithDecel(int iKey, int iStart, int iVelocity, int iDecel, in
 
 void CSurf::AnimateJog(ORIENT eOrient, int iKey, int iStart, int iEnd, int iSpeed, int iThreshold)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     StopAnimation(iKey, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
     AddAnimation(new CSurfJogAnimation(eOrient, iKey, iStart, iEnd, iSpeed, iThreshold, SurfNow()));
 }
@@ -196,7 +175,7 @@ void CSurf::AnimateValue(int iKey, int iFrom, int iTo, int iTime, int iFlags)
 
 int CSurf::ProcessAnimations(const timespec& now)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     if (!(m_iState & SS_ANIMATIONS_HELD)) {
         // Animations added by the callbacks go to the head and wait for the
         // next round; stopped ones are only marked until the sweep below.
@@ -227,14 +206,14 @@ int CSurf::ProcessAnimations(const timespec& now)
 
 void CSurf::OffsetAnimations(unsigned int uMS)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     for (CSurfAnimation* p = m_pAnimations; p; p = p->m_pNext)
         p->AddTimeOffset(uMS);
 }
 
 void CSurf::SyncAnimation(const timespec& now)
 {
-    CAnimationListHold hold;
+    CRVHold hold(m_pContext->AnimationLock());
     for (CSurfAnimation* p = m_pAnimations; p; p = p->m_pNext)
         p->Sync(now);
 }

@@ -12,6 +12,7 @@
 
 #include "RVThread.h"
 #include "mainwnd.h"
+#include "rvcritical.h"
 #include "rvlog.h"
 #include "rvmsg.h"
 #include "rvtick.h"
@@ -142,9 +143,9 @@ CSurf* CStepRunner::Target(const ANIMATION_STEP& s)
 
 CSurf* CStepRunner::Anywhere(int iID)
 {
-    CSurf* pRoot = g_pMainWindow ? static_cast<CSurf*>(g_pMainWindow) : m_pSurf;
-    if (!g_pMainWindow)
-        while (pRoot->Parent())
+    CSurf* pRoot = m_pSurf->Context()->TreeRoot();
+    if (!pRoot)
+        for (pRoot = m_pSurf; pRoot->Parent();)
             pRoot = pRoot->Parent();
     return pRoot->FindSurface(iID);
 }
@@ -194,9 +195,8 @@ void CStepRunner::Run(const ANIMATION_STEP& s)
             ANIMATION_TERM_WAIT);
         break;
     case STEP_CURSOR:
-        if (g_pMainWindow)
-            g_pMainWindow->SetCursorPosition(s.iTarget, (s.iValue1 >> 16) & 0xFFFF, s.iValue1 & 0xFFFF,
-                (s.iValue2 >> 16) & 0xFFFF, s.iValue2 & 0xFFFF, m_h.uDuration);
+        m_pSurf->Context()->SetCursorPosition(s.iTarget, (s.iValue1 >> 16) & 0xFFFF, s.iValue1 & 0xFFFF,
+            (s.iValue2 >> 16) & 0xFFFF, s.iValue2 & 0xFFFF, m_h.uDuration);
         break;
     case STEP_ROTATION: {
         if (s.iValue1 < 0 || s.iValue1 > 2)
@@ -261,15 +261,14 @@ unsigned int RunSteps(CSurf* pSurf, CRVMSG* pMsg)
 
 // Holds back the controller's next messages for the pause. Only a running
 // session loop has messages to hold back; one being stopped ends it.
-void Pause(unsigned int uMS)
+void Pause(CSurfContext* pContext, unsigned int uMS)
 {
-    CMainWnd* pWnd = g_pMainWindow;
-    if (!pWnd || !pWnd->IsSocketHandlerRunning())
+    if (!pContext->IsReceiving())
         return;
     const uint32_t uStart = RVGetTickCount();
     for (;;) {
         const uint32_t uPassed = RVTickSince(uStart);
-        if (uPassed >= uMS || !(pWnd->RunFlags() & CMainWnd::RUN_SOCKET))
+        if (uPassed >= uMS || !pContext->IsReceiving())
             return;
         const uint32_t uLeft = uMS - uPassed;
         Sleep(uLeft < (uint32_t)PAUSE_SLICE_MS ? uLeft : (uint32_t)PAUSE_SLICE_MS);
@@ -280,39 +279,42 @@ void Pause(unsigned int uMS)
 
 void CSurf::ExecuteAnimationAsync(CRVMSG* pMsg)
 {
-    CMainWnd* pWnd = g_pMainWindow;
-    if (pWnd)
-        pWnd->AnimationLock()->RVLock();
-    const unsigned int uPause = RunSteps(this, pMsg);
-    if (!pWnd)
-        return;
-    pWnd->AnimationLock()->RVUnlock();
-    if (uPause) {
+    CSurfContext* pContext = m_pContext;
+    unsigned int uPause;
+    {
+        CRVHold hold(pContext->AnimationLock());
+        uPause = RunSteps(this, pMsg);
+    }
+    CRVCritical* pTree = pContext->TreeLock();
+    if (uPause && pTree) {
         // Drawing and input go on meanwhile.
-        pWnd->TreeLock()->RVUnlock();
-        Pause(uPause);
-        pWnd->TreeLock()->RVLock();
+        pTree->RVUnlock();
+        Pause(pContext, uPause);
+        pTree->RVLock();
     }
 }
 
 void CSurf::ExecuteAnimationSync(CRVMSG* pMsg)
 {
-    CMainWnd* pWnd = g_pMainWindow;
-    if (!pWnd) {
+    CSurfContext* pContext = m_pContext;
+    CRVCritical* pTree = pContext->TreeLock();
+    if (!pTree) {
         RunSteps(this, pMsg);
         return;
     }
-    pWnd->AnimationLock()->RVLock();
-    // Reset under the list lock: a round that ended before these steps
-    // cannot then report them done.
-    pWnd->ResetWaitAnimations();
-    const unsigned int uPause = RunSteps(this, pMsg);
-    pWnd->TreeLock()->RVUnlock();
-    pWnd->SyncAnimations(SurfNow());
-    pWnd->AnimationLock()->RVUnlock();
-    // This surface may be gone once the tree lock is free: only the main
-    // window is used from here on.
-    pWnd->WaitAnimations();
-    Pause(uPause);
-    pWnd->TreeLock()->RVLock();
+    unsigned int uPause;
+    {
+        CRVHold hold(pContext->AnimationLock());
+        // Reset under the list lock: a round that ended before these steps
+        // cannot then report them done.
+        pContext->ResetWaitAnimations();
+        uPause = RunSteps(this, pMsg);
+        pTree->RVUnlock();
+        pContext->SyncAnimations(SurfNow());
+    }
+    // This surface may be gone once the tree lock is free: only the context
+    // is used from here on.
+    pContext->WaitAnimations();
+    Pause(pContext, uPause);
+    pTree->RVLock();
 }

@@ -108,15 +108,11 @@ struct BUILD_LEVEL
 // drawing thread never sees a half-linked list or an unfinished subtree.
 void Link(CSurf* pParent, CSurf* pChild, int bAtHead, int bTopLevel)
 {
-    CRVCritical* pLock = (bTopLevel && g_pMainWindow) ? g_pMainWindow->TreeLock() : nullptr;
-    if (pLock)
-        pLock->RVLock();
+    CRVHold hold(bTopLevel ? pParent->Context()->TreeLock() : nullptr);
     if (bAtHead)
         pParent->AddChildHead(pChild);
     else
         pParent->AddChildTail(pChild);
-    if (pLock)
-        pLock->RVUnlock();
 }
 
 int DepthOf(const CSurf* pSurf)

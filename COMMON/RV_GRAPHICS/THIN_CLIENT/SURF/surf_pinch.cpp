@@ -116,8 +116,7 @@ void CSurf::OnTouchScale(int iScale, int, int, int iOffsetX, int iOffsetY, ORIEN
         if (RVTickSince(m_uLastScaleReport) > SCALE_REPORT_MS - 1) {
             TXTouchScale(1);
         } else {
-            if (g_pMainWindow)
-                g_pMainWindow->SetDelayCallback(this, SCALE_REPORT_MS, 0);
+            m_pContext->SetDelayCallback(this, SCALE_REPORT_MS, 0);
             m_iState |= SS_SCALE_PENDING;
         }
     }

@@ -11,16 +11,16 @@ void (*CSurfRect::g_pfnAudioLevels)(RVT_AUDIO_LEVELS* pLevels) = nullptr;
 void CSurfRect::Attribs(int iAttribs)
 {
     CSurf::Attribs(iAttribs);
-    if (!g_pMainWindow || static_cast<CSurf*>(g_pMainWindow) == this)
+    // The tree's root is never a meter.
+    if (m_pContext->TreeRoot() == this)
         return;
     const int bMeter = (m_iAttribs & (SA_LEVEL_METER | SA_PROGRESS_METER)) != 0;
     if (bMeter && !m_bMeterTimer) {
-        g_pMainWindow->SetDelayCallback(this, METER_TIMER_MS, 1);
-        m_bMeterTimer = 1;
+        m_bMeterTimer = m_pContext->SetDelayCallback(this, METER_TIMER_MS, 1);
     } else if (!bMeter && m_bMeterTimer) {
         // This also drops a pending press's timer; a rectangle stops being a
         // meter only when the controller rebuilds it.
-        g_pMainWindow->CancelDelayCallback(this);
+        m_pContext->CancelDelayCallback(this);
         m_bMeterTimer = 0;
     }
 }

@@ -120,7 +120,7 @@ void CSurf::SetClip(float* pMatrix, RVT_MATRIX_CONFIG* pConfig, int iFlags)
         memcmp(pMatrix, pConfig->fStencilMatrix, sizeof(pConfig->fStencilMatrix)) == 0;
     if (!bSame) {
         if (g_bRenderGL)
-            StencilWriteRect(pMatrix, rc, pConfig->bStencilUsed);
+            StencilWriteRect(m_pContext->StencilFill(), pMatrix, rc, pConfig->bStencilUsed);
         pConfig->rcStencil = rc;
         memcpy(pConfig->fStencilMatrix, pMatrix, sizeof(pConfig->fStencilMatrix));
         pConfig->bStencilValid = 1;

@@ -1,28 +1,25 @@
 #include "surf_stencil.h"
 
 #include "gl_vbo.h"
-#include "mainwnd.h"
 #include "rvdebug.h"
 #include "shaders.h"
 
 #include <GL/gl.h>
 
-// The rectangle goes through the fill program, in a vertex buffer the main
-// window keeps for clips; colour writes are off meanwhile, so only the
-// stencil changes.
-static void DrawRect(const float* pMatrix, const CRVRect& rc)
+// The rectangle goes through the fill program; colour writes are off
+// meanwhile, so only the stencil changes.
+static void DrawRect(CFillRectVBO* pFill, const float* pMatrix, const CRVRect& rc)
 {
-    if (!g_pMainWindow || !g_pShaderFill) {
+    if (!pFill || !g_pShaderFill) {
         RV_ASSERT(!"stencil clip without a main window's programs");
         return;
     }
-    CFillRectVBO* pFill = g_pMainWindow->StencilFill();
     pFill->Init(rc);
     g_pShaderFill->Render1(
         nullptr, pMatrix, 255, 0xFFFFFF, pFill->BufferID(), 12, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void StencilWriteRect(const float* pMatrix, const CRVRect& rc, int bClearFirst)
+void StencilWriteRect(CFillRectVBO* pFill, const float* pMatrix, const CRVRect& rc, int bClearFirst)
 {
     glEnable(GL_STENCIL_TEST);
     glStencilMask(1);
@@ -33,7 +30,7 @@ void StencilWriteRect(const float* pMatrix, const CRVRect& rc, int bClearFirst)
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    DrawRect(pMatrix, rc);
+    DrawRect(pFill, pMatrix, rc);
 }
 
 void StencilUseClip()

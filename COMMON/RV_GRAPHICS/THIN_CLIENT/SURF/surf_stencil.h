@@ -6,9 +6,12 @@
 
 #include "rvrect.h"
 
-// Writes rc into the stencil (clearing the stencil first when bClearFirst),
-// colour writes off while it does.
-void StencilWriteRect(const float* pMatrix, const CRVRect& rc, int bClearFirst);
+class CFillRectVBO;
+
+// Writes rc into the stencil through pFill, the buffer the surface's context
+// keeps for clips (clearing the stencil first when bClearFirst), colour
+// writes off while it does.
+void StencilWriteRect(CFillRectVBO* pFill, const float* pMatrix, const CRVRect& rc, int bClearFirst);
 // Limits drawing to where the stencil holds 1; colour writes on, stencil kept.
 void StencilUseClip();
 // Ends the limit.

@@ -68,18 +68,18 @@ void CSurfText::SetSurfaceProps(CRVMSG* pMsg, int)
         Invalidate();
     }
     const unsigned int uGroup = (unsigned int)m_iAttribs & TEXT_GROUP_MASK;
-    if (uGroup && g_pMainWindow) {
+    if (uGroup) {
         if (m_iAttribs & TEXT_GROUP_BEGIN)
-            g_pMainWindow->BeginTextLimitGroup(uGroup);
+            m_pContext->BeginTextLimitGroup(uGroup);
         // A text sent again while its group is open counts once.
-        RVT_TEXT_GROUP* pGroup = g_pMainWindow->GetTextGroup(uGroup);
+        RVT_TEXT_GROUP* pGroup = m_pContext->GetTextGroup(uGroup);
         int bMember = 0;
         for (int i = 0; pGroup && i < pGroup->iCount; i++)
             bMember |= pGroup->pMembers[i] == this;
         if (!bMember)
-            g_pMainWindow->AddTextGroup(uGroup, this);
+            m_pContext->AddTextGroup(uGroup, this);
         if (m_iAttribs & TEXT_GROUP_COMMIT)
-            g_pMainWindow->CommitTextLimitGroup(uGroup);
+            m_pContext->CommitTextLimitGroup(uGroup);
     }
     if (m_pCacheOwner)
         m_pCacheOwner->StateFlags(m_pCacheOwner->StateFlags() | SS_APPEARANCE);

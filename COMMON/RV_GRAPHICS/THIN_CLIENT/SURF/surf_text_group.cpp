@@ -34,10 +34,8 @@ void CSurfText::SetUsedFontSizes(int iSize0, int iSize1)
 
 void CSurfText::LeaveTextGroups()
 {
-    if (!g_pMainWindow)
-        return;
     for (unsigned int uKey = 0x10000; uKey <= 0x40000; uKey += 0x10000) {
-        RVT_TEXT_GROUP* pGroup = g_pMainWindow->GetTextGroup(uKey);
+        RVT_TEXT_GROUP* pGroup = m_pContext->GetTextGroup(uKey);
         if (!pGroup)
             continue;
         int iKept = 0;

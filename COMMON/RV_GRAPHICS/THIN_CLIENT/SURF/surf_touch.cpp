@@ -69,8 +69,7 @@ int CSurf::OnTouchDown(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack
         return TOUCH_NOT_TAKEN;
     if (m_iAttribs & SA_DELAYED_PRESS) {
         // Wait for a second finger that would make this a pinch.
-        if (g_pMainWindow)
-            g_pMainWindow->SetDelayCallback(this, PRESS_DELAY_MS, 0);
+        m_pContext->SetDelayCallback(this, PRESS_DELAY_MS, 0);
         m_iState |= SS_PRESS_PENDING;
     } else {
         TXTouch(1, pt.x, pt.y);
@@ -150,12 +149,10 @@ void CSurf::CancelPendingPress()
     if (!(m_iState & SS_PRESS_PENDING))
         return;
     m_iState &= ~SS_PRESS_PENDING;
-    if (!g_pMainWindow)
-        return;
     // Cancelling drops every timer of the surface: keep a waiting scale report.
-    g_pMainWindow->CancelDelayCallback(this);
+    m_pContext->CancelDelayCallback(this);
     if (m_iState & SS_SCALE_PENDING)
-        g_pMainWindow->SetDelayCallback(this, SCALE_REPORT_MS, 0);
+        m_pContext->SetDelayCallback(this, SCALE_REPORT_MS, 0);
 }
 
 void CSurf::TXTouch(int bDown, int x, int y)

@@ -26,6 +26,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
+        root.SetContext(&m_SessionContext);
         panel = new CSurf(&root, 5, R(100, 100, 200, 200), R(100, 100, 200, 200));
         pad = new CSurfDraw(panel, 9, R(10, 20, 60, 40), R(10, 20, 30, 50));
         panel->AddChildTail(pad);

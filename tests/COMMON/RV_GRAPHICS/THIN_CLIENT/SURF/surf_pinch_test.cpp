@@ -70,6 +70,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
+        root.SetContext(&m_SessionContext);
         s = new CPinchSurf(&root, 9, R(100, 100, 400, 300));
         root.AddChildTail(s);
         SetLimits(s, {1000, 4000, 1000, 4000, -1000, 1000, -1000, 1000});

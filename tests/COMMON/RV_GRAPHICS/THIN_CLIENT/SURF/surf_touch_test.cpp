@@ -104,6 +104,7 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
+        root.SetContext(&m_SessionContext);
         panel = new CSurf(&root, 5, R(100, 100, 200, 200), R(100, 100, 200, 200));
         button = new CSurf(panel, 7, R(10, 20, 50, 50), R(10, 20, 50, 50));
         panel->AddChildTail(button);
