@@ -83,7 +83,7 @@ void AnimateSurface(CMainWnd* pWnd, CRVMSG* pMsg, int bSync)
 {
     int iID;
     if (pMsg->GetInt(&iID)) {
-        CTreeLockHold tree(pWnd);
+        CRVHold tree(pWnd->TreeLock());
         if (CSurf* pSurf = pWnd->FindSurface(iID)) {
             if (bSync)
                 pSurf->ExecuteAnimationSync(pMsg);
@@ -93,7 +93,7 @@ void AnimateSurface(CMainWnd* pWnd, CRVMSG* pMsg, int bSync)
     }
     pWnd->ClearPendingAnimation();
     if (bSync) {
-        CTreeLockHold tree(pWnd);
+        CRVHold tree(pWnd->TreeLock());
         pWnd->EvaluateVisibility();
     }
 }

@@ -19,19 +19,6 @@ inline void DispatchSeek(CRVMSG* pMsg, unsigned int uPos)
     pMsg->AdvanceReadIndex((int)((long long)uPos - (long long)pMsg->ReadIndex()));
 }
 
-// Holds the main window's tree lock for a scope.
-class CTreeLockHold
-{
-public:
-    explicit CTreeLockHold(CMainWnd* pWnd) : m_pLock(pWnd->TreeLock()) { m_pLock->RVLock(); }
-    ~CTreeLockHold() { m_pLock->RVUnlock(); }
-    CTreeLockHold(const CTreeLockHold&) = delete;
-    CTreeLockHold& operator=(const CTreeLockHold&) = delete;
-
-private:
-    CRVCritical* m_pLock;
-};
-
 // Sends a message of plain ints to the controller; 1 when the session took it.
 int DispatchSendInts(short sMessageID, short sSenderID, const int* pValues, int nValues);
 

@@ -77,7 +77,7 @@ void DispatchFontSelection(CMainWnd* pWnd, CRVMSG* pMsg)
     if (iChecksum == 0) {
         // The system's fonts.
         {
-            CTreeLockHold tree(pWnd);
+            CRVHold tree(pWnd->TreeLock());
             if (g_pFontServer && g_pFontServer->ServerType() == FONTSERVER_TYPE_FT) {
                 ReplaceFontServer(CFontServer::CreateDefaultFontServer());
                 Relayout(pWnd);
@@ -97,7 +97,7 @@ void DispatchFontSelection(CMainWnd* pWnd, CRVMSG* pMsg)
         return;
     }
     {
-        CTreeLockHold tree(pWnd);
+        CRVHold tree(pWnd->TreeLock());
         if (g_pFontServer && g_pFontServer->ServerType() == FONTSERVER_TYPE_FT && g_pFontServer->HasInit(sPath))
             return;
         if (CFontServer* pServer = CFontServer::CreateFTFontServer(sPath)) {
@@ -116,7 +116,7 @@ void DispatchFontDownloadEnd(CMainWnd* pWnd, CRVMSG* pMsg)
         return;
     CRVString sPath = pServer->DownloadPath();
     {
-        CTreeLockHold tree(pWnd);
+        CRVHold tree(pWnd->TreeLock());
         if (CFontServer* pNew = CFontServer::CreateFTFontServer(sPath)) {
             ReplaceFontServer(pNew);
             Relayout(pWnd);
@@ -155,7 +155,7 @@ void DispatchFontFileData(CMainWnd* pWnd, CRVMSG* pMsg)
     if (r != CFontDownload::CHUNK_DONE)
         return;
     {
-        CTreeLockHold tree(pWnd);
+        CRVHold tree(pWnd->TreeLock());
         if (g_pFontServer)
             g_pFontServer->ReleaseFonts();
         CFontServer* pNew = CFontServer::CreateBitmapFontServer();

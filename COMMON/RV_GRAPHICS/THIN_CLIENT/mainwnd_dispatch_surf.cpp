@@ -244,26 +244,25 @@ const SURFACE_BATCH* FindBatch(short sMessageID)
 
 void RunBatch(CMainWnd* pWnd, CRVMSG* pMsg, const SURFACE_BATCH& batch)
 {
-    CTreeLockHold tree(pWnd);
-    if (batch.bAnimationLock)
-        pWnd->AnimationLock()->RVLock();
-    int nRecords = DispatchBatchCount(pMsg);
-    for (int i = 0; i < nRecords; i++) {
-        int iID;
-        if (!pMsg->GetInt(&iID)) {
-            RVLog(RV_LOG_WARN, "message %d: data ends in record %d of %d", batch.sMessageID, i + 1, nRecords);
-            break;
-        }
-        CSurf* pSurf = pWnd->FindSurface(iID);
-        if (!pSurf && batch.eUnknown == UNKNOWN_ENDS_BATCH)
-            break;
-        if (!batch.pfnRecord(pWnd, pSurf, pMsg)) {
-            RVLog(RV_LOG_WARN, "message %d: record %d of %d is incomplete", batch.sMessageID, i + 1, nRecords);
-            break;
+    CRVHold tree(pWnd->TreeLock());
+    {
+        CRVHold animating(batch.bAnimationLock ? pWnd->AnimationLock() : nullptr);
+        int nRecords = DispatchBatchCount(pMsg);
+        for (int i = 0; i < nRecords; i++) {
+            int iID;
+            if (!pMsg->GetInt(&iID)) {
+                RVLog(RV_LOG_WARN, "message %d: data ends in record %d of %d", batch.sMessageID, i + 1, nRecords);
+                break;
+            }
+            CSurf* pSurf = pWnd->FindSurface(iID);
+            if (!pSurf && batch.eUnknown == UNKNOWN_ENDS_BATCH)
+                break;
+            if (!batch.pfnRecord(pWnd, pSurf, pMsg)) {
+                RVLog(RV_LOG_WARN, "message %d: record %d of %d is incomplete", batch.sMessageID, i + 1, nRecords);
+                break;
+            }
         }
     }
-    if (batch.bAnimationLock)
-        pWnd->AnimationLock()->RVUnlock();
     switch (batch.eEnd) {
     case END_TREE_CHANGED:
         pWnd->SetTreeChanged();
@@ -322,14 +321,14 @@ void UpdateImages(CMainWnd* pWnd, CRVMSG* pMsg)
 
         CSurf* pSurf = nullptr;
         if (bWhole) {
-            CTreeLockHold tree(pWnd);
+            CRVHold tree(pWnd->TreeLock());
             pSurf = pWnd->FindSurface(iID);
         }
         if (pSurf) {
             // Decoding takes time: drawing and input go on meanwhile.
             pSurf->UpdateImageData(iFlags, pMsg);
             if (bRect[0] || bRect[1]) {
-                CTreeLockHold tree(pWnd);
+                CRVHold tree(pWnd->TreeLock());
                 pSurf->SetTransform(CRVRect(0, 0, 1000, 1000));
                 for (int k = 0; k < 2; k++)
                     if (bRect[k])
@@ -351,7 +350,7 @@ CSurf* FindOne(CMainWnd* pWnd, CRVMSG* pMsg)
     int iID;
     if (!pMsg->GetInt(&iID))
         return nullptr;
-    CTreeLockHold tree(pWnd);
+    CRVHold tree(pWnd->TreeLock());
     return pWnd->FindSurface(iID);
 }
 
@@ -367,7 +366,7 @@ void AddressDiscovery(CMainWnd* pWnd, CRVMSG* pMsg)
         RVLog(RV_LOG_DEBUG, "message %d kind %d: no media object to take it", MSG_STUN, pMsg->GetInt());
         return;
     }
-    CTreeLockHold tree(pWnd);
+    CRVHold tree(pWnd->TreeLock());
     if (CSurf* pSurf = pWnd->FindSurface(iID))
         pSurf->ProcessSTUN_MSG(pMsg);
 }

@@ -14,19 +14,20 @@ void CMainWnd::OnMouseDown(int x, int y)
 {
     ORIENT o = m_eOrientation;
     POINT pt = ToPixels(x, y, m_iScale, m_rcPos[OrientIndex(o)].height);
-    m_TreeLock.RVLock();
+    CRVHold tree(&m_TreeLock);
     CClipStack clip(ClientRect(o));
     OnTouchDown(o, pt, 0, &clip);
-    m_TreeLock.RVUnlock();
 }
 
 void CMainWnd::OnMouseMove(int x, int y)
 {
     ORIENT o = m_eOrientation;
     POINT pt = ToPixels(x, y, m_iScale, m_rcPos[OrientIndex(o)].height);
-    m_TreeLock.RVLock();
-    int iResult = OnTouchMove(o, pt, 0);
-    m_TreeLock.RVUnlock();
+    int iResult;
+    {
+        CRVHold tree(&m_TreeLock);
+        iResult = OnTouchMove(o, pt, 0);
+    }
     if (iResult != TOUCH_NOT_TAKEN)
         SetStateBits(SS_NEEDS_REDRAW);
 }
@@ -35,9 +36,8 @@ void CMainWnd::OnMouseUp(int x, int y)
 {
     ORIENT o = m_eOrientation;
     POINT pt = ToPixels(x, y, m_iScale, m_rcPos[OrientIndex(o)].height);
-    m_TreeLock.RVLock();
+    CRVHold tree(&m_TreeLock);
     OnTouchUp(o, pt, 0);
-    m_TreeLock.RVUnlock();
 }
 
 void CMainWnd::OnMouseDown(int x1, int y1, int x2, int y2)
@@ -46,10 +46,9 @@ void CMainWnd::OnMouseDown(int x1, int y1, int x2, int y2)
     int iHeight = m_rcPos[OrientIndex(o)].height;
     POINT pt1 = ToPixels(x1, y1, m_iScale, iHeight);
     POINT pt2 = ToPixels(x2, y2, m_iScale, iHeight);
-    m_TreeLock.RVLock();
+    CRVHold tree(&m_TreeLock);
     CClipStack clip(ClientRect(o));
     OnTouchDown(o, pt1, pt2, 0, &clip);
-    m_TreeLock.RVUnlock();
 }
 
 void CMainWnd::OnMouseMove(int x1, int y1, int x2, int y2)
@@ -58,9 +57,11 @@ void CMainWnd::OnMouseMove(int x1, int y1, int x2, int y2)
     int iHeight = m_rcPos[OrientIndex(o)].height;
     POINT pt1 = ToPixels(x1, y1, m_iScale, iHeight);
     POINT pt2 = ToPixels(x2, y2, m_iScale, iHeight);
-    m_TreeLock.RVLock();
-    int iResult = OnTouchMove(o, pt1, pt2, 0);
-    m_TreeLock.RVUnlock();
+    int iResult;
+    {
+        CRVHold tree(&m_TreeLock);
+        iResult = OnTouchMove(o, pt1, pt2, 0);
+    }
     if (iResult != TOUCH_NOT_TAKEN)
         SetStateBits(SS_NEEDS_REDRAW);
 }

@@ -49,9 +49,8 @@ void CMainWnd::AddToGarbage(CSurf* pSurf)
         return;
     }
     pSurf->PrepareDelete();
-    m_TreeLock.RVLock();
+    CRVHold tree(&m_TreeLock);
     int bAdded = m_GarbageSurfs.Add(pSurf);
-    m_TreeLock.RVUnlock();
     RV_ASSERT(bAdded);  // out of memory: the surface is lost rather than freed off the drawing thread
 }
 
@@ -61,9 +60,8 @@ void CMainWnd::AddToGarbage(CDIBDC32* pDIB)
         RVLog(RV_LOG_DEBUG, "ERROR: NULL DIB IN ADDTOGARBAGE");
         return;
     }
-    m_TreeLock.RVLock();
+    CRVHold tree(&m_TreeLock);
     int bAdded = m_GarbageDIBs.Add(pDIB);
-    m_TreeLock.RVUnlock();
     RV_ASSERT(bAdded);
 }
 
@@ -81,9 +79,8 @@ void CMainWnd::AddToGarbage(CRenderObject* pObject)
 {
     if (!pObject)
         return;
-    m_TreeLock.RVLock();
+    CRVHold tree(&m_TreeLock);
     int bAdded = m_GarbageObjects.Add(pObject);
-    m_TreeLock.RVUnlock();
     RV_ASSERT(bAdded);
 }
 
@@ -92,26 +89,27 @@ void CMainWnd::CleanupGarbage()
     // This is the drawing thread's step by definition: what is released here
     // may free GL objects.
     CGLDrawingScope drawing;
-    m_TreeLock.RVLock();
-    for (int i = 0; i < m_GarbageSurfs.iCount; i++)
-        delete static_cast<CSurf*>(m_GarbageSurfs.ppItems[i]);
-    m_GarbageSurfs.iCount = 0;
-    m_TreeLock.RVUnlock();
-
-    m_TreeLock.RVLock();
-    if (m_GarbageDIBs.iCount) {
-        RV_ASSERT(g_pfnReleaseDIB);
-        for (int i = 0; i < m_GarbageDIBs.iCount; i++) {
-            if (g_pfnReleaseDIB)
-                g_pfnReleaseDIB(static_cast<CDIBDC32*>(m_GarbageDIBs.ppItems[i]));
-        }
-        m_GarbageDIBs.iCount = 0;
-        // Image surfaces may point into what was just released.
-        InvalidateGraphStorePointers();
+    {
+        CRVHold tree(&m_TreeLock);
+        for (int i = 0; i < m_GarbageSurfs.iCount; i++)
+            delete static_cast<CSurf*>(m_GarbageSurfs.ppItems[i]);
+        m_GarbageSurfs.iCount = 0;
     }
-    m_TreeLock.RVUnlock();
+    {
+        CRVHold tree(&m_TreeLock);
+        if (m_GarbageDIBs.iCount) {
+            RV_ASSERT(g_pfnReleaseDIB);
+            for (int i = 0; i < m_GarbageDIBs.iCount; i++) {
+                if (g_pfnReleaseDIB)
+                    g_pfnReleaseDIB(static_cast<CDIBDC32*>(m_GarbageDIBs.ppItems[i]));
+            }
+            m_GarbageDIBs.iCount = 0;
+            // Image surfaces may point into what was just released.
+            InvalidateGraphStorePointers();
+        }
+    }
 
-    m_TreeLock.RVLock();
+    CRVHold tree(&m_TreeLock);
     // Taken out first: releasing one object may hand in another.
     RVT_GARBAGE_LIST objects = m_GarbageObjects;
     m_GarbageObjects = RVT_GARBAGE_LIST();
@@ -126,7 +124,6 @@ void CMainWnd::CleanupGarbage()
     } else {
         objects.Free();
     }
-    m_TreeLock.RVUnlock();
 }
 
 CFillRectVBO* CMainWnd::StencilFill()
@@ -168,7 +165,7 @@ void CMainWnd::RenderScreen()
 
 void CMainWnd::RenderScreen(RVT_MATRIX_CONFIG* pConfig)
 {
-    m_TreeLock.RVLock();
+    CRVHold tree(&m_TreeLock);
     // A colour of 0 keeps the clear colour as it was.
     unsigned int uColor = m_uColor[0];
     if (uColor != 0) {
@@ -201,7 +198,6 @@ void CMainWnd::RenderScreen(RVT_MATRIX_CONFIG* pConfig)
     }
     for (CSurf* p = m_pFirstChild; p; p = p->NextSibling())
         p->Render(m_iAlpha, &clip, pMatrix, pConfig);
-    m_TreeLock.RVUnlock();
 }
 
 void CMainWnd::ValidateScreen(RVT_MATRIX_CONFIG*)
