@@ -9,6 +9,7 @@
 #include "mainwnd_dispatch.h"
 
 #include "msgids.h"
+#include "surfattrs.h"
 #include "rvdebug.h"
 #include "rvlog.h"
 #include "surf_animation.h"
@@ -280,22 +281,23 @@ void RunBatch(CMainWnd* pWnd, CRVMSG* pMsg, const SURFACE_BATCH& batch)
 
 // Where one image update's data ends, from the read index at its length
 // field: int length, the data padded to 4 bytes, and for GIF, JPEG and PNG
-// with flag 0x100000 a 16-byte cache key. Vector primitives keep the rest of
+// with IMAGE_TO_CACHE a 16-byte cache key. Vector primitives keep the rest of
 // the message. May lie beyond the data when the record is cut short.
 long long ImageDataEnd(CRVMSG* pMsg, int iFlags)
 {
     long long llStart = pMsg->ReadIndex();
     if (pMsg->BytesLeft() < 4)
         return llStart + 4;
-    int iEncoding = iFlags & 0xFFFF;
-    if (iEncoding == 7)
+    int iEncoding = iFlags & IMAGE_ENCODING_MASK;
+    if (iEncoding == IMAGE_PRIMITIVE)
         return pMsg->DataSize();
     int iLength = (int)RVLoad32(pMsg->GetReadPointer());
     if (iLength < 0)
         return (long long)pMsg->DataSize() + 1;
     long long llEnd = llStart + 4 + (long long)RVAlign4((size_t)iLength);
-    int bImage = iEncoding == 1 || iEncoding == 2 || iEncoding == 5 || iEncoding == 8;
-    if (bImage && (iFlags & 0x100000))
+    int bImage =
+        iEncoding == IMAGE_GIF || iEncoding == IMAGE_JPEG || iEncoding == IMAGE_PNG || iEncoding == IMAGE_JPEG_MODE_2;
+    if (bImage && (iFlags & IMAGE_TO_CACHE))
         llEnd += 16;
     return llEnd;
 }

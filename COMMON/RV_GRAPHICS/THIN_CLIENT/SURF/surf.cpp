@@ -7,6 +7,7 @@
 #include "rvcritical.h"
 #include "rvdebug.h"
 #include "rvmsg.h"
+#include "surf_animation.h"
 
 #include "matrix.h"
 #include "text_atlas.h"
@@ -67,10 +68,10 @@ CSurf::CSurf(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
     m_rcPos[1] = rc1;
     MatrixSetIdentity(m_fMatrix);
     if (pParent) {
-        if (pParent->m_iState & (0x20 | 0x40))
-            m_iState |= SS_INHERIT_40;
-        if (pParent->m_iState & 0x80)
-            m_iState |= SS_INHERIT_100;
+        if (pParent->m_iState & (SS_MARK_SOURCE | SS_MARK_INHERITED))
+            m_iState |= SS_MARK_INHERITED;
+        if (pParent->m_iState & SS_ROW)
+            m_iState |= SS_IN_ROW;
     }
 }
 
@@ -177,7 +178,7 @@ void CSurf::AddChildHead(CSurf* pChild)
     else
         m_pLastChild = pChild;
     m_pFirstChild = pChild;
-    m_iState |= SS_CHILDREN | ((m_iState & 0x80) ? SS_FONT_CHANGED : 0);
+    m_iState |= SS_CHILDREN | ((m_iState & SS_ROW) ? SS_FONT_CHANGED : 0);
     if (m_pIDIndex)
         pChild->IndexTree(m_pIDIndex);
     pChild->SetContext(m_pContext);
@@ -196,7 +197,7 @@ void CSurf::AddChildTail(CSurf* pChild)
     else
         m_pFirstChild = pChild;
     m_pLastChild = pChild;
-    m_iState |= SS_CHILDREN | ((m_iState & 0x80) ? SS_FONT_CHANGED : 0);
+    m_iState |= SS_CHILDREN | ((m_iState & SS_ROW) ? SS_FONT_CHANGED : 0);
     if (m_pIDIndex)
         pChild->IndexTree(m_pIDIndex);
     pChild->SetContext(m_pContext);
@@ -373,16 +374,16 @@ void CSurf::SetHidden(int bHidden)
 void CSurf::SetAttribute(int iKind, int iValue, int iTime)
 {
     switch (iKind) {
-    case 1:
-        AnimateValue(7, m_iAlpha, iValue, iTime, 0);
+    case ATTR_ALPHA:
+        AnimateValue(AK_ALPHA, m_iAlpha, iValue, iTime, 0);
         break;
-    case 8:
-    case 16:
-    case 0x2000:
-    case 0x80000: {
+    case ATTR_CACHE_OWNER:
+    case ATTR_KIND_SWITCH_A:
+    case ATTR_STENCIL_CLIP:
+    case ATTR_KIND_SWITCH_B: {
         int iAttribs = m_iAttribs;
         // A text-atlas owner never caches on its own.
-        if (iValue && !((iKind == 8 || iKind == 16) && (m_iAttribs & SA_TEXT_ATLAS)))
+        if (iValue && !((iKind == ATTR_CACHE_OWNER || iKind == ATTR_KIND_SWITCH_A) && (m_iAttribs & SA_TEXT_ATLAS)))
             iAttribs |= iKind;
         else
             iAttribs &= ~iKind;
@@ -394,7 +395,7 @@ void CSurf::SetAttribute(int iKind, int iValue, int iTime)
         Invalidate();
         break;
     }
-    case 128:
+    case ATTR_RESET_PINCH:
         m_iScale = m_iStartScale = 1000;
         m_iPinchOffX = m_iPinchOffY = 0;
         m_iStartOffX = m_iStartOffY = 0;
@@ -409,7 +410,7 @@ void CSurf::SetRotation(int iAxis, int iValue, int iTime, int iFlags)
 {
     if (iAxis < 0 || iAxis > 2)
         return;
-    AnimateValue(20 + iAxis, m_iRotation[iAxis], iValue, iTime, iFlags);
+    AnimateValue(AK_ROTATE_X + iAxis, m_iRotation[iAxis], iValue, iTime, iFlags);
 }
 
 void CSurf::SetRotation(int iAxis, int iValue)

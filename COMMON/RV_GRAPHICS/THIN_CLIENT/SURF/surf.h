@@ -16,6 +16,7 @@
 #include "rvrect.h"
 #include "rvtypes.h"
 #include "surf_context.h"
+#include "surfattrs.h"
 
 #include <time.h>
 
@@ -85,46 +86,9 @@ struct RVT_MATRIX_CONFIG
 };
 
 class CSurfIDIndex;
-class CSurf
+class CSurf : public SURF_BITS
 {
 public:
-    // Attribute bits (set by the controller).
-    enum {
-        SA_CACHE_OWNER = 0x8,
-        SA_KIND_16 = 0x10,
-        SA_HIDE_ORIENT_0 = 0x20,
-        SA_HIDE_ORIENT_1 = 0x40,
-        SA_TEXT_ATLAS = 0x200,
-        SA_TOUCHABLE = 0x400,
-        SA_DELAYED_PRESS = 0x800,  // also: pinch-scalable
-        SA_HIT_2 = 0x1000,
-        SA_STENCIL_CLIP = 0x2000,
-        SA_HIT_4 = 0x8000,
-        SA_KIND_80000 = 0x80000,
-        SA_OWN_CONTENT_OFFSET = (int)0x80000000,
-    };
-    // State bits (kept by the engine).
-    enum {
-        SS_NEEDS_REDRAW = 0x1,
-        SS_HIDDEN = 0x4,
-        SS_DRAWN = 0x8,
-        SS_INHERIT_40 = 0x40,
-        SS_INHERIT_100 = 0x100,
-        SS_FONT_CHANGED = 0x200,
-        SS_SIZE_CHANGED = 0x800,
-        SS_PRESSED = 0x1000,
-        SS_HAS_TRANSFORM = 0x2000,
-        SS_ANIMATIONS_HELD = 0x4000,
-        SS_APPEARANCE = 0x10000,
-        SS_CHILDREN = 0x20000,
-        SS_JOG_REPORT_OUT = 0x80000,       // a jog position report awaits its acknowledgement
-        SS_JOG_REPORT_PENDING = 0x100000,  // ... and another one is due when it comes
-        SS_PRESS_PENDING = 0x200000,
-        SS_DEFERRED_REDRAW = 0x1000000,
-        SS_SCALE_PENDING = 0x2000000,
-        SS_PINCH = 0x4000000,
-        SS_TRANSFORM_CHANGED = 0x8000000,
-    };
     // Touch handlers answer this when they did not take the touch.
     enum { TOUCH_NOT_TAKEN = 2 };
     // Delay of a press on a pinch-scalable surface; least time between two

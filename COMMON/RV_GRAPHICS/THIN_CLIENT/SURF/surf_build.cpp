@@ -41,52 +41,52 @@
 CSurf* CreateSurfaceOfKind(CSurf* pParent, int iKind, int iID, CRVRect rc0, CRVRect rc1)
 {
     switch (iKind) {
-    case 0:
+    case SURF_KIND_CONTAINER:
         return new CSurf(pParent, iID, rc0, rc1);
-    case 1:
+    case SURF_KIND_RECT:
         return new CSurfRect(pParent, iID, rc0, rc1, 0);
-    case 2:
+    case SURF_KIND_IMAGE_STORE:
         return new CSurfImageStore(pParent, iID, rc0, rc1);
-    case 3:
+    case SURF_KIND_IMAGE_LOCAL:
         return new CSurfImageLocal(pParent, iID, rc0, rc1);
-    case 4:
-    case 26:
-    case 27:
+    case SURF_KIND_BUTTON:
+    case SURF_KIND_BUTTON_OVERLAY:
+    case SURF_KIND_BUTTON_BLEND:
         return new CSurfButton(pParent, iID, rc0, rc1, iKind);
-    case 5:
+    case SURF_KIND_SCROLL:
         return new CSurfScroll(pParent, iID, rc0, rc1);
-    case 6:
-    case 24:
+    case SURF_KIND_TEXT:
+    case SURF_KIND_TEXT_EFFECT:
         return new CSurfText(pParent, iID, rc0, rc1, iKind);
-    case 7:
+    case SURF_KIND_GRADIENT:
         return new CSurfGradient(pParent, iID, rc0, rc1);
-    case 8:
-    case 23:
+    case SURF_KIND_TOOLBAR_BUTTON:
+    case SURF_KIND_TOOLBAR_BUTTON_ALPHA:
         return new CSurfToolBarButton(pParent, iID, rc0, rc1, iKind);
-    case 9:
+    case SURF_KIND_MIRROR:
         return new CSurfMirror(pParent, iID, rc0, rc1);
-    case 10:
+    case SURF_KIND_ROW:
         return new CSurfXAlign(pParent, iID, rc0, rc1);
-    case 12:
+    case SURF_KIND_BUTTON_BAR:
         return new CSurfButtonBar(pParent, iID, rc0, rc1);
-    case 14:
+    case SURF_KIND_SCROLL_BAR:
         return new CSurfScrollBar(pParent, iID, rc0, rc1);
-    case 15:
+    case SURF_KIND_WAIT_GRAPHIC:
         return new CSurfWaitGraphic(pParent, iID, rc0, rc1, 0);
-    case 17:
+    case SURF_KIND_DRAW:
         return new CSurfDraw(pParent, iID, rc0, rc1);
-    case 18:
+    case SURF_KIND_WAIT_GRAPHIC_COLORED:
         return new CSurfWaitGraphic(pParent, iID, rc0, rc1, 1);
-    case 19:
+    case SURF_KIND_VIDEO:
         return new CSurfRTSP(pParent, iID, rc0, rc1);
-    case 20:
+    case SURF_KIND_BORDER_BOX:
         return new CSurfBorderBox(pParent, iID, rc0, rc1);
-    case 21:
+    case SURF_KIND_AUDIO_FX:
         return new CSurfAudioFX(pParent, iID, rc0, rc1);
-    case 22:
+    case SURF_KIND_COLOR_BOX:
         return new CSurfColorBox(pParent, iID, rc0, rc1);
-    case 25:
-    case 28:
+    case SURF_KIND_PANEL_IMAGE:
+    case SURF_KIND_PANEL_SURFACE:
         return new CSurfPanel(pParent, iID, rc0, rc1, iKind);
     default:
         return nullptr;  // 11, 13, 16, 29 .. 255: the parent's to create

@@ -11,18 +11,6 @@
 
 #include "surf.h"
 
-// Record flag fields.
-enum {
-    SURF_REC_KIND_MASK = 0xFF,
-    SURF_REC_CHILD_SHIFT = 8,
-    SURF_REC_CHILD_MASK = 0x3FF,
-    SURF_REC_TRANSFORM = 0x40000,
-    SURF_REC_ROTATIONS = 0x80000,
-    SURF_REC_ALPHA_SHIFT = 20,
-    SURF_REC_VARIANT_SHIFT = 28,
-    SURF_REC_FULL_POSITIONS = 0x10000000,
-};
-
 // Surfaces never nest deeper than this below the root (the root is depth 0).
 // Drawing, searching, state changes and deletion all walk the tree
 // recursively, so its depth is what bounds their stack use. A record that

@@ -44,11 +44,11 @@ CSurfButton::~CSurfButton() = default;
 void CSurfButton::SetSurfaceProps(CRVMSG* pMsg, int iVariant)
 {
     ReadButtonImageIDs(pMsg, iVariant, (m_iAttribs & SA_BUTTON_FOURTH_IMAGE) != 0, m_iImageID);
-    if (m_iKind == 26) {
+    if (m_iKind == SURF_KIND_BUTTON_OVERLAY) {
         // The overlay canvas is looked up by this ID when the images are fetched.
         m_iOverlayID = pMsg->GetInt();
         m_iOverlayLevel = pMsg->GetBYTE();
-    } else if (m_iKind == 27) {
+    } else if (m_iKind == SURF_KIND_BUTTON_BLEND) {
         m_uBlendBits = (unsigned int)pMsg->GetInt();
         pMsg->GetInt();  // carried by the controller, without meaning here
     }

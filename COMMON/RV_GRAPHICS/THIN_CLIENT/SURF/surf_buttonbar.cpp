@@ -9,7 +9,7 @@ CSurfButtonBar::CSurfButtonBar(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1
 
 CSurf* CSurfButtonBar::CreateSubSurface(int iKind, int iID, CRVRect rc0, CRVRect rc1)
 {
-    if (iKind != KIND_BAR_BUTTON)
+    if (iKind != SURF_KIND_BAR_BUTTON)
         return nullptr;
     return new CSurfButtonBarButton(this, iID, rc0, rc1);
 }

@@ -11,8 +11,6 @@
 class CSurfButtonBar : public CSurf
 {
 public:
-    enum { KIND_BAR_BUTTON = 13 };
-
     CSurfButtonBar(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1);
 
     // Kind 13 gives a bar button; anything else null.

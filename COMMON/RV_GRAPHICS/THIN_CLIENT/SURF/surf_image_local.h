@@ -37,18 +37,6 @@ public:
     enum { SS_FROZEN = 0x8000 };
     // Animation key of the fill level (0 .. 1000).
     enum { AK_FILL_LEVEL = 27 };
-    // Update flags and encodings.
-    enum {
-        UPDATE_FROM_CACHE = 0x80000,
-        UPDATE_TO_CACHE = 0x100000,
-        ENCODING_GIF = 1,
-        ENCODING_JPEG = 2,
-        ENCODING_PNG = 5,
-        ENCODING_PRIMITIVE = 7,
-        ENCODING_JPEG_MODE_2 = 8,
-        ENCODING_H264 = 9,
-        ENCODING_DROP = 100,
-    };
     enum { VIEW_PARAMS = 6 };
 
     CSurfImageLocal(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1);

@@ -20,17 +20,17 @@ void NotAvailableOnce(int iEncoding)
     const unsigned int uBit = (iEncoding >= 0 && iEncoding < 31) ? 1u << iEncoding : 1u << 31;
     const char* pszWhat = "an unknown encoding";
     switch (iEncoding) {
-    case CSurfImageLocal::ENCODING_GIF:
+    case IMAGE_GIF:
         pszWhat = "GIF";
         break;
-    case CSurfImageLocal::ENCODING_JPEG:
-    case CSurfImageLocal::ENCODING_JPEG_MODE_2:
+    case IMAGE_JPEG:
+    case IMAGE_JPEG_MODE_2:
         pszWhat = "JPEG";
         break;
-    case CSurfImageLocal::ENCODING_PRIMITIVE:
+    case IMAGE_PRIMITIVE:
         pszWhat = "vector primitives";
         break;
-    case CSurfImageLocal::ENCODING_H264:
+    case IMAGE_H264:
         pszWhat = "H.264";
         break;
     default:
@@ -60,12 +60,12 @@ int CSurfImageLocal::UpdateImageDataPNG(const unsigned char* pData, int iLength)
     CRenderObject* pOld = nullptr;
     m_Lock.RVLock();
     // Another encoding had its own kind of render object.
-    if (!m_pRenderObject || m_iEncoding != ENCODING_PNG) {
+    if (!m_pRenderObject || m_iEncoding != IMAGE_PNG) {
         pOld = m_pRenderObject;
         m_pRenderObject = new CRGBDIB;
     }
     m_pRenderObject->Update(pDib);  // takes the canvas; uploaded while drawing
-    m_iEncoding = ENCODING_PNG;
+    m_iEncoding = IMAGE_PNG;
     m_Lock.RVUnlock();
     if (pOld)
         pOld->Release();
@@ -83,20 +83,20 @@ void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
         return;
     }
     const unsigned char* pData = pMsg->GetReadPointer();
-    if (iEncoding == ENCODING_DROP) {
+    if (iEncoding == IMAGE_DROP) {
         ReleaseRenderObject();
-        m_iEncoding = ENCODING_DROP;
+        m_iEncoding = IMAGE_DROP;
         Invalidate();
         return;
     }
-    if (iEncoding != ENCODING_PNG) {
+    if (iEncoding != IMAGE_PNG) {
         NotAvailableOnce(iEncoding);
         return;
     }
 
     CResourceManager* pCache = CMainWnd::g_pResourceManager;
     CResourceData cached;
-    if (iFlags & UPDATE_FROM_CACHE) {
+    if (iFlags & IMAGE_FROM_CACHE) {
         // The bytes are the key of an image the cache holds; without it
         // nothing changes.
         if (iLength < CResourceManager::KEY_BYTES || !pCache || !pCache->LoadResource(pData, &cached))
@@ -106,7 +106,7 @@ void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
     } else {
         if (!UpdateImageDataPNG(pData, iLength))
             return;
-        if ((iFlags & UPDATE_TO_CACHE) && pCache) {
+        if ((iFlags & IMAGE_TO_CACHE) && pCache) {
             // The key follows the bytes and their padding.
             const long long llKey = (long long)pMsg->ReadIndex() + ((iLength + 3LL) & ~3LL);
             if (llKey + CResourceManager::KEY_BYTES <= pMsg->DataSize())
@@ -121,5 +121,5 @@ void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
 void CSurfImageLocal::UpdateImageDataSub(CRVMSG*)
 {
     // Chunks of a JPEG picture.
-    NotAvailableOnce(ENCODING_JPEG);
+    NotAvailableOnce(IMAGE_JPEG);
 }

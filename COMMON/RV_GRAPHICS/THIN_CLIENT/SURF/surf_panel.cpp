@@ -48,7 +48,7 @@ void CSurfPanel::SetSurfaceProps(CRVMSG* pMsg, int)
     m_iSourceID = iSource;
     m_iTexture = -1;
     m_iState |= SS_APPEARANCE;
-    if (m_iKind != KIND_IMAGE)
+    if (m_iKind != SURF_KIND_PANEL_IMAGE)
         return;
     DropImage();
     m_pImage = g_pfnSourceByID ? g_pfnSourceByID(iSource) : nullptr;
@@ -58,7 +58,7 @@ void CSurfPanel::SetSurfaceProps(CRVMSG* pMsg, int)
 
 int CSurfPanel::FindTexture()
 {
-    if (m_iKind == KIND_IMAGE) {
+    if (m_iKind == SURF_KIND_PANEL_IMAGE) {
         CGLDIB* pTexture = m_pImage ? m_pImage->GetGLDIB() : nullptr;
         return pTexture && pTexture->HasTexture() ? (int)pTexture->TextureID() : -1;
     }

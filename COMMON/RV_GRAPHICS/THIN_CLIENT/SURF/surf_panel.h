@@ -23,10 +23,9 @@ class CSurfPanel : public CSurf
 {
 public:
     enum { NO_SOURCE = 0x7FFF };
-    enum { KIND_IMAGE = 25, KIND_SURFACE = 28 };
     enum { SA_OPAQUE = 0x10000 };
 
-    // iKind: 25 or 28.
+    // iKind: SURF_KIND_PANEL_IMAGE or SURF_KIND_PANEL_SURFACE.
     CSurfPanel(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, int iKind);
     // Releases the image; the buffer goes to the GL trash.
     ~CSurfPanel() override;

@@ -39,7 +39,7 @@ void CSurfText::SetSurfaceProps(CRVMSG* pMsg, int)
     int iAlign = pMsg->GetBYTE();
     int iStyle = pMsg->GetBYTE();
     int iSpacing = pMsg->GetBYTE();
-    if (m_iKind == 24) {
+    if (m_iKind == SURF_KIND_TEXT_EFFECT) {
         // Stored at once, but only take effect with a change below.
         m_iEffect = pMsg->GetBYTE();
         pMsg->GetBYTE();
@@ -63,7 +63,7 @@ void CSurfText::SetSurfaceProps(CRVMSG* pMsg, int)
     if (m_iState & SS_DRAWN)
         Invalidate();
     // Inside a row, a new text may have a new width: the row lays out again.
-    if ((m_iState & SS_INHERIT_100) && m_pParent) {
+    if ((m_iState & SS_IN_ROW) && m_pParent) {
         m_pParent->StateFlags(m_pParent->StateFlags() | SS_FONT_CHANGED);
         Invalidate();
     }

@@ -22,7 +22,7 @@ void CSurfToolBarButton::SetSurfaceProps(CRVMSG* pMsg, int)
         for (unsigned int& c : uColor[s])
             c = pMsg->GetColorBYTE();
         iFill[s] = iEdge[s] = 255;
-        if (m_iRecordKind == 23) {
+        if (m_iRecordKind == SURF_KIND_TOOLBAR_BUTTON_ALPHA) {
             iFill[s] = pMsg->GetBYTE();
             iEdge[s] = pMsg->GetBYTE();
         }

@@ -31,9 +31,9 @@ int CSurf::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
     pClip->PopClip();
     if (!(m_iAttribs & SA_TOUCHABLE))
         return 0;
-    if (m_iAttribs & SA_HIT_4)
+    if (m_iAttribs & SA_HIT_SCROLLS)
         return 4;
-    if (m_iAttribs & SA_HIT_2)
+    if (m_iAttribs & SA_HIT_TAKES_TOUCH)
         return 2;
     return 1;
 }

@@ -8,10 +8,8 @@
 class CSurfXAlign : public CSurf
 {
 public:
-    // The row's own state 0x80 makes its children carry 0x100, and a child
-    // added or a child's new text sets 0x200 here: lay out again.
-    enum { SS_ROW = 0x80 };
-
+    // The row's own SS_ROW makes its children carry SS_IN_ROW, and a child
+    // added or a child's new text sets SS_FONT_CHANGED here: lay out again.
     CSurfXAlign(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1);
 
     // Short anchor x for orientation 0, then for orientation 1; asks for a layout.

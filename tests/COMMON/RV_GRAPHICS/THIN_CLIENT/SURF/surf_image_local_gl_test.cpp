@@ -100,8 +100,8 @@ TEST_F(SurfImageLocalGL, PNGUpdatesAreDrawnReplacedAndDropped)
     Frame();
     EXPECT_TRUE(Near(40, 25, kBack));
 
-    surf->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(8, 6, kRed)).get());
-    EXPECT_EQ(surf->Encoding(), CSurfImageLocal::ENCODING_PNG);
+    surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(8, 6, kRed)).get());
+    EXPECT_EQ(surf->Encoding(), IMAGE_PNG);
     CRenderObject* object = surf->GetRenderObject();
     ASSERT_NE(object, nullptr);
     Frame();
@@ -111,18 +111,18 @@ TEST_F(SurfImageLocalGL, PNGUpdatesAreDrawnReplacedAndDropped)
     EXPECT_TRUE(Near(40, 42, kBack));
 
     // The next picture goes through the same render object.
-    surf->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(3, 3, kBlue)).get());
+    surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(3, 3, kBlue)).get());
     EXPECT_EQ(surf->GetRenderObject(), object);
     Frame();
     EXPECT_TRUE(Near(40, 25, kBlue));
 
     // A file that does not decode leaves the picture.
     const std::vector<unsigned char> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
-    surf->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(junk).get());
+    surf->UpdateImageData(IMAGE_PNG, Update(junk).get());
     Frame();
     EXPECT_TRUE(Near(40, 25, kBlue));
 
-    surf->UpdateImageData(CSurfImageLocal::ENCODING_DROP, Update({}).get());
+    surf->UpdateImageData(IMAGE_DROP, Update({}).get());
     EXPECT_EQ(surf->GetRenderObject(), nullptr);
     Frame();
     EXPECT_TRUE(Near(40, 25, kBack));
@@ -131,7 +131,7 @@ TEST_F(SurfImageLocalGL, PNGUpdatesAreDrawnReplacedAndDropped)
 TEST_F(SurfImageLocalGL, RecordsThatDoNotHoldTheirLengthChangeNothing)
 {
     CSurfImageLocal* surf = AddLocal(1, CRVRect(20, 10, 40, 30));
-    surf->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(2, 2, kGreen)).get());
+    surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kGreen)).get());
     const std::vector<unsigned char> png = SolidPNG(2, 2, kRed);
     const struct
     {
@@ -152,8 +152,7 @@ TEST_F(SurfImageLocalGL, RecordsThatDoNotHoldTheirLengthChangeNothing)
             msg.PutDataNoAlign(png.data(), (int)c.nBytes);
         }
         msg.ResetRead();
-        for (int flags : {(int)CSurfImageLocal::ENCODING_PNG, (int)CSurfImageLocal::ENCODING_DROP,
-                 CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_FROM_CACHE}) {
+        for (int flags : {(int)IMAGE_PNG, (int)IMAGE_DROP, IMAGE_PNG | IMAGE_FROM_CACHE}) {
             msg.ResetRead();
             EXPECT_NE(Logged(surf, flags, &msg).find("cut short"), std::string::npos);
         }
@@ -166,14 +165,14 @@ TEST_F(SurfImageLocalGL, RecordsThatDoNotHoldTheirLengthChangeNothing)
 TEST_F(SurfImageLocalGL, EncodingsNotBuiltLeaveThePictureAndAreReportedOnce)
 {
     CSurfImageLocal* surf = AddLocal(1, CRVRect(20, 10, 40, 30));
-    surf->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(2, 2, kGreen)).get());
+    surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kGreen)).get());
     const std::vector<unsigned char> bytes(2000, 0x5A);
     for (int enc : {1, 2, 7, 8, 9, 42}) {
         SCOPED_TRACE(enc);
         const std::string first = Logged(surf, enc, Update(bytes).get());
         EXPECT_NE(first.find("not available yet"), std::string::npos) << first;
         EXPECT_EQ(Logged(surf, enc, Update(bytes).get()), "");
-        EXPECT_EQ(surf->Encoding(), CSurfImageLocal::ENCODING_PNG);
+        EXPECT_EQ(surf->Encoding(), IMAGE_PNG);
     }
     CRVMSG chunk(0, 20140, 0, 1);
     chunk.PutInt(0);
@@ -188,14 +187,14 @@ TEST_F(SurfImageLocalGL, PicturesKeptInAndTakenFromTheCache)
     CSurfImageLocal* a = AddLocal(1, CRVRect(0, 0, 40, 30));
     CSurfImageLocal* b = AddLocal(2, CRVRect(50, 0, 40, 30));
     const std::vector<unsigned char> png = SolidPNG(4, 4, kBlue);
-    a->UpdateImageData(CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_TO_CACHE, Update(png, kKey).get());
+    a->UpdateImageData(IMAGE_PNG | IMAGE_TO_CACHE, Update(png, kKey).get());
     CResourceData res;
     ASSERT_TRUE(m_cache.LoadResource(kKey, &res));
     EXPECT_EQ(res.m_iType, RESOURCE_TYPE_GRAPHIC);
     EXPECT_EQ(std::vector<unsigned char>(res.m_pData, res.m_pData + res.m_iLength), png);
 
     const std::vector<unsigned char> key(kKey, kKey + 16);
-    b->UpdateImageData(CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_FROM_CACHE, Update(key).get());
+    b->UpdateImageData(IMAGE_PNG | IMAGE_FROM_CACHE, Update(key).get());
     Frame();
     EXPECT_TRUE(Near(20, 15, kBlue));
     EXPECT_TRUE(Near(70, 15, kBlue));
@@ -203,17 +202,16 @@ TEST_F(SurfImageLocalGL, PicturesKeptInAndTakenFromTheCache)
     // A key the cache does not hold, or a short one, changes nothing.
     std::vector<unsigned char> other = key;
     other[0] ^= 0xFF;
-    b->UpdateImageData(CSurfImageLocal::ENCODING_DROP, Update({}).get());
+    b->UpdateImageData(IMAGE_DROP, Update({}).get());
     testing::internal::CaptureStderr();
-    b->UpdateImageData(CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_FROM_CACHE, Update(other).get());
+    b->UpdateImageData(IMAGE_PNG | IMAGE_FROM_CACHE, Update(other).get());
     testing::internal::GetCapturedStderr();
-    b->UpdateImageData(CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_FROM_CACHE,
-        Update(std::vector<unsigned char>(key.begin(), key.begin() + 15)).get());
+    b->UpdateImageData(
+        IMAGE_PNG | IMAGE_FROM_CACHE, Update(std::vector<unsigned char>(key.begin(), key.begin() + 15)).get());
     EXPECT_EQ(b->GetRenderObject(), nullptr);
 
     // The key announced but not sent: the picture is shown, nothing cached.
-    const std::string log =
-        Logged(a, CSurfImageLocal::ENCODING_PNG | CSurfImageLocal::UPDATE_TO_CACHE, Update(SolidPNG(2, 2, kRed)).get());
+    const std::string log = Logged(a, IMAGE_PNG | IMAGE_TO_CACHE, Update(SolidPNG(2, 2, kRed)).get());
     EXPECT_NE(log.find("no cache key"), std::string::npos) << log;
     Frame();
     EXPECT_TRUE(Near(20, 15, kRed));
@@ -234,17 +232,17 @@ TEST_F(SurfImageLocalGL, ASurfaceWithoutAPictureShowsTheLentOne)
 
     Frame();  // nothing to lend yet
     EXPECT_TRUE(Near(70, 15, kBack));
-    lender->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(2, 2, kRed)).get());
+    lender->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kRed)).get());
     Frame();
     EXPECT_TRUE(Near(70, 15, kRed));
     EXPECT_EQ(borrower->SharedObject(), lender->GetRenderObject());
     // New pictures of the lender show through the same object.
-    lender->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(2, 2, kGreen)).get());
+    lender->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kGreen)).get());
     Frame();
     EXPECT_TRUE(Near(70, 15, kGreen));
 
     // A picture of its own replaces the lent one, which is let go.
-    borrower->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(2, 2, kBlue)).get());
+    borrower->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kBlue)).get());
     Frame();
     EXPECT_TRUE(Near(70, 15, kBlue));
     EXPECT_EQ(borrower->SharedObject(), nullptr);
@@ -254,7 +252,7 @@ TEST_F(SurfImageLocalGL, AspectConfinedPictureIsCentred)
 {
     CSurfImageLocal* surf = AddLocal(1, CRVRect(10, 10, 60, 20));
     surf->Attribs(CSurfImageLocal::SA_CONFINE_ASPECT);
-    surf->UpdateImageData(CSurfImageLocal::ENCODING_PNG, Update(SolidPNG(4, 4, kRed)).get());
+    surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(4, 4, kRed)).get());
     Frame();
     EXPECT_EQ(surf->DrawnRect(), CRVRect(20, 0, 20, 20));
     EXPECT_TRUE(Near(40, 20, kRed));

@@ -98,7 +98,7 @@ protected:
 
 TEST_F(SurfPanelGL, SurfacePanelFindsItsSourceOnceItExists)
 {
-    CSurfPanel* panel = Add<CSurfPanel>(wnd.get(), 1, CRVRect(40, 20, 20, 20), (int)CSurfPanel::KIND_SURFACE);
+    CSurfPanel* panel = Add<CSurfPanel>(wnd.get(), 1, CRVRect(40, 20, 20, 20), (int)SURF_KIND_PANEL_SURFACE);
     SetSource(panel, 9);
     Frame();
     EXPECT_EQ(panel->TextureID(), -1);
@@ -128,7 +128,7 @@ TEST_F(SurfPanelGL, PanelOpacityZeroHidesItUnlessTheAttributeForcesIt)
     const GLuint tex = MakeTexture(96, 64, Picture());
     CTextureObject* object = new CTextureObject((int)tex);
     Add<CPictureSurf>(wnd.get(), 9, CRVRect(0, 0, 0, 0), (CRenderObject*)object);
-    CSurfPanel* panel = Add<CSurfPanel>(wnd.get(), 1, CRVRect(40, 20, 20, 20), (int)CSurfPanel::KIND_SURFACE);
+    CSurfPanel* panel = Add<CSurfPanel>(wnd.get(), 1, CRVRect(40, 20, 20, 20), (int)SURF_KIND_PANEL_SURFACE);
     SetSource(panel, 9);
 
     CShaderPanel::g_iPanelAlpha = 0;
@@ -157,7 +157,7 @@ TEST_F(SurfPanelGL, ImagePanelHoldsTheStoreImageWithAReference)
     g_pStoreImage = new CDIBDC32(dc);
 
     // Without a graphic store the panel holds nothing and draws nothing.
-    CSurfPanel* panel = Add<CSurfPanel>(wnd.get(), 1, CRVRect(40, 20, 20, 20), (int)CSurfPanel::KIND_IMAGE);
+    CSurfPanel* panel = Add<CSurfPanel>(wnd.get(), 1, CRVRect(40, 20, 20, 20), (int)SURF_KIND_PANEL_IMAGE);
     SetSource(panel, 42);
     EXPECT_EQ(panel->Image(), nullptr);
     Frame();

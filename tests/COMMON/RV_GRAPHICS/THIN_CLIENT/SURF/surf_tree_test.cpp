@@ -92,7 +92,7 @@ TEST_F(SurfTree, ConstructionInheritsStateAndStartsNeutral)
     CRecordingSurf parent(nullptr, 1, R(0, 0, 1, 1));
     parent.m_iState = 0x20 | 0x80;
     CSurf child(&parent, 2, R(0, 0, 1, 1), R(0, 0, 1, 1));
-    EXPECT_EQ(child.State(), CSurf::SS_INHERIT_40 | CSurf::SS_INHERIT_100);
+    EXPECT_EQ(child.State(), CSurf::SS_MARK_INHERITED | CSurf::SS_IN_ROW);
     EXPECT_EQ(child.Alpha(), 255);
     EXPECT_EQ(child.GetTransform(), R(0, 0, 1000, 1000));
     EXPECT_EQ(child.TouchScale(), 1000);
