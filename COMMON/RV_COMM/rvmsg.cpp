@@ -3,6 +3,7 @@
 #include <new>
 
 #include "rvdebug.h"
+#include "rvmsg_copy.h"
 
 namespace {
 
@@ -507,9 +508,30 @@ void CRVMSG::FillString(CRVString* pString, const unsigned char* chars, size_t b
     int n = bytes > RV_MAX_MSG_STRING ? 0 : (int)(wide ? bytes / 2 : bytes);
     void* dst = pString->GetBufferSetLength(n);  // null (string empty) for 0 or too long
     if (wide)
-        Widen(dst, chars, n);
+        RVWiden(dst, chars, n);
     else if (dst)
         memcpy(dst, chars, (size_t)n);
+}
+
+int CRVMSG::GetString(CRVString* pString)
+{
+    if (m_bError)
+        return 0;
+    const unsigned char* p = Take(4);  // sets the flag when it fails
+    if (!p)
+        return 0;
+    unsigned int count = RVLoad32(p);
+    unsigned int bytes = count & ~RV_STRING_WIDE;
+    // The characters must lie in the data; the index stays after the count
+    // word. Take left the index within the data.
+    if (bytes > m_Header.uLength - m_uIndex) {
+        m_bError = 1;
+        return 0;
+    }
+    if (pString && !RVFillShortString(pString, p + 4, count))
+        FillString(pString, p + 4, bytes, (count & RV_STRING_WIDE) != 0);
+    m_uIndex += (unsigned int)RVAlign4(bytes);
+    return 1;
 }
 
 CRVString CRVMSG::GetString()
