@@ -1,5 +1,5 @@
 // CMainWnd: construction and teardown, the camera matrices, the root's state
-// bits, text-limit groups and the smaller operations.
+// bits and the smaller operations.
 #include "mainwnd.h"
 
 #include "FontServer.h"
@@ -70,7 +70,6 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
       m_pQueue {},
       m_iQueueCount(0),
       m_iBackgroundMode(0),
-      m_TextGroups {},
       m_uClearColor(0),
       m_bOwnsShaders(0),
       m_pStencilFill(nullptr),
@@ -239,39 +238,6 @@ void CMainWnd::SetTreeChanged()
     __atomic_store_n(&m_uLastTreeChange, RVGetTickCount(), __ATOMIC_SEQ_CST);
     SetStateBits(SS_DEFERRED_REDRAW | SS_NEEDS_REDRAW);
 }
-
-// ---- text-limit groups ----
-
-RVT_TEXT_GROUP* CMainWnd::TextGroup(unsigned int uKey)
-{
-    switch (uKey) {
-    case 0x10000:
-        return &m_TextGroups[0];
-    case 0x20000:
-        return &m_TextGroups[1];
-    case 0x30000:
-        return &m_TextGroups[2];
-    case 0x40000:
-        return &m_TextGroups[3];
-    default:
-        return nullptr;
-    }
-}
-
-void CMainWnd::BeginTextLimitGroup(unsigned int uKey)
-{
-    if (RVT_TEXT_GROUP* pGroup = TextGroup(uKey))
-        pGroup->iCount = 0;
-}
-
-void CMainWnd::AddTextGroup(unsigned int uKey, CSurfText* pText)
-{
-    RVT_TEXT_GROUP* pGroup = TextGroup(uKey);
-    if (pGroup && pText && pGroup->iCount < RVT_TEXT_GROUP::MAX_MEMBERS)
-        pGroup->pMembers[pGroup->iCount++] = pText;
-}
-
-RVT_TEXT_GROUP* CMainWnd::GetTextGroup(unsigned int uKey) { return TextGroup(uKey); }
 
 // ---- smaller operations ----
 

@@ -22,6 +22,7 @@
 #include "socksink.h"
 #include "surf_context.h"
 #include "surf_rect.h"
+#include "surf_text_group.h"
 
 #include <pthread.h>
 #include <stdint.h>
@@ -76,7 +77,7 @@ public:
         RUN_SESSION_ENDED = 0x10,
         RUN_DISCONNECT_TIMER = 0x20,
     };
-    enum { MAX_PROCS = 8, MAX_QUEUED = 32, TEXT_GROUPS = 4, SOUND_SLOTS = 32 };
+    enum { MAX_PROCS = 8, MAX_QUEUED = 32, SOUND_SLOTS = 32 };
     enum { THREAD_STACK = 262144, ANIMATION_PRIORITY = 25 };
     // Animation rounds: every 20 ms while anything moves, else once a second.
     enum { ROUND_MS = 20, IDLE_WAIT_MS = 1000, DEFERRED_REDRAW_MS = 500, BACKGROUND_IDLE_MS = 1000 };
@@ -222,12 +223,11 @@ public:
     static void (*g_pfnReleaseRenderObject)(CRenderObject* pObject);
 
     // ---- text-limit groups ----
-    void BeginTextLimitGroup(unsigned int uKey) override;
-    void AddTextGroup(unsigned int uKey, CSurfText* pText) override;
-    RVT_TEXT_GROUP* GetTextGroup(unsigned int uKey) override;
-    // Gives every member the smallest fitting font size. Defined with the
-    // text surfaces.
-    void CommitTextLimitGroup(unsigned int uKey) override;
+    void BeginTextLimitGroup(unsigned int uKey) override { m_TextGroups.Begin(uKey); }
+    void AddTextGroup(unsigned int uKey, CSurfText* pText) override { m_TextGroups.Add(uKey, pText); }
+    RVT_TEXT_GROUP* GetTextGroup(unsigned int uKey) override { return m_TextGroups.Get(uKey); }
+    // Gives every member the smallest fitting font size.
+    void CommitTextLimitGroup(unsigned int uKey) override { m_TextGroups.Commit(uKey); }
 
     // ---- other operations ----
     // Focus cursor placement.
@@ -301,7 +301,6 @@ private:
     void ReleaseGL();
     // First frame with GL on: the nine programs.
     void CreateGL();
-    RVT_TEXT_GROUP* TextGroup(unsigned int uKey);
     int SwipeTracking() const { return (m_iState & SS_PRESSED) != 0; }
 
     void* m_pView;
@@ -344,7 +343,7 @@ private:
     RVT_GARBAGE_LIST m_GarbageDIBs;
     RVT_GARBAGE_LIST m_GarbageObjects;
 
-    RVT_TEXT_GROUP m_TextGroups[TEXT_GROUPS];
+    CTextLimitGroups m_TextGroups;
 
     float m_fView[16];
     float m_fModel[16];

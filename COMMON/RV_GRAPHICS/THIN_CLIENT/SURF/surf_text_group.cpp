@@ -1,9 +1,8 @@
-// Text-limit groups: texts whose font sizes are made equal, the largest at
-// which every member fits its box. The main window keeps the groups; the
-// sizes are worked out here.
-#include "surf_text.h"
+// Text-limit groups: the groups, and the sizes their texts fit at.
+#include "surf_text_group.h"
 
-#include "mainwnd.h"
+#include "FontServer.h"
+#include "surf_text.h"
 
 #include <limits.h>
 
@@ -34,7 +33,8 @@ void CSurfText::SetUsedFontSizes(int iSize0, int iSize1)
 
 void CSurfText::LeaveTextGroups()
 {
-    for (unsigned int uKey = 0x10000; uKey <= 0x40000; uKey += 0x10000) {
+    for (unsigned int uKey = CTextLimitGroups::FIRST_KEY, i = 0; i < CTextLimitGroups::GROUPS;
+         uKey += CTextLimitGroups::KEY_STEP, i++) {
         RVT_TEXT_GROUP* pGroup = m_pContext->GetTextGroup(uKey);
         if (!pGroup)
             continue;
@@ -46,9 +46,30 @@ void CSurfText::LeaveTextGroups()
     }
 }
 
-void CMainWnd::CommitTextLimitGroup(unsigned int uKey)
+RVT_TEXT_GROUP* CTextLimitGroups::Get(unsigned int uKey)
 {
-    RVT_TEXT_GROUP* pGroup = TextGroup(uKey);
+    if (uKey % KEY_STEP || uKey < FIRST_KEY)
+        return nullptr;
+    const unsigned int uIndex = (uKey - FIRST_KEY) / KEY_STEP;
+    return uIndex < GROUPS ? &m_Groups[uIndex] : nullptr;
+}
+
+void CTextLimitGroups::Begin(unsigned int uKey)
+{
+    if (RVT_TEXT_GROUP* pGroup = Get(uKey))
+        pGroup->iCount = 0;
+}
+
+void CTextLimitGroups::Add(unsigned int uKey, CSurfText* pText)
+{
+    RVT_TEXT_GROUP* pGroup = Get(uKey);
+    if (pGroup && pText && pGroup->iCount < RVT_TEXT_GROUP::MAX_MEMBERS)
+        pGroup->pMembers[pGroup->iCount++] = pText;
+}
+
+void CTextLimitGroups::Commit(unsigned int uKey)
+{
+    RVT_TEXT_GROUP* pGroup = Get(uKey);
     if (!pGroup || pGroup->iCount == 0)
         return;
     int iSize[2] = {INT_MAX, INT_MAX};
