@@ -140,9 +140,6 @@ CMainWnd::~CMainWnd()
         }
     }
     CleanupGarbage();
-    m_GarbageSurfs.Free();
-    m_GarbageDIBs.Free();
-    m_GarbageObjects.Free();
     ReleaseGL();
 
     {

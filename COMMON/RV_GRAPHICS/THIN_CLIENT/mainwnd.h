@@ -18,6 +18,7 @@
 #include "RVSemaphore.h"
 #include "RVThread.h"
 #include "rvcritical.h"
+#include "deferred_release.h"
 #include "rvstring.h"
 #include "socksink.h"
 #include "surf_context.h"
@@ -53,18 +54,6 @@ class CMainThreadProc
 public:
     virtual ~CMainThreadProc() = default;
     virtual void DoProc() {}
-};
-
-// A growable list of objects waiting for the drawing thread. It grows rather
-// than overflowing, so nothing holding GL names is ever freed elsewhere.
-struct RVT_GARBAGE_LIST
-{
-    void** ppItems = nullptr;
-    int iCount = 0;
-    int iCapacity = 0;
-    // 0 when out of memory.
-    int Add(void* pItem);
-    void Free();
 };
 
 class CMainWnd : public CSurfRect, public CSocketSink, public CSurfContext
@@ -213,9 +202,9 @@ public:
     // goes at once.
     static void ReleaseCanvas(CDIBDC32* pDIB);
     void CleanupGarbage();
-    int GarbageSurfaces() const { return m_GarbageSurfs.iCount; }
-    int GarbageDIBs() const { return m_GarbageDIBs.iCount; }
-    int GarbageObjects() const { return m_GarbageObjects.iCount; }
+    int GarbageSurfaces() const { return m_Garbage.Surfaces(); }
+    int GarbageDIBs() const { return m_Garbage.DIBs(); }
+    int GarbageObjects() const { return m_Garbage.Objects(); }
     // Releasing a canvas or a drawing object is their own code's job: the
     // canvas code sets the first once it exists; the second drops the
     // garbage's reference to a render object (on the drawing thread).
@@ -339,9 +328,7 @@ private:
     int m_iQueueCount;
     volatile int m_iBackgroundMode;
 
-    RVT_GARBAGE_LIST m_GarbageSurfs;
-    RVT_GARBAGE_LIST m_GarbageDIBs;
-    RVT_GARBAGE_LIST m_GarbageObjects;
+    CDeferredRelease m_Garbage;
 
     CTextLimitGroups m_TextGroups;
 

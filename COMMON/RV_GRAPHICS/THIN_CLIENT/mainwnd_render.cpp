@@ -14,31 +14,9 @@
 #include "shaders.h"
 
 #include <GL/gl.h>
-#include <stdlib.h>
 
 void (*CMainWnd::g_pfnReleaseDIB)(CDIBDC32*) = nullptr;
 void (*CMainWnd::g_pfnReleaseRenderObject)(CRenderObject*) = ReleaseRenderObjectOnDrawingThread;
-
-int RVT_GARBAGE_LIST::Add(void* pItem)
-{
-    if (iCount == iCapacity) {
-        int iNew = iCapacity ? iCapacity * 2 : 256;
-        void** pp = (void**)realloc(ppItems, (size_t)iNew * sizeof(void*));
-        if (!pp)
-            return 0;
-        ppItems = pp;
-        iCapacity = iNew;
-    }
-    ppItems[iCount++] = pItem;
-    return 1;
-}
-
-void RVT_GARBAGE_LIST::Free()
-{
-    free(ppItems);
-    ppItems = nullptr;
-    iCount = iCapacity = 0;
-}
 
 // ---- garbage ----
 
@@ -50,7 +28,7 @@ void CMainWnd::AddToGarbage(CSurf* pSurf)
     }
     pSurf->PrepareDelete();
     CRVHold tree(&m_TreeLock);
-    int bAdded = m_GarbageSurfs.Add(pSurf);
+    int bAdded = m_Garbage.Add(pSurf);
     RV_ASSERT(bAdded);  // out of memory: the surface is lost rather than freed off the drawing thread
 }
 
@@ -61,7 +39,7 @@ void CMainWnd::AddToGarbage(CDIBDC32* pDIB)
         return;
     }
     CRVHold tree(&m_TreeLock);
-    int bAdded = m_GarbageDIBs.Add(pDIB);
+    int bAdded = m_Garbage.Add(pDIB);
     RV_ASSERT(bAdded);
 }
 
@@ -80,7 +58,7 @@ void CMainWnd::AddToGarbage(CRenderObject* pObject)
     if (!pObject)
         return;
     CRVHold tree(&m_TreeLock);
-    int bAdded = m_GarbageObjects.Add(pObject);
+    int bAdded = m_Garbage.Add(pObject);
     RV_ASSERT(bAdded);
 }
 
@@ -91,39 +69,18 @@ void CMainWnd::CleanupGarbage()
     CGLDrawingScope drawing;
     {
         CRVHold tree(&m_TreeLock);
-        for (int i = 0; i < m_GarbageSurfs.iCount; i++)
-            delete static_cast<CSurf*>(m_GarbageSurfs.ppItems[i]);
-        m_GarbageSurfs.iCount = 0;
+        m_Garbage.DeleteSurfaces();
     }
     {
         CRVHold tree(&m_TreeLock);
-        if (m_GarbageDIBs.iCount) {
-            RV_ASSERT(g_pfnReleaseDIB);
-            for (int i = 0; i < m_GarbageDIBs.iCount; i++) {
-                if (g_pfnReleaseDIB)
-                    g_pfnReleaseDIB(static_cast<CDIBDC32*>(m_GarbageDIBs.ppItems[i]));
-            }
-            m_GarbageDIBs.iCount = 0;
-            // Image surfaces may point into what was just released.
+        RV_ASSERT(g_pfnReleaseDIB || !m_Garbage.DIBs());
+        // Image surfaces may point into what was just released.
+        if (m_Garbage.ReleaseDIBs(g_pfnReleaseDIB))
             InvalidateGraphStorePointers();
-        }
     }
-
     CRVHold tree(&m_TreeLock);
-    // Taken out first: releasing one object may hand in another.
-    RVT_GARBAGE_LIST objects = m_GarbageObjects;
-    m_GarbageObjects = RVT_GARBAGE_LIST();
     RV_ASSERT(g_pfnReleaseRenderObject);
-    for (int i = 0; i < objects.iCount; i++) {
-        if (g_pfnReleaseRenderObject)
-            g_pfnReleaseRenderObject(static_cast<CRenderObject*>(objects.ppItems[i]));
-    }
-    if (m_GarbageObjects.iCount == 0) {
-        objects.iCount = 0;
-        m_GarbageObjects = objects;
-    } else {
-        objects.Free();
-    }
+    m_Garbage.ReleaseObjects(g_pfnReleaseRenderObject);
 }
 
 CFillRectVBO* CMainWnd::StencilFill()
