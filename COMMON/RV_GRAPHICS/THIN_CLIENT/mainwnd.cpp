@@ -16,7 +16,6 @@
 #include "rvserver.h"
 #include "rvtick.h"
 #include "shaders.h"
-#include "surf_timer.h"
 
 #include <GL/gl.h>
 #include <stdlib.h>
@@ -63,8 +62,6 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
       m_AnimThreadID(),
       m_pAnimating(nullptr),
       m_bAnimationsRunning(0),
-      m_pTimers(nullptr),
-      m_bTimersRunning(0),
       m_pProcs {},
       m_iProcCount(0),
       m_pQueue {},
@@ -142,14 +139,6 @@ CMainWnd::~CMainWnd()
     CleanupGarbage();
     ReleaseGL();
 
-    {
-        CRVHold timers(&m_TimerLock);
-        while (m_pTimers) {
-            CSurfTimer* pNext = m_pTimers->m_pNext;
-            delete m_pTimers;
-            m_pTimers = pNext;
-        }
-    }
     for (int i = 0; i < m_iQueueCount; i++)
         delete m_pQueue[i];
     m_iQueueCount = 0;

@@ -19,6 +19,7 @@
 #include "RVThread.h"
 #include "rvcritical.h"
 #include "deferred_release.h"
+#include "delay_timers.h"
 #include "rvstring.h"
 #include "socksink.h"
 #include "surf_context.h"
@@ -38,7 +39,6 @@ class CResourceManager;
 class CSurfCursor;
 class CSurfText;
 class CSurfTextEntry;
-class CSurfTimer;
 
 extern CMainWnd* g_pMainWindow;
 
@@ -314,14 +314,12 @@ private:
 
     CRVCritical m_TreeLock;
     CRVCritical m_AnimLock;
-    CRVCritical m_TimerLock;
     CRVCritical m_QueueLock;
     CRVCritical m_ContextLock;
 
     CSurf* m_pAnimating;  // head of the animating list
     volatile int m_bAnimationsRunning;
-    CSurfTimer* m_pTimers;
-    int m_bTimersRunning;  // under the timer lock: the round walks the list
+    CDelayTimers m_Timers;
     CMainThreadProc* m_pProcs[MAX_PROCS];
     int m_iProcCount;
     CRVMSG* m_pQueue[MAX_QUEUED];

@@ -99,27 +99,11 @@ void CMainWnd::RunPostedProcs()
 
 void CMainWnd::RunTimers(const timespec& now)
 {
-    if (!HasTimers())
+    if (!m_Timers.Any())
         return;
     // Timer callbacks touch their surfaces: tree lock first, as everywhere.
     CRVHold tree(&m_TreeLock);
-    CRVHold timers(&m_TimerLock);
-    m_bTimersRunning = 1;
-    for (CSurfTimer* p = m_pTimers; p; p = p->m_pNext) {
-        if (!p->IsDone())
-            p->CheckExecute(now);
-    }
-    m_bTimersRunning = 0;
-    CSurfTimer** ppLink = &m_pTimers;
-    while (*ppLink) {
-        CSurfTimer* p = *ppLink;
-        if (p->IsDone()) {
-            *ppLink = p->m_pNext;
-            delete p;
-        } else {
-            ppLink = &p->m_pNext;
-        }
-    }
+    m_Timers.Run(now);
 }
 
 int CMainWnd::RunAnimations(const timespec& now, int* pbWalked)
@@ -284,41 +268,15 @@ void CMainWnd::ClearPendingAnimation() { m_bPendingAnimation = 0; }
 
 int CMainWnd::SetDelayCallback(CSurf* pSurf, unsigned int uDelay, int bRepeat)
 {
-    CSurfTimer* pTimer = new CSurfTimer(pSurf, uDelay, bRepeat);
-    {
-        CRVHold timers(&m_TimerLock);
-        pTimer->m_pNext = m_pTimers;
-        m_pTimers = pTimer;
-    }
+    m_Timers.Set(pSurf, uDelay, bRepeat);
     // Start 20 ms rounds now rather than after the idle wait.
     SetAnimationExecuteEvent();
     return 1;
 }
 
-void CMainWnd::CancelDelayCallback(CSurf* pSurf)
-{
-    CRVHold timers(&m_TimerLock);
-    CSurfTimer** ppLink = &m_pTimers;
-    while (*ppLink) {
-        CSurfTimer* p = *ppLink;
-        if (p->Surf() != pSurf) {
-            ppLink = &p->m_pNext;
-        } else if (m_bTimersRunning) {
-            // A timer callback cancelling: the round unlinks it afterwards.
-            p->Cancel();
-            ppLink = &p->m_pNext;
-        } else {
-            *ppLink = p->m_pNext;
-            delete p;
-        }
-    }
-}
+void CMainWnd::CancelDelayCallback(CSurf* pSurf) { m_Timers.Cancel(pSurf); }
 
-int CMainWnd::HasTimers()
-{
-    CRVHold timers(&m_TimerLock);
-    return m_pTimers != nullptr;
-}
+int CMainWnd::HasTimers() { return m_Timers.Any(); }
 
 // ---- posted procedures ----
 
