@@ -88,10 +88,8 @@ void CSurfImageLocal::ProcessAnimationUpdate(CSurfAnimation* pAnimation)
 
 CRenderObject* CSurfImageLocal::GetRenderObject()
 {
-    m_Lock.RVLock();
-    CRenderObject* pObject = m_pRenderObject;
-    m_Lock.RVUnlock();
-    return pObject;
+    CRVHold hold(&m_Lock);
+    return m_pRenderObject;
 }
 
 int CSurfImageLocal::PreferredDY(ORIENT eOrient, int iWidth)
@@ -160,7 +158,7 @@ int CSurfImageLocal::RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, R
     // Uploads and draws belong to the drawing thread.
     if (!g_bRenderGL || !GLIsDrawingThread() || iAlpha <= 0)
         return 0;
-    m_Lock.RVLock();
+    CRVHold hold(&m_Lock);
     int bDrawn = 0;
     if (m_pRenderObject) {
         m_pRenderObject->UpdateGL();
@@ -186,6 +184,5 @@ int CSurfImageLocal::RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, R
             bDrawn = DrawObject(m_pShared, iAlpha, pClip, pMatrix, pConfig);
         }
     }
-    m_Lock.RVUnlock();
     return bDrawn;
 }

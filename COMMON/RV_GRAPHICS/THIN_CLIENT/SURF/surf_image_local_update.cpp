@@ -44,10 +44,12 @@ void NotAvailableOnce(int iEncoding)
 
 void CSurfImageLocal::ReleaseHeld(CRenderObject** ppObject)
 {
-    m_Lock.RVLock();
-    CRenderObject* pObject = *ppObject;
-    *ppObject = nullptr;
-    m_Lock.RVUnlock();
+    CRenderObject* pObject;
+    {
+        CRVHold hold(&m_Lock);
+        pObject = *ppObject;
+        *ppObject = nullptr;
+    }
     if (pObject)
         pObject->Release();
 }
@@ -58,15 +60,16 @@ int CSurfImageLocal::UpdateImageDataPNG(const unsigned char* pData, int iLength)
     if (!pDib)
         return 0;
     CRenderObject* pOld = nullptr;
-    m_Lock.RVLock();
-    // Another encoding had its own kind of render object.
-    if (!m_pRenderObject || m_iEncoding != IMAGE_PNG) {
-        pOld = m_pRenderObject;
-        m_pRenderObject = new CRGBDIB;
+    {
+        CRVHold hold(&m_Lock);
+        // Another encoding had its own kind of render object.
+        if (!m_pRenderObject || m_iEncoding != IMAGE_PNG) {
+            pOld = m_pRenderObject;
+            m_pRenderObject = new CRGBDIB;
+        }
+        m_pRenderObject->Update(pDib);  // takes the canvas; uploaded while drawing
+        m_iEncoding = IMAGE_PNG;
     }
-    m_pRenderObject->Update(pDib);  // takes the canvas; uploaded while drawing
-    m_iEncoding = IMAGE_PNG;
-    m_Lock.RVUnlock();
     if (pOld)
         pOld->Release();
     return 1;
