@@ -128,8 +128,8 @@ public:
     virtual int Render(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig);
     // Draws the surface itself; nothing in the base.
     virtual int RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig);
-    // 0 nothing to touch, else the kind of target (1, 2 or 4); pt relative to
-    // this surface's position.
+    // What lies under the point (HIT_NONE, HIT_TARGET, HIT_TAKES_TOUCH or
+    // HIT_SCROLLS); pt relative to this surface's position.
     virtual int HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip);
     // Touches, points relative to this surface's position; 2 when not taken.
     virtual int OnTouchMove(ORIENT eOrient, POINT pt, unsigned int uIndex);

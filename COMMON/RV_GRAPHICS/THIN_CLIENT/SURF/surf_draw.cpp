@@ -140,7 +140,7 @@ int CSurfDraw::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
         return 0;
     const int bInside = local.IsPointInside(pt);
     pClip->PopClip();
-    return bInside ? 1 : 0;
+    return bInside ? HIT_TARGET : HIT_NONE;
 }
 
 int CSurfDraw::OnTouchDown(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack* pClip)

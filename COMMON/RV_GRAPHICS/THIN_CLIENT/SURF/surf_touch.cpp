@@ -13,13 +13,13 @@
 int CSurf::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
 {
     if (m_iAlpha < 1)
-        return 0;
+        return HIT_NONE;
     CRVRect local;
     if (!PushLocalClip(eOrient, pClip, &local))
-        return 0;
+        return HIT_NONE;
     if (!local.IsPointInside(pt)) {
         pClip->PopClip();
-        return 0;
+        return HIT_NONE;
     }
     for (CSurf* p = m_pLastChild; p; p = p->m_pPrev) {
         int iHit = p->HitTest(eOrient, ToChild(p, eOrient, pt), pClip);
@@ -30,12 +30,12 @@ int CSurf::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
     }
     pClip->PopClip();
     if (!(m_iAttribs & SA_TOUCHABLE))
-        return 0;
+        return HIT_NONE;
     if (m_iAttribs & SA_HIT_SCROLLS)
-        return 4;
+        return HIT_SCROLLS;
     if (m_iAttribs & SA_HIT_TAKES_TOUCH)
-        return 2;
-    return 1;
+        return HIT_TAKES_TOUCH;
+    return HIT_TARGET;
 }
 
 int CSurf::OfferTouchDownToChildren(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack* pClip, int* pbInside)
