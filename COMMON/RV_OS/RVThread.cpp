@@ -1,5 +1,6 @@
 #include "RVThread.h"
 
+#include "RVSemaphore.h"
 #include "rvdebug.h"
 #include "rvtick.h"
 
@@ -14,6 +15,7 @@ struct CRVThread::STATE
     RVTHREAD_PROC pProc;
     void* pArg;
     std::atomic<int> bDone {0};
+    CRVManualSemaphore evDone;   // set with bDone: a waiting owner wakes at once
     std::atomic<int> nRefs {2};  // the owner's and the thread's
 
     void Release()
@@ -33,6 +35,7 @@ struct DoneGuard
     ~DoneGuard()
     {
         pState->bDone.store(1, std::memory_order_release);
+        pState->evDone.SetEvent();
         pState->Release();
     }
 };
@@ -109,16 +112,19 @@ int CRVThread::SignalCompleted()
 
 int CRVThread::WaitComplete(unsigned int ms)
 {
-    uint32_t start = RVGetTickCount();
-    for (;;) {
-        if (!IsRunning())
-            return 1;
-        uint32_t elapsed = RVTickSince(start);
-        if (elapsed >= ms)
-            return 0;
-        uint32_t left = ms - elapsed;
-        Sleep(left < 100 ? left : 100);
+    if (!m_pState)
+        return 1;
+    // The thread sets the event as it leaves: the wait ends then, not at the
+    // next tick of a poll.
+    m_pState->evDone.WaitSignal(ms);
+    return !IsRunning();
+}
+
+int CRVThread::Join()
+{
+    while (!WaitComplete(JOIN_SLICE_MS)) {
     }
+    return 1;
 }
 
 int CRVThread::WaitCompleteOrTerminate(unsigned int ms)

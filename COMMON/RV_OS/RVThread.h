@@ -2,7 +2,7 @@
 //
 // One owner starts and watches each thread object; the object itself is not
 // locked. Ending is cooperative: owners ask their procedure to return (a flag
-// and an event), wait with WaitComplete, and fall back to Terminate only when
+// and an event), wait with WaitComplete or Join, and fall back to Terminate only when
 // it does not.
 #pragma once
 
@@ -38,8 +38,12 @@ public:
     // 1 exactly once after a started thread has ended; 0 while it runs or when
     // nothing was started.
     int SignalCompleted();
-    // Checks every 100 ms for at most ms milliseconds; 1 when the thread has ended.
-    int WaitComplete(unsigned int ms);
+    // Waits at most ms milliseconds for the thread to end, waking as it does;
+    // 1 when it has ended (and is joined), 0 on time-out. A cancellation point.
+    RV_CANCELLATION_POINT int WaitComplete(unsigned int ms);
+    // Waits for the thread to end however long it takes; 1. For owners that
+    // have asked their procedure to return and must not go on before it has.
+    RV_CANCELLATION_POINT int Join();
     // WaitComplete, then Terminate a thread that is still running (returns 0).
     int WaitCompleteOrTerminate(unsigned int ms);
     // Cancels a running thread (at its next cancellation point) and lets go of it.
@@ -53,6 +57,7 @@ public:
     struct STATE;
 
 private:
+    enum { JOIN_SLICE_MS = 60000 };
     void DropThread();
 
     pthread_t m_hThread;

@@ -14,17 +14,18 @@
 namespace {
 
 // poll rather than select: descriptors above FD_SETSIZE must not overrun an fd_set.
-int WaitSocketState(int fd, unsigned int ms, short events)
+// A readable fdWake (-1: none) ends the wait early with 0.
+int WaitSocketState(int fd, unsigned int ms, short events, int fdWake)
 {
     if (fd < 0)
         return 0;
     const uint32_t start = RVGetTickCount();
     unsigned int left = ms;
     for (;;) {
-        pollfd p = {fd, events, 0};
-        int r = poll(&p, 1, left > (unsigned int)INT_MAX ? INT_MAX : (int)left);
+        pollfd p[2] = {{fd, events, 0}, {fdWake, POLLIN, 0}};
+        int r = poll(p, fdWake >= 0 ? 2 : 1, left > (unsigned int)INT_MAX ? INT_MAX : (int)left);
         if (r > 0)
-            return (p.revents & (events | POLLERR | POLLHUP)) ? 1 : 0;
+            return (p[0].revents & (events | POLLERR | POLLHUP)) ? 1 : 0;
         if (r == 0 || errno != EINTR)
             return 0;
         // Interrupted by a signal: wait only for what remains of the time-out.
@@ -68,9 +69,9 @@ bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
-int WaitSocketReadState(int fd, unsigned int ms) { return WaitSocketState(fd, ms, POLLIN); }
+int WaitSocketReadState(int fd, unsigned int ms, int fdWake) { return WaitSocketState(fd, ms, POLLIN, fdWake); }
 
-int WaitSocketWriteState(int fd, unsigned int ms) { return WaitSocketState(fd, ms, POLLOUT); }
+int WaitSocketWriteState(int fd, unsigned int ms) { return WaitSocketState(fd, ms, POLLOUT, -1); }
 
 int SetNonBlocking(int fd) { return SetFlag(fd, true); }
 

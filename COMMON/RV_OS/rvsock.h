@@ -11,8 +11,9 @@ class CRVString;
 // Waits at most ms milliseconds for the descriptor to become readable
 // (respectively writable). Non-zero when it is; 0 on time-out, on error and at
 // once for a descriptor of -1. End of stream and socket errors count as readable,
-// so the following recv reports them.
-int WaitSocketReadState(int fd, unsigned int ms);
+// so the following recv reports them. A readable fdWake (a CRVWakeup's
+// descriptor; -1 for none) ends the read wait early with 0.
+int WaitSocketReadState(int fd, unsigned int ms, int fdWake = -1);
 int WaitSocketWriteState(int fd, unsigned int ms);
 
 // Set, respectively clear, O_NONBLOCK. 1 on success, 0 on failure.

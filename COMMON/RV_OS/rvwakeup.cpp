@@ -1,0 +1,36 @@
+#include "rvwakeup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+CRVWakeup::CRVWakeup()
+{
+    if (pipe2(m_fd, O_NONBLOCK | O_CLOEXEC) != 0)
+        m_fd[0] = m_fd[1] = -1;
+}
+
+CRVWakeup::~CRVWakeup()
+{
+    for (int fd : m_fd)
+        if (fd >= 0)
+            close(fd);
+}
+
+void CRVWakeup::Wake()
+{
+    if (m_fd[1] < 0)
+        return;
+    // A full pipe is awake already: the failed write changes nothing.
+    const char c = 1;
+    ssize_t n = write(m_fd[1], &c, 1);
+    (void)n;
+}
+
+void CRVWakeup::Clear()
+{
+    if (m_fd[0] < 0)
+        return;
+    char buf[64];
+    while (read(m_fd[0], buf, sizeof buf) > 0) {
+    }
+}
