@@ -37,10 +37,8 @@ int CRVServer::SendMSG(CRVMSG* pMsg)
     RV_ASSERT(m_pConnection != nullptr);
     if (m_pConnection == nullptr)
         return 0;
-    m_SendLock.RVLock();
-    int bSent = m_pConnection->Send(pMsg->MSG(), pMsg->MSGSize());
-    m_SendLock.RVUnlock();
-    return bSent;
+    CRVHold send(&m_SendLock);
+    return m_pConnection->Send(pMsg->MSG(), pMsg->MSGSize());
 }
 
 // ---------------------------------------------------------------------------

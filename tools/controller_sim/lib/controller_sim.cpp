@@ -24,7 +24,7 @@ void CControllerSim::IMPL::Wake()
 {
     // Under the state lock: Stop() closes the pipe under it, so a late wake-up
     // never writes to a descriptor that was closed (and perhaps reused).
-    CSimLock lock(csState);
+    CRVHold lock(&csState);
     if (aWake[1] >= 0) {
         char c = 1;
         // A full pipe already holds a wake-up; nothing is lost.
@@ -50,7 +50,7 @@ int CControllerSim::Start(unsigned short usPort)
 {
     IMPL& s = *m_p;
     {
-        CSimLock lock(s.csState);
+        CRVHold lock(&s.csState);
         if (s.bRunning)
             return 0;
     }
@@ -73,7 +73,7 @@ int CControllerSim::Start(unsigned short usPort)
     s.evExited.ResetEvent();
     s.tickStart = RVGetTickCount();
     {
-        CSimLock lock(s.csState);
+        CRVHold lock(&s.csState);
         s.fdListen = fd;
         s.aWake[0] = wake[0];
         s.aWake[1] = wake[1];
@@ -81,7 +81,7 @@ int CControllerSim::Start(unsigned short usPort)
         s.bRunning = 1;
     }
     if (s.thread.Start(IMPL::ThreadProc, &s, 262144, "controller-sim") != 0) {
-        CSimLock lock(s.csState);
+        CRVHold lock(&s.csState);
         s.CloseDescriptors();
         s.bRunning = 0;
         return 0;
@@ -94,7 +94,7 @@ void CControllerSim::Stop()
 {
     IMPL& s = *m_p;
     {
-        CSimLock lock(s.csState);
+        CRVHold lock(&s.csState);
         if (!s.bRunning)
             return;
     }
@@ -105,7 +105,7 @@ void CControllerSim::Stop()
     s.evExited.WaitSignal(10000);
     s.thread.WaitComplete(5000);
     {
-        CSimLock lock(s.csState);
+        CRVHold lock(&s.csState);
         s.CloseDescriptors();
         s.bRunning = 0;
         s.bConnected = 0;
@@ -115,19 +115,19 @@ void CControllerSim::Stop()
 
 unsigned short CControllerSim::Port() const
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     return m_p->usPort;
 }
 
 void CControllerSim::SetPassword(const char* pszPassword)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->strPassword = pszPassword ? pszPassword : "";
 }
 
 void CControllerSim::SetChallenge(const char* pszChallenge)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->bFixedChallenge = pszChallenge != nullptr;
     m_p->strFixedChallenge = pszChallenge ? pszChallenge : "";
     if (pszChallenge)
@@ -136,32 +136,32 @@ void CControllerSim::SetChallenge(const char* pszChallenge)
 
 void CControllerSim::SetWrongPasswordReply(short sMessageID)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->sWrongReply = sMessageID;
 }
 
 void CControllerSim::SetRequireLogin(int bRequire)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->bRequireLogin = bRequire;
 }
 
 void CControllerSim::SetSessionID(int iSessionID)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->iSessionID = iSessionID;
 }
 
 void CControllerSim::SetSystemName(const char* pszName)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->strSystemName = pszName ? pszName : "";
 }
 
 void CControllerSim::SetKeepAlive(unsigned int uIntervalMs)
 {
     {
-        CSimLock lock(m_p->csState);
+        CRVHold lock(&m_p->csState);
         m_p->uKeepAliveMs = uIntervalMs;
     }
     m_p->Wake();
@@ -169,26 +169,26 @@ void CControllerSim::SetKeepAlive(unsigned int uIntervalMs)
 
 void CControllerSim::SetSilent(int bSilent)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->bSilent = bSilent;
 }
 
 void CControllerSim::SetChunking(unsigned int uChunkBytes, unsigned int uDelayMs)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->uChunkBytes = uChunkBytes;
     m_p->uChunkDelayMs = uDelayMs;
 }
 
 void CControllerSim::SetFrameHook(std::function<void(CControllerSim&, const CRVMSG&)> hook)
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->hook = std::move(hook);
 }
 
 int CControllerSim::IsConnected() const
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     return m_p->bConnected;
 }
 
@@ -204,13 +204,13 @@ int CControllerSim::WaitDisconnected(unsigned int uMs)
 
 int CControllerSim::ConnectionCount() const
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     return m_p->iConnections;
 }
 
 int CControllerSim::RejectedCount() const
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     return m_p->iRejected;
 }
 
@@ -218,7 +218,7 @@ void CControllerSim::Disconnect() { m_p->RequestClose(); }
 
 int CControllerSim::GetLastLogin(SIM_LOGIN* pLogin) const
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     if (!m_p->bHaveLogin)
         return 0;
     if (pLogin)
@@ -228,7 +228,7 @@ int CControllerSim::GetLastLogin(SIM_LOGIN* pLogin) const
 
 int CControllerSim::GetLastSessionStart(SIM_SESSION_START* pStart) const
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     if (!m_p->bHaveStart)
         return 0;
     if (pStart)

@@ -17,7 +17,7 @@ void CControllerSim::IMPL::HandleFrame(const unsigned char* pFrame)
     Answer(msg);
     SIM_FRAME_HOOK call;
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         call = hook;
     }
     if (call) {
@@ -43,7 +43,7 @@ void CControllerSim::IMPL::Answer(CRVMSG& msg)
     int silent, gated, iSession;
     std::string strChallengeNow, strName;
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         silent = bSilent;
         gated = bRequireLogin && !bLoggedIn;
         iSession = iSessionID;
@@ -70,7 +70,7 @@ void CControllerSim::IMPL::Answer(CRVMSG& msg)
         SIM_SESSION_START start;
         SimParseSessionStart(msg, &start);
         {
-            CSimLock lock(csState);
+            CRVHold lock(&csState);
             lastStart = start;
             bHaveStart = 1;
         }
@@ -115,7 +115,7 @@ void CControllerSim::IMPL::AnswerLogin(CRVMSG& msg)
     int silent;
     short sWrong;
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         password = strPassword;
         challenge = strChallenge;
         silent = bSilent;
@@ -125,7 +125,7 @@ void CControllerSim::IMPL::AnswerLogin(CRVMSG& msg)
     login.bAccepted = SimLoginResponse(password, challenge, expected) && login.iResponseLength == 16 &&
         login.response.size() == 16 && memcmp(login.response.data(), expected, 16) == 0;
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         lastLogin = login;
         bHaveLogin = 1;
         bLoggedIn = login.bAccepted;

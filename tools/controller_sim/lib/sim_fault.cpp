@@ -106,7 +106,7 @@ void CControllerSim::Reset(unsigned int uAfterMs)
         return;
     }
     {
-        CSimLock lock(m_p->csState);
+        CRVHold lock(&m_p->csState);
         m_p->bResetPending = 1;
         m_p->tickResetAsked = RVGetTickCount();
         m_p->uResetAfterMs = uAfterMs;
@@ -117,7 +117,7 @@ void CControllerSim::Reset(unsigned int uAfterMs)
 void CControllerSim::IMPL::ResetIfDue()
 {
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         if (!bResetPending || RVTickSince(tickResetAsked) < uResetAfterMs)
             return;
         bResetPending = 0;
@@ -127,7 +127,7 @@ void CControllerSim::IMPL::ResetIfDue()
 
 void CControllerSim::IMPL::RequestReset()
 {
-    CSimLock send(csSend);
+    CRVHold send(&csSend);
     const unsigned int uCurrent = MarkEnding();
     if (uCurrent == 0)
         return;

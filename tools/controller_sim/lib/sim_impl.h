@@ -15,19 +15,6 @@
 #include <functional>
 #include <random>
 
-// Holds a CRVCritical for a scope.
-class CSimLock
-{
-public:
-    explicit CSimLock(CRVCritical& cs) : m_cs(cs) { m_cs.RVLock(); }
-    ~CSimLock() { m_cs.RVUnlock(); }
-    CSimLock(const CSimLock&) = delete;
-    CSimLock& operator=(const CSimLock&) = delete;
-
-private:
-    CRVCritical& m_cs;
-};
-
 struct SIM_RECORDED
 {
     unsigned int uSeq;         // increases by one per frame, never reused

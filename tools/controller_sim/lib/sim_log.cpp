@@ -13,7 +13,7 @@ const size_t kMaxLogged = 65536;
 
 int CControllerSim::OpenLog(const char* pszPath)
 {
-    CSimLock lock(m_p->csLog);
+    CRVHold lock(&m_p->csLog);
     if (m_p->pLog)
         fclose(m_p->pLog);
     m_p->pLog = nullptr;
@@ -25,7 +25,7 @@ int CControllerSim::OpenLog(const char* pszPath)
 
 void CControllerSim::IMPL::LogBytes(const char* pszDirection, const unsigned char* p, size_t n, int bFrame)
 {
-    CSimLock lock(csLog);
+    CRVHold lock(&csLog);
     if (!pLog)
         return;
     fprintf(pLog, "%s +%u ms", pszDirection, (unsigned int)RVTickSince(tickStart));

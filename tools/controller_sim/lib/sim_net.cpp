@@ -48,7 +48,7 @@ void CControllerSim::IMPL::Run()
         if (uClose && fdConn >= 0 && !bLinger && bPrimerOK) {
             unsigned int uCurrent;
             {
-                CSimLock lock(csState);
+                CRVHold lock(&csState);
                 uCurrent = uConnection;
             }
             if (uClose == uCurrent && bResetRequest.exchange(0))
@@ -61,7 +61,7 @@ void CControllerSim::IMPL::Run()
         if (fdConn >= 0 && !bPrimerOK && !bLinger && RVTickSince(tickAccepted) >= SIM_PRIMER_MS) {
             RVLog(RV_LOG_WARN, "controller sim: no primer within %u ms; closing", SIM_PRIMER_MS);
             {
-                CSimLock lock(csState);
+                CRVHold lock(&csState);
                 iRejected++;
             }
             CloseConnection();
@@ -106,7 +106,7 @@ unsigned int CControllerSim::IMPL::NextTimeout()
         t = Remaining(tickAccepted, SIM_PRIMER_MS, t);
     if (bLinger)
         t = Remaining(tickLinger, SIM_LINGER_MS, t);
-    CSimLock lock(csState);
+    CRVHold lock(&csState);
     if (bConnected && bLoggedIn && uKeepAliveMs && !bSilent)
         t = Remaining(tickKeepAlive, uKeepAliveMs, t);
     if (bResetPending)
@@ -127,7 +127,7 @@ void CControllerSim::IMPL::Accept()
     // Small writes leave at once, so that split frames really arrive in pieces.
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    CSimLock send(csSend);
+    CRVHold send(&csSend);
     fdConn = fd;
     bLinger = 0;
     rx.clear();
@@ -144,7 +144,7 @@ void CControllerSim::IMPL::OnReadable()
     if (n <= 0) {
         if (!bPrimerOK && !bLinger && !rx.empty()) {
             RVLog(RV_LOG_WARN, "controller sim: connection closed inside the primer");
-            CSimLock lock(csState);
+            CRVHold lock(&csState);
             iRejected++;
         }
         CloseConnection();
@@ -164,7 +164,7 @@ int CControllerSim::IMPL::TakePrimer()
     if (memcmp(rx.data(), SIM_PRIMER, k) != 0) {
         RVLog(RV_LOG_WARN, "controller sim: wrong primer; closing");
         {
-            CSimLock lock(csState);
+            CRVHold lock(&csState);
             iRejected++;
         }
         CloseConnection();
@@ -175,8 +175,8 @@ int CControllerSim::IMPL::TakePrimer()
     rx.erase(rx.begin(), rx.begin() + SIM_PRIMER_SIZE);
     bPrimerOK = 1;
     {
-        CSimLock send(csSend);
-        CSimLock lock(csState);
+        CRVHold send(&csSend);
+        CRVHold lock(&csState);
         strChallenge = bFixedChallenge ? strFixedChallenge : RandomChallenge(rng);
         uConnection++;
         iConnections++;
@@ -210,14 +210,14 @@ void CControllerSim::IMPL::TakeFrames()
 
 void CControllerSim::IMPL::StartLinger()
 {
-    CSimLock send(csSend);
+    CRVHold send(&csSend);
     if (fdConn < 0)
         return;
     shutdown(fdConn, SHUT_WR);
     bLinger = 1;
     tickLinger = RVGetTickCount();
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         bConnected = 0;
         bLoggedIn = 0;
     }
@@ -227,13 +227,13 @@ void CControllerSim::IMPL::StartLinger()
 void CControllerSim::IMPL::CloseConnection()
 {
     {
-        CSimLock send(csSend);
+        CRVHold send(&csSend);
         if (fdConn < 0)
             return;
         close(fdConn);
         fdConn = -1;
         bLinger = 0;
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         bConnected = 0;
         bLoggedIn = 0;
     }
@@ -247,7 +247,7 @@ void CControllerSim::IMPL::SendKeepAliveIfDue()
 {
     int iCounter;
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         if (!bConnected || !bLoggedIn || !uKeepAliveMs || bSilent || RVTickSince(tickKeepAlive) < uKeepAliveMs)
             return;
         tickKeepAlive = RVGetTickCount();

@@ -17,7 +17,7 @@ int CControllerSim::RunScript(const CSimScript& script, std::string* pError)
     IMPL& s = *m_p;
     unsigned int uCursor, uConn;
     {
-        CSimLock lock(s.csState);
+        CRVHold lock(&s.csState);
         uCursor = s.uConnFirstSeq;
         uConn = s.uConnection;
     }

@@ -38,11 +38,11 @@ int CControllerSim::IMPL::Write(const unsigned char* p, size_t n, int bFrame, si
 {
     unsigned int uChunk, uDelay;
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         uChunk = uChunkBytes;
         uDelay = uChunkDelayMs;
     }
-    CSimLock send(csSend);
+    CRVHold send(&csSend);
     if (fdConn < 0 || bLinger)
         return 0;
     size_t done = 0;
@@ -68,7 +68,7 @@ int CControllerSim::IMPL::Write(const unsigned char* p, size_t n, int bFrame, si
 
 unsigned int CControllerSim::IMPL::MarkEnding()
 {
-    CSimLock lock(csState);
+    CRVHold lock(&csState);
     if (!bConnected)
         return 0;
     bConnected = 0;
@@ -78,7 +78,7 @@ unsigned int CControllerSim::IMPL::MarkEnding()
 
 void CControllerSim::IMPL::RequestClose()
 {
-    CSimLock send(csSend);
+    CRVHold send(&csSend);
     const unsigned int uCurrent = MarkEnding();
     if (uCurrent == 0)
         return;
@@ -120,7 +120,7 @@ int CControllerSim::SendTruncatedAndClose(CRVMSG& msg, size_t uBytes)
     if (uBytes > n)
         uBytes = n;
     // Held across both steps so that no other frame slips in before the close.
-    CSimLock send(m_p->csSend);
+    CRVHold send(&m_p->csSend);
     int ok = uBytes == 0 || m_p->Write(reinterpret_cast<const unsigned char*>(msg.MSG()), uBytes, 0);
     m_p->RequestClose();
     return ok;

@@ -9,7 +9,7 @@
 
 void CControllerSim::IMPL::Notify()
 {
-    CSimLock lock(csState);
+    CRVHold lock(&csState);
     for (CRVSemaphore* pEvent : waiters)
         pEvent->SetEvent();
 }
@@ -19,7 +19,7 @@ int CControllerSim::IMPL::WaitUntil(const std::function<bool()>& pred, unsigned 
     CRVAutoSemaphore event;
     uint32_t start = RVGetTickCount();
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         if (pred())
             return 1;
         if (bStop)
@@ -32,7 +32,7 @@ int CControllerSim::IMPL::WaitUntil(const std::function<bool()>& pred, unsigned 
         if (used >= uMs)
             break;
         event.WaitSignal(uMs - used);
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         if (pred()) {
             result = 1;
             break;
@@ -40,7 +40,7 @@ int CControllerSim::IMPL::WaitUntil(const std::function<bool()>& pred, unsigned 
         if (bStop)
             break;
     }
-    CSimLock lock(csState);
+    CRVHold lock(&csState);
     waiters.erase(std::remove(waiters.begin(), waiters.end(), &event), waiters.end());
     return result;
 }
@@ -48,7 +48,7 @@ int CControllerSim::IMPL::WaitUntil(const std::function<bool()>& pred, unsigned 
 void CControllerSim::IMPL::Record(const CRVMSG& msg)
 {
     {
-        CSimLock lock(csState);
+        CRVHold lock(&csState);
         if (frames.size() >= SIM_MAX_RECORDED)
             frames.pop_front();
         frames.push_back(SIM_RECORDED {uNextSeq++, uConnection, 0, std::unique_ptr<CRVMSG>(msg.CreateCopy())});
@@ -76,7 +76,7 @@ std::unique_ptr<CRVMSG> CControllerSim::WaitFor(short sMessageID, unsigned int u
 
 std::vector<std::unique_ptr<CRVMSG>> CControllerSim::Frames() const
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     std::vector<std::unique_ptr<CRVMSG>> copies;
     for (const SIM_RECORDED& f : m_p->frames)
         copies.emplace_back(f.pMsg->CreateCopy());
@@ -85,7 +85,7 @@ std::vector<std::unique_ptr<CRVMSG>> CControllerSim::Frames() const
 
 int CControllerSim::CountFrames(int iMessageID) const
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     int n = 0;
     for (const SIM_RECORDED& f : m_p->frames)
         n += iMessageID == -1 || f.pMsg->MessageID() == iMessageID;
@@ -94,6 +94,6 @@ int CControllerSim::CountFrames(int iMessageID) const
 
 void CControllerSim::ClearFrames()
 {
-    CSimLock lock(m_p->csState);
+    CRVHold lock(&m_p->csState);
     m_p->frames.clear();
 }

@@ -74,12 +74,11 @@ void CRGBDIB::Update(CRGBBuf* pBuf)
     }
     if (!pBuf)
         return;
-    m_Lock.RVLock();
+    CRVHold lock(&m_Lock);
     delete m_pPendingFrame;
     delete m_pPendingDib;
     m_pPendingDib = nullptr;
     m_pPendingFrame = pBuf;
-    m_Lock.RVUnlock();
 }
 
 void CRGBDIB::Update(CRVDibDC* pDib)
@@ -90,20 +89,17 @@ void CRGBDIB::Update(CRVDibDC* pDib)
     }
     if (!pDib)
         return;
-    m_Lock.RVLock();
+    CRVHold lock(&m_Lock);
     delete m_pPendingFrame;
     delete m_pPendingDib;
     m_pPendingFrame = nullptr;
     m_pPendingDib = pDib;
-    m_Lock.RVUnlock();
 }
 
 SIZE CRGBDIB::SourceSize()
 {
-    m_Lock.RVLock();
-    SIZE size = m_Source;
-    m_Lock.RVUnlock();
-    return size;
+    CRVHold lock(&m_Lock);
+    return m_Source;
 }
 
 // ---- drawing thread ----
@@ -118,7 +114,7 @@ void CRGBDIB::DropTexture()
 
 void CRGBDIB::UpdateGL()
 {
-    m_Lock.RVLock();
+    CRVHold lock(&m_Lock);
     if (m_pPendingFrame) {
         UploadFrame(m_pPendingFrame);
         delete m_pPendingFrame;
@@ -128,7 +124,6 @@ void CRGBDIB::UpdateGL()
         delete m_pPendingDib;
         m_pPendingDib = nullptr;
     }
-    m_Lock.RVUnlock();
 }
 
 int CRGBDIB::UploadFrame(CRGBBuf* pBuf)

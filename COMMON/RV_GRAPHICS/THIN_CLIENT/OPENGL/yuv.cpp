@@ -108,10 +108,9 @@ void CYUVDIB::Update(RVT_YUV_DATA* pData)
         pic.iStride[i] = iStride[i];
     pic.crop = ClampInsets(pData->crop, iWidth, iHeight);
 
-    m_Lock.RVLock();
+    CRVHold lock(&m_Lock);
     if (!Reserve(pic)) {
         m_bHavePicture = 0;
-        m_Lock.RVUnlock();
         return;
     }
     const int iRows[3] = {iHeight, Half(iHeight), Half(iHeight)};
@@ -128,7 +127,6 @@ void CYUVDIB::Update(RVT_YUV_DATA* pData)
     m_Picture = pic;
     m_bHavePicture = 1;
     m_bPictureUploaded = 0;
-    m_Lock.RVUnlock();
 }
 
 int CYUVDIB::Reserve(const PICTURE& pic)
@@ -152,10 +150,8 @@ int CYUVDIB::Reserve(const PICTURE& pic)
 
 SIZE CYUVDIB::SourceSize()
 {
-    m_Lock.RVLock();
-    SIZE size = {m_Picture.iWidth, m_Picture.iHeight};
-    m_Lock.RVUnlock();
-    return size;
+    CRVHold lock(&m_Lock);
+    return SIZE {m_Picture.iWidth, m_Picture.iHeight};
 }
 
 // ---- drawing thread ----
@@ -171,7 +167,7 @@ void CYUVDIB::ForgetTextures()
 void CYUVDIB::UpdateGL()
 {
     RV_ASSERT(GLIsDrawingThread());
-    m_Lock.RVLock();
+    CRVHold lock(&m_Lock);
     if (m_bHavePicture) {
         const PICTURE& pic = m_Picture;
         int bNew = m_uTexture[0] == NO_TEXTURE;
@@ -184,7 +180,6 @@ void CYUVDIB::UpdateGL()
             m_bPictureUploaded = 1;
         }
     }
-    m_Lock.RVUnlock();
 }
 
 int CYUVDIB::UploadPlanes(int bNew)
