@@ -4,7 +4,9 @@
 
 namespace {
 
-volatile sig_atomic_t g_bInterrupted = 0;
+// Lock-free, so the handler may set it.
+std::atomic<int> g_bInterrupted {0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the flag");
 
 void OnInterrupt(int) { g_bInterrupted = 1; }
 
@@ -27,4 +29,4 @@ CLxInterruptScope::~CLxInterruptScope()
     sigaction(SIGTERM, &m_OldTerm, nullptr);
 }
 
-volatile sig_atomic_t* CLxInterruptScope::Flag() { return &g_bInterrupted; }
+std::atomic<int>* CLxInterruptScope::Flag() { return &g_bInterrupted; }

@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 class CLxInterruptScope
 {
 public:
@@ -14,7 +16,7 @@ public:
     CLxInterruptScope& operator=(const CLxInterruptScope&) = delete;
 
     // Set by the handler; loops poll it.
-    static volatile sig_atomic_t* Flag();
+    static std::atomic<int>* Flag();
 
 private:
     struct sigaction m_OldInt;

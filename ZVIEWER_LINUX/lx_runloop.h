@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <string>
 
 class CLxGLView;
@@ -22,11 +23,11 @@ enum LX_RUN_END {
 
 struct LX_RUN_CONFIG
 {
-    unsigned int uWindowID = 0;                    // the SDL window; 0 when headless
-    std::string sScreenshot;                       // empty: no screenshot
-    int iFrames = 0;                               // capture once this many frames were drawn (0: not asked)
-    int iWaitMs = 0;                               // ... or this long after the start
-    volatile sig_atomic_t* pbInterrupt = nullptr;  // set by a signal handler
+    unsigned int uWindowID = 0;               // the SDL window; 0 when headless
+    std::string sScreenshot;                  // empty: no screenshot
+    int iFrames = 0;                          // capture once this many frames were drawn (0: not asked)
+    int iWaitMs = 0;                          // ... or this long after the start
+    std::atomic<int>* pbInterrupt = nullptr;  // set by a signal handler
 };
 
 // Runs until one of the ends above; draws the first frame itself. With a

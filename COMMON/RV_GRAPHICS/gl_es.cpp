@@ -117,15 +117,15 @@ CGLDIB::~CGLDIB()
         GLTrashTexture(m_uTexture);
 }
 
-void CGLDIB::Retain() { __atomic_add_fetch(&m_iRefCount, 1, __ATOMIC_RELAXED); }
+void CGLDIB::Retain() { m_iRefCount.fetch_add(1, std::memory_order_relaxed); }
 
 void CGLDIB::Release()
 {
-    if (__atomic_fetch_sub(&m_iRefCount, 1, __ATOMIC_ACQ_REL) <= 1)
+    if (m_iRefCount.fetch_sub(1, std::memory_order_acq_rel) <= 1)
         delete this;
 }
 
-int CGLDIB::RefCount() const { return __atomic_load_n(&m_iRefCount, __ATOMIC_RELAXED); }
+int CGLDIB::RefCount() const { return m_iRefCount.load(std::memory_order_relaxed); }
 
 unsigned char* CGLDIB::Image() { return nullptr; }
 

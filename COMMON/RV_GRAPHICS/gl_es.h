@@ -18,6 +18,8 @@
 #include "gl_vbo.h"
 #include "rvtypes.h"
 
+#include <atomic>
+
 class CRGBBuf;
 class CRVDibDC;
 
@@ -102,7 +104,7 @@ protected:
     int UploadPixels(const void* pPixels, int iFormat, int iInternalFormat, int iWidth, int iHeight, int iRowPixels);
     void SetExtents(int iImageWidth, int iImageHeight, int iTextureWidth, int iTextureHeight);
 
-    int m_iRefCount;
+    std::atomic<int> m_iRefCount;
     int m_iFlags;
     int m_iImageWidth;
     int m_iImageHeight;

@@ -207,13 +207,10 @@ CRVCode::CRVCode() : m_bKeySet(0), m_iKeyLength(0), m_iBlockSize(0), m_iRounds(0
 
 CRVCode::~CRVCode()
 {
-    // Do not leave key material behind in freed memory.
-    volatile unsigned char* p = reinterpret_cast<volatile unsigned char*>(m_Ke);
-    for (size_t i = 0; i < sizeof m_Ke; ++i)
-        p[i] = 0;
-    p = reinterpret_cast<volatile unsigned char*>(m_Kd);
-    for (size_t i = 0; i < sizeof m_Kd; ++i)
-        p[i] = 0;
+    // Do not leave key material behind in freed memory (a plain memset of an
+    // object about to die may be optimised away).
+    explicit_bzero(m_Ke, sizeof m_Ke);
+    explicit_bzero(m_Kd, sizeof m_Kd);
 }
 
 // ---- Key schedule --------------------------------------------------------

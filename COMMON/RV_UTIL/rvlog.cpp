@@ -58,9 +58,9 @@ void RVLog(RV_LOG_LEVEL level, const char* format, ...)
     std::fwrite(line, 1, used, stderr);
 }
 
-RV_LOG_LEVEL RVFirstTimeLevel(unsigned int* puReported, unsigned int uBit)
+RV_LOG_LEVEL RVFirstTimeLevel(std::atomic<unsigned int>* puReported, unsigned int uBit)
 {
-    const bool bFirst = !(__atomic_fetch_or(puReported, uBit, __ATOMIC_RELAXED) & uBit);
+    const bool bFirst = !(puReported->fetch_or(uBit, std::memory_order_relaxed) & uBit);
     return bFirst ? RV_LOG_WARN : RV_LOG_DEBUG;
 }
 

@@ -10,12 +10,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 namespace {
 
-volatile sig_atomic_t g_bQuit = 0;
+// Lock-free, so the handler may set it.
+std::atomic<int> g_bQuit {0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the flag");
 
 void OnSignal(int) { g_bQuit = 1; }
 

@@ -33,15 +33,15 @@ CDIBDC32::~CDIBDC32()
         m_pGLDIB->Release();
 }
 
-void CDIBDC32::Retain() { __atomic_add_fetch(&m_iRefCount, 1, __ATOMIC_RELAXED); }
+void CDIBDC32::Retain() { m_iRefCount.fetch_add(1, std::memory_order_relaxed); }
 
 void CDIBDC32::Release()
 {
-    if (__atomic_fetch_sub(&m_iRefCount, 1, __ATOMIC_ACQ_REL) <= 1)
+    if (m_iRefCount.fetch_sub(1, std::memory_order_acq_rel) <= 1)
         delete this;
 }
 
-int CDIBDC32::RefCount() const { return __atomic_load_n(&m_iRefCount, __ATOMIC_RELAXED); }
+int CDIBDC32::RefCount() const { return m_iRefCount.load(std::memory_order_relaxed); }
 
 CGLDIB* CDIBDC32::GetGLDIB()
 {

@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 class CGLDIB;
 class CRVDibDC;
 
@@ -58,5 +60,5 @@ private:
     uint32_t m_uImageID;
     uint32_t m_uStoreFlags;
     uint64_t m_u64StoreValue;
-    int m_iRefCount;
+    std::atomic<int> m_iRefCount;
 };

@@ -145,7 +145,7 @@ int CGraphicStore::AddCanvas(CDIBDC32* pDib, int iID, int iFlags, int iMargin1, 
         return 0;
     }
     m_pCanvases[m_iCount++] = pDib;
-    __atomic_add_fetch(&m_uGeneration, 1, __ATOMIC_RELEASE);
+    m_uGeneration.fetch_add(1, std::memory_order_release);
     return 1;
 }
 

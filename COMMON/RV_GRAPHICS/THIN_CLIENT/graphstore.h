@@ -21,6 +21,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 class CDIBDC32;
 class CRVMSG;
 
@@ -74,7 +76,7 @@ public:
     int Count();
     // Changes with every image added, so that a surface that found nothing
     // under its ID knows when looking again can help.
-    uint32_t Generation() const { return __atomic_load_n(&m_uGeneration, __ATOMIC_ACQUIRE); }
+    uint32_t Generation() const { return m_uGeneration.load(std::memory_order_acquire); }
 
     // A canvas of the own compressed format: decoded into an alpha canvas and
     // premultiplied; null on failure ("Error in LoadTCF1").
@@ -94,7 +96,7 @@ private:
 
     CDIBDC32* m_pCanvases[MAX_CANVASES];
     int m_iCount;
-    uint32_t m_uGeneration;
+    std::atomic<uint32_t> m_uGeneration;
     CRVCritical m_Lock;
 };
 

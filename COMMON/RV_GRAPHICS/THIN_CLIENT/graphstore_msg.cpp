@@ -55,7 +55,7 @@ int ReadImageBytes(CRVMSG* pMsg, const unsigned char** ppData, int* piLength)
 // hundreds) and at debug level after that.
 void NotAvailable(int iWhich, const char* pszWhat)
 {
-    static unsigned int s_uReported = 0;  // bit 0: format 11, bits 1 to 3: 20173 to 20175
+    static std::atomic<unsigned int> s_uReported {0};  // bit 0: format 11, bits 1 to 3: 20173 to 20175
     RVLog(RVFirstTimeLevel(&s_uReported, 1u << iWhich), "graphic store: %s not available yet, dropped", pszWhat);
 }
 

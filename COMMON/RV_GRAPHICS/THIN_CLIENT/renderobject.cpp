@@ -25,11 +25,11 @@ int CRenderObject::GetWritePtrs(RVT_YUV_DATA*, int, int, SIZE*) { return 0; }
 
 void CRenderObject::ReleaseWritePtrs() {}
 
-void CRenderObject::Retain() { __atomic_add_fetch(&m_iRefCount, 1, __ATOMIC_SEQ_CST); }
+void CRenderObject::Retain() { ++m_iRefCount; }
 
 void CRenderObject::Release()
 {
-    if (__atomic_sub_fetch(&m_iRefCount, 1, __ATOMIC_SEQ_CST) > 0)
+    if (--m_iRefCount > 0)
         return;
     if (GLIsDrawingThread() || !g_pMainWindow) {
         // On the drawing thread, or with nothing that could be drawing it.
@@ -38,11 +38,11 @@ void CRenderObject::Release()
     }
     // The last reference dropped elsewhere: nobody else holds the object, so
     // its count can be restored for the garbage, which drops it while drawing.
-    __atomic_store_n(&m_iRefCount, 1, __ATOMIC_SEQ_CST);
+    m_iRefCount = 1;
     g_pMainWindow->AddToGarbage(this);
 }
 
-int CRenderObject::RefCount() const { return __atomic_load_n(&m_iRefCount, __ATOMIC_SEQ_CST); }
+int CRenderObject::RefCount() const { return m_iRefCount; }
 
 void CRenderObject::SetViewCoords(int a, int b, int c)
 {

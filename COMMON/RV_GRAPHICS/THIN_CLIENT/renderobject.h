@@ -15,6 +15,8 @@
 #include "rvrect.h"
 #include "rvtypes.h"
 
+#include <atomic>
+
 class CRGBBuf;
 class CRVDibDC;
 struct RVT_MATRIX_CONFIG;
@@ -81,7 +83,7 @@ protected:
 
 private:
     friend void ReleaseRenderObjectOnDrawingThread(CRenderObject* pObject);
-    int m_iRefCount;
+    std::atomic<int> m_iRefCount;
     int m_iView[3];
     int m_bViewChanged;
 };

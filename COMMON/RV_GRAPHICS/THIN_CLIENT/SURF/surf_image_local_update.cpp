@@ -16,7 +16,7 @@ namespace {
 // the hundred, and at debug level after that.
 void NotAvailableOnce(int iEncoding)
 {
-    static unsigned int s_uReported = 0;  // bit e: encoding e (0 .. 30), bit 31: any other
+    static std::atomic<unsigned int> s_uReported {0};  // bit e: encoding e (0 .. 30), bit 31: any other
     const unsigned int uBit = (iEncoding >= 0 && iEncoding < 31) ? 1u << iEncoding : 1u << 31;
     const char* pszWhat = "an unknown encoding";
     switch (iEncoding) {

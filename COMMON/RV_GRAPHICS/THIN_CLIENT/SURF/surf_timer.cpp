@@ -2,6 +2,8 @@
 
 #include "surf.h"
 
+#include <atomic>
+
 unsigned int SurfTimeDiffMS(const timespec& start, const timespec& now)
 {
     long long ms = (long long)(now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
@@ -12,20 +14,20 @@ unsigned int SurfTimeDiffMS(const timespec& start, const timespec& now)
 
 namespace {
 
-timespec (*volatile g_pfnSurfClock)() = nullptr;
+std::atomic<timespec (*)()> g_pfnSurfClock {nullptr};
 
 }  // namespace
 
 timespec SurfNow()
 {
-    if (timespec(*pfn)() = __atomic_load_n(&g_pfnSurfClock, __ATOMIC_ACQUIRE))
+    if (timespec(*pfn)() = g_pfnSurfClock.load(std::memory_order_acquire))
         return pfn();
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now;
 }
 
-void SurfSetClock(timespec (*pfnNow)()) { __atomic_store_n(&g_pfnSurfClock, pfnNow, __ATOMIC_RELEASE); }
+void SurfSetClock(timespec (*pfnNow)()) { g_pfnSurfClock.store(pfnNow, std::memory_order_release); }
 
 CSurfTimer::CSurfTimer(CSurf* pSurf, unsigned int uDelay, int bRepeat)
     : m_pNext(nullptr), m_pSurf(pSurf), m_uDelay(uDelay), m_bRepeat(bRepeat), m_tStart(), m_bStarted(0), m_bDone(0)
