@@ -226,7 +226,7 @@ int CZConnection::WaitReadState(unsigned int ms)
         return 1;
     if (m_hSocket == -1)
         return 1;
-    return WaitSocketReadState(m_hSocket, ms);
+    return WaitSocketReadState(m_hSocket, ms, m_ReadWake.Fd());
 }
 
 int CZConnection::ReadyToSend()

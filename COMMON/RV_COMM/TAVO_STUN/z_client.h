@@ -15,6 +15,7 @@
 #include <atomic>
 
 #include "rvstring.h"
+#include "rvwakeup.h"
 
 class CRUDPClient;  // reliable-UDP link over a punched UDP path
 class CServerPool;  // the discovery servers
@@ -103,6 +104,10 @@ public:
     // Non-zero when Recv would not block. Without a link it answers 1 at once so
     // that the caller goes on to Recv and learns that nothing is connected.
     int WaitReadState(unsigned int ms);
+    // Ends a WaitReadState in progress on another thread with 0, and every
+    // later one until ClearWake: the loop that waits is being stopped.
+    void WakeReader() { m_ReadWake.Wake(); }
+    void ClearWake() { m_ReadWake.Clear(); }
     int ReadyToSend();
     int IsConnected();
     void CloseConnection();
@@ -130,6 +135,7 @@ private:
     int m_hSocket;                  // TCP link, -1 when none
     CServerPool* m_pServerPool;     // discovery servers (not in this build: stays null)
     std::atomic<int> m_iLastError;  // a send on any thread may fail while the pump reads
+    CRVWakeup m_ReadWake;
 };
 
 // Resolves pszHost (a dotted IPv4 address or a DNS name) to an IPv4 socket

@@ -57,9 +57,12 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
       m_iScale(iScale),
       m_dwRunFlags(RUN_SOCKET | RUN_ANIMATION),
       m_bBackgroundRunning(0),
+      m_bBackgroundBusy(0),
       m_bStopping(0),
-      m_SocketThreadID(),
-      m_AnimThreadID(),
+      m_SocketThreadID(pthread_t()),
+      m_AnimThreadID(pthread_t()),
+      m_bSocketLoop(0),
+      m_bAnimLoop(0),
       m_pAnimating(nullptr),
       m_bAnimationsRunning(0),
       m_pProcs {},
@@ -120,8 +123,8 @@ CMainWnd::~CMainWnd()
     StopSocketHandler();
     m_bStopping = 1;
     m_BackgroundQueue.SetEvent();
-    while (m_BackgroundThread.IsRunning())
-        Sleep(10);
+    m_QueueRoom.SetEvent();
+    m_BackgroundThread.Join();
     if (g_pRVServer) {
         g_pRVServer->RemoveSocketSink(this);
         if (g_pRVServer->MainWindowSink() == this)
@@ -194,23 +197,23 @@ void CMainWnd::SetupMatrices()
 
 // ---- root state ----
 
-int CMainWnd::StateFlags() { return __atomic_load_n(&m_iState, __ATOMIC_SEQ_CST); }
+int CMainWnd::StateFlags() { return m_iState; }
 
 void CMainWnd::StateFlags(int iFlags)
 {
-    __atomic_store_n(&m_iState, iFlags, __ATOMIC_SEQ_CST);
+    m_iState = iFlags;
     if (iFlags & SS_NEEDS_REDRAW)
         SetAnimationExecuteEvent();
 }
 
 void CMainWnd::SetStateBits(int iBits)
 {
-    __atomic_or_fetch(&m_iState, iBits, __ATOMIC_SEQ_CST);
+    m_iState |= iBits;
     if (iBits & SS_NEEDS_REDRAW)
         SetAnimationExecuteEvent();
 }
 
-void CMainWnd::ClearStateBits(int iBits) { __atomic_and_fetch(&m_iState, ~iBits, __ATOMIC_SEQ_CST); }
+void CMainWnd::ClearStateBits(int iBits) { m_iState &= ~iBits; }
 
 void CMainWnd::SetAnimationExecuteEvent()
 {
@@ -221,7 +224,7 @@ void CMainWnd::SetAnimationExecuteEvent()
 
 void CMainWnd::SetTreeChanged()
 {
-    __atomic_store_n(&m_uLastTreeChange, RVGetTickCount(), __ATOMIC_SEQ_CST);
+    m_uLastTreeChange = RVGetTickCount();
     SetStateBits(SS_DEFERRED_REDRAW | SS_NEEDS_REDRAW);
 }
 

@@ -29,6 +29,8 @@
 #include <pthread.h>
 #include <stdint.h>
 
+#include <atomic>
+
 class CDIBDC32;
 class CFontDownload;
 class CMainWnd;
@@ -80,6 +82,8 @@ public:
     // Through the session, when there is one; 1 when sent.
     int SendMSG(CRVMSG* pMsg) override;
     int IsReceiving() override;
+    // Wakes at once when the socket loop is asked to stop.
+    void PauseReceiving(unsigned int uMS) override;
     CSurf* TreeRoot() override { return this; }
 
     // Sends the session start and waits for the answer: the controller's
@@ -94,11 +98,13 @@ public:
     void StartAnimationHandler();
     void StopSocketHandler();
     void StopAnimationHandler();
-    int IsSocketHandlerRunning() { return m_SocketThread.IsRunning(); }
-    int IsAnimationHandlerRunning() { return m_AnimThread.IsRunning(); }
+    // 1 from Start until the loop has returned; safe from any thread.
+    int IsSocketHandlerRunning() const { return m_bSocketLoop; }
+    int IsAnimationHandlerRunning() const { return m_bAnimLoop; }
     uint32_t RunFlags() const { return m_dwRunFlags; }
-    void ClearRunFlags(uint32_t dwFlags) { __atomic_and_fetch(&m_dwRunFlags, ~dwFlags, __ATOMIC_SEQ_CST); }
-    void SetRunFlags(uint32_t dwFlags) { __atomic_or_fetch(&m_dwRunFlags, dwFlags, __ATOMIC_SEQ_CST); }
+    // Clearing RUN_SOCKET also ends the socket loop's own waits.
+    void ClearRunFlags(uint32_t dwFlags);
+    void SetRunFlags(uint32_t dwFlags) { m_dwRunFlags |= dwFlags; }
 
     // ---- messages ----
     // Routing on the pump's thread: handled at once or queued for the
@@ -284,6 +290,12 @@ private:
     // deferred redraw is due: the thread then runs 20 ms rounds.
     int AnythingPending();
     void StartBackgroundThread();
+    // Drops the queued commands that pMsg (20120 or 20125) makes moot.
+    void DropSupersededMessages(CRVMSG* pMsg);
+    // Queues a copy of pMsg for the background thread, waiting for room
+    // while the queue is full; 0 when it must be handled at once instead.
+    int QueueForBackground(CRVMSG* pMsg);
+    int StopRequested() const { return m_bStopping || !(m_dwRunFlags & RUN_SOCKET); }
     void SetupMatrices();
     // Destructor, drawing thread: the stencil buffer, the programs and the
     // trash.
@@ -295,22 +307,30 @@ private:
     void* m_pView;
     int m_iSessionID;
     int m_iScale;
-    volatile uint32_t m_dwRunFlags;
+    std::atomic<uint32_t> m_dwRunFlags;
 
     CRVThread m_SocketThread;
     CRVThread m_AnimThread;
     CRVThread m_BackgroundThread;
-    int m_bBackgroundRunning;  // under the queue lock
-    volatile int m_bStopping;  // the destructor ends the background thread
+    int m_bBackgroundRunning;      // under the queue lock
+    int m_bBackgroundBusy;         // under the queue lock: a taken message is being handled
+    std::atomic<int> m_bStopping;  // the destructor ends the background thread
     // Set by each loop when it starts: a loop asked to stop from its own
     // thread only clears its flag instead of waiting for itself.
-    pthread_t m_SocketThreadID;
-    pthread_t m_AnimThreadID;
+    std::atomic<pthread_t> m_SocketThreadID;
+    std::atomic<pthread_t> m_AnimThreadID;
+    std::atomic<int> m_bSocketLoop;
+    std::atomic<int> m_bAnimLoop;
 
     CRVAutoSemaphore m_AnimWake;
     CRVManualSemaphore m_AnimsDone;
     CRVManualSemaphore m_BackgroundQueue;
     CRVManualSemaphore m_ProcsDone;
+    // Set when the background thread takes a message off a full queue, and
+    // on stop: the socket thread waits on it for room.
+    CRVManualSemaphore m_QueueRoom;
+    // Set while the socket loop is asked to stop: its own waits end at once.
+    CRVManualSemaphore m_SocketStop;
 
     CRVCritical m_TreeLock;
     CRVCritical m_AnimLock;
@@ -318,13 +338,13 @@ private:
     CRVCritical m_ContextLock;
 
     CSurf* m_pAnimating;  // head of the animating list
-    volatile int m_bAnimationsRunning;
+    std::atomic<int> m_bAnimationsRunning;
     CDelayTimers m_Timers;
     CMainThreadProc* m_pProcs[MAX_PROCS];
     int m_iProcCount;
     CRVMSG* m_pQueue[MAX_QUEUED];
     int m_iQueueCount;
-    volatile int m_iBackgroundMode;
+    std::atomic<int> m_iBackgroundMode;
 
     CDeferredRelease m_Garbage;
 
@@ -340,7 +360,7 @@ private:
     int m_bOwnsShaders;
     CFillRectVBO* m_pStencilFill;
 
-    uint32_t m_uLastTreeChange;  // millisecond tick
+    std::atomic<uint32_t> m_uLastTreeChange;  // millisecond tick
     uint32_t m_uDisconnectStart;
     uint32_t m_uDisconnectLength;  // ms
     uint32_t m_uPendingAnimationTime;

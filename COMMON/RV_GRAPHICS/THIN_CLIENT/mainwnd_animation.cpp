@@ -7,7 +7,7 @@
 #include "surf_animation.h"
 #include "surf_timer.h"
 
-enum { STOP_POLL_MS = 50, WAIT_ANIMATIONS_MS = 2000, WAIT_PROCS_MS = 30000, PENDING_ANIMATION_MS = 5000 };
+enum { WAIT_ANIMATIONS_MS = 2000, WAIT_PROCS_MS = 30000, PENDING_ANIMATION_MS = 5000 };
 // The screen's turn: progress 0 .. 1000 over this time.
 enum { ORIENT_TURN_FULL = 1000, ORIENT_TURN_MS = 250 };
 // A burst of redraws longer than this reports its frame rate.
@@ -23,7 +23,9 @@ void CMainWnd::StartAnimationHandler()
 {
     SetRunFlags(RUN_ANIMATION);
     if (!m_AnimThread.IsRunning()) {
-        m_AnimThread.Start(AnimationThreadProc, this, THREAD_STACK, "Animation");
+        m_bAnimLoop = 1;
+        if (m_AnimThread.Start(AnimationThreadProc, this, THREAD_STACK, "Animation") != 0)
+            m_bAnimLoop = 0;
         m_AnimThread.SetPriority(ANIMATION_PRIORITY);
     }
 }
@@ -32,10 +34,9 @@ void CMainWnd::StopAnimationHandler()
 {
     ClearRunFlags(RUN_ANIMATION);
     m_AnimWake.SetEvent();
-    if (m_AnimThread.IsRunning() && pthread_equal(m_AnimThreadID, pthread_self()))
+    if (pthread_equal(m_AnimThreadID, pthread_self()))
         return;
-    while (m_AnimThread.IsRunning())
-        Sleep(STOP_POLL_MS);
+    m_AnimThread.Join();
 }
 
 int CMainWnd::AnythingPending()
@@ -65,6 +66,8 @@ void CMainWnd::RunAnimationThread()
         uRoundStart = RVGetTickCount();
         AnimationRound();
     }
+    m_AnimThreadID = pthread_t();
+    m_bAnimLoop = 0;
 }
 
 void CMainWnd::AnimationRound()

@@ -305,6 +305,8 @@ long long ImageDataEnd(CRVMSG* pMsg, int iFlags)
 // 20125: batch of surface, flags, the rectangles the flags announce, image
 // data. Every record is answered with 20203 and the surface ID, also when
 // the surface does not exist, so that the controller can pace its updates.
+// The surface is updated under the tree lock that found it: released in
+// between, the drawing thread could free it (once removed) meanwhile.
 void UpdateImages(CMainWnd* pWnd, CRVMSG* pMsg)
 {
     int nRecords = DispatchBatchCount(pMsg);
@@ -321,20 +323,16 @@ void UpdateImages(CMainWnd* pWnd, CRVMSG* pMsg)
         long long llEnd = pMsg->Error() ? (long long)pMsg->DataSize() + 1 : ImageDataEnd(pMsg, iFlags);
         int bWhole = llEnd <= pMsg->DataSize();
 
-        CSurf* pSurf = nullptr;
         if (bWhole) {
             CRVHold tree(pWnd->TreeLock());
-            pSurf = pWnd->FindSurface(iID);
-        }
-        if (pSurf) {
-            // Decoding takes time: drawing and input go on meanwhile.
-            pSurf->UpdateImageData(iFlags, pMsg);
-            if (bRect[0] || bRect[1]) {
-                CRVHold tree(pWnd->TreeLock());
-                pSurf->SetTransform(CRVRect(0, 0, 1000, 1000));
-                for (int k = 0; k < 2; k++)
-                    if (bRect[k])
-                        pSurf->SetPosition((ORIENT)k, rc[k]);
+            if (CSurf* pSurf = pWnd->FindSurface(iID)) {
+                pSurf->UpdateImageData(iFlags, pMsg);
+                if (bRect[0] || bRect[1]) {
+                    pSurf->SetTransform(CRVRect(0, 0, 1000, 1000));
+                    for (int k = 0; k < 2; k++)
+                        if (bRect[k])
+                            pSurf->SetPosition((ORIENT)k, rc[k]);
+                }
             }
         }
         DispatchSendInts(MSG_UPDATE_IMAGE_DONE, 0, &iID, 1);
@@ -346,14 +344,17 @@ void UpdateImages(CMainWnd* pWnd, CRVMSG* pMsg)
     }
 }
 
-// 20124 and 20140: one surface, found under the tree lock.
-CSurf* FindOne(CMainWnd* pWnd, CRVMSG* pMsg)
+// 20124 and 20140: fn(surface) for one surface, under the tree lock that
+// found it; nothing for an unknown one.
+template <class FN>
+void WithOne(CMainWnd* pWnd, CRVMSG* pMsg, FN fn)
 {
     int iID;
     if (!pMsg->GetInt(&iID))
-        return nullptr;
+        return;
     CRVHold tree(pWnd->TreeLock());
-    return pWnd->FindSurface(iID);
+    if (CSurf* pSurf = pWnd->FindSurface(iID))
+        fn(pSurf);
 }
 
 // 20300: int surface; a non-zero one takes the rest itself. Surface 0 is
@@ -387,13 +388,10 @@ int DispatchSurfaceCommand(CMainWnd* pWnd, CRVMSG* pMsg)
         UpdateImages(pWnd, pMsg);
         return 1;
     case MSG_INVALIDATE:
-        if (CSurf* pSurf = FindOne(pWnd, pMsg))
-            pSurf->Invalidate();
+        WithOne(pWnd, pMsg, [](CSurf* pSurf) { pSurf->Invalidate(); });
         return 1;
     case MSG_UPDATE_IMAGE_SUB:
-        // Outside the tree lock, as the image decodes.
-        if (CSurf* pSurf = FindOne(pWnd, pMsg))
-            pSurf->UpdateImageDataSub(pMsg);
+        WithOne(pWnd, pMsg, [pMsg](CSurf* pSurf) { pSurf->UpdateImageDataSub(pMsg); });
         return 1;
     case MSG_STUN:
         AddressDiscovery(pWnd, pMsg);

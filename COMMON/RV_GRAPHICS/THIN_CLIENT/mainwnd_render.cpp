@@ -159,13 +159,12 @@ void CMainWnd::RenderScreen(RVT_MATRIX_CONFIG* pConfig)
 
 void CMainWnd::ValidateScreen(RVT_MATRIX_CONFIG*)
 {
-    if ((StateFlags() & SS_DEFERRED_REDRAW) &&
-        RVTickSince(__atomic_load_n(&m_uLastTreeChange, __ATOMIC_SEQ_CST)) > DEFERRED_REDRAW_MS) {
+    if ((StateFlags() & SS_DEFERRED_REDRAW) && RVTickSince(m_uLastTreeChange) > DEFERRED_REDRAW_MS) {
         // On this thread already: no wake-up needed.
-        __atomic_and_fetch(&m_iState, ~SS_DEFERRED_REDRAW, __ATOMIC_SEQ_CST);
-        __atomic_or_fetch(&m_iState, SS_NEEDS_REDRAW, __ATOMIC_SEQ_CST);
+        m_iState &= ~SS_DEFERRED_REDRAW;
+        m_iState |= SS_NEEDS_REDRAW;
     }
-    if (__atomic_fetch_and(&m_iState, ~SS_NEEDS_REDRAW, __ATOMIC_SEQ_CST) & SS_NEEDS_REDRAW) {
+    if (m_iState.fetch_and(~SS_NEEDS_REDRAW) & SS_NEEDS_REDRAW) {
         m_bRedrawRequested = 1;
         GLDelegateValidateScreen(m_pView);
     }

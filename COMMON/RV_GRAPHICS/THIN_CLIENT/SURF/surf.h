@@ -20,6 +20,8 @@
 
 #include <time.h>
 
+#include <atomic>
+
 class CRVMSG;
 class CRVString;
 class CRenderObject;
@@ -370,7 +372,9 @@ protected:
     CSurf* m_pPrev;
     CSurf* m_pFirstChild;
     CSurf* m_pLastChild;
-    int m_iState;
+    // Atomic: the root's bits are set from any thread (redraw requests);
+    // each change of a bit is one atomic operation.
+    std::atomic<int> m_iState;
     CSurfAnimation* m_pAnimations;
     CSurf* m_pNextAnimating;      // link of the main window's animating list
     int m_bInAnimationRound = 0;  // ProcessAnimations walks m_pAnimations

@@ -15,7 +15,6 @@
 #include "rvcritical.h"
 #include "rvlog.h"
 #include "rvmsg.h"
-#include "rvtick.h"
 #include "surf_animation.h"
 #include "surf_timer.h"
 
@@ -36,8 +35,6 @@ enum {
 };
 // Step flags.
 enum { STEP_AT_ONCE = 0x2, STEP_HAS_DELAY = 0x1000 };
-// The pause is waited in slices so that a stopping session is not held up.
-enum { PAUSE_SLICE_MS = 20 };
 
 struct ANIMATION_HEADER
 {
@@ -263,16 +260,8 @@ unsigned int RunSteps(CSurf* pSurf, CRVMSG* pMsg)
 // session loop has messages to hold back; one being stopped ends it.
 void Pause(CSurfContext* pContext, unsigned int uMS)
 {
-    if (!pContext->IsReceiving())
-        return;
-    const uint32_t uStart = RVGetTickCount();
-    for (;;) {
-        const uint32_t uPassed = RVTickSince(uStart);
-        if (uPassed >= uMS || !pContext->IsReceiving())
-            return;
-        const uint32_t uLeft = uMS - uPassed;
-        Sleep(uLeft < (uint32_t)PAUSE_SLICE_MS ? uLeft : (uint32_t)PAUSE_SLICE_MS);
-    }
+    if (pContext->IsReceiving())
+        pContext->PauseReceiving(uMS);
 }
 
 }  // namespace

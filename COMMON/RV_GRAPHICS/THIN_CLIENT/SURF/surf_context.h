@@ -74,6 +74,9 @@ public:
     // 1 while the controller's messages are being received, and their
     // loop is not being stopped: only then can the next ones be held back.
     virtual int IsReceiving() { return 0; }
+    // Holds the calling thread for ms milliseconds, less when the loop is
+    // stopped meanwhile: the controller's pauses.
+    virtual void PauseReceiving(unsigned int) {}
 
     // ---- shared helpers ----
     // Text-limit groups; null for an unknown key or without groups.

@@ -2,7 +2,9 @@
 // commands for the same surface, the full queue, and the end of the loops.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -40,6 +42,21 @@ protected:
     {
         auto msg = Msg(sID, values);
         wnd->SinkMessage(msg.get());
+    }
+    // Background mode on, the background thread stuck in a handler that
+    // waits for the tree lock (held here until the test lets go), and 32
+    // echoes 0 .. 31 queued: the queue is full.
+    void FillQueueBehindABusyHandler()
+    {
+        wnd->TreeLock()->RVLock();
+        Sink(MSG_BACKGROUND_MODE, {1});
+        Sink(MSG_INVALIDATE, {0});
+        uint32_t start = RVGetTickCount();
+        while (wnd->QueuedMessages() && RVTickSince(start) < 2000)
+            Sleep(2);
+        for (int i = 0; i < 32; i++)
+            Sink(MSG_ECHO, {i, 0});
+        EXPECT_EQ(wnd->QueuedMessages(), 32);
     }
     std::unique_ptr<CMainWnd> wnd;
 };
@@ -81,26 +98,67 @@ TEST_F(MainWndRouting, NewerCommandsReplaceQueuedOnesForTheSameSurface)
     EXPECT_EQ(wnd->QueuedMessages(), 0);
 }
 
-TEST_F(MainWndRouting, FullQueueHandlesTheNextMessageAtOnce)
+TEST_F(MainWndRouting, FullQueueHoldsTheSocketThreadBackUntilThereIsRoom)
 {
-    wnd->QueueLock()->RVLock();
-    Sink(MSG_BACKGROUND_MODE, {1});
-    for (int i = 0; i < 31; i++)
-        Sink(MSG_ECHO, {i, 0});
+    FillQueueBehindABusyHandler();
+    // The 33rd waits for room instead of being handled beside the queue.
+    std::atomic<int> bSunk {0};
+    std::thread socket([&] {
+        Sink(MSG_ECHO, {99, 5});
+        bSunk = 1;
+    });
+    EXPECT_EQ(Next(150).first, 0);
+    EXPECT_EQ(bSunk, 0);
     EXPECT_EQ(wnd->QueuedMessages(), 32);
-    Sink(MSG_ECHO, {99, 5});  // the 33rd: answered on this thread
-    auto m = Next();
-    EXPECT_EQ(m.first, MSG_ECHO);
-    EXPECT_EQ(m.second, (Ints {99, 5}));
-    EXPECT_EQ(wnd->QueuedMessages(), 32);
-    wnd->QueueLock()->RVUnlock();
+    wnd->TreeLock()->RVUnlock();
 
-    // The queued echoes follow, in order.
-    for (int i = 0; i < 31; i++) {
-        m = Next();
+    // Everything follows in the order it arrived.
+    for (int i = 0; i < 32; i++) {
+        auto m = Next();
         EXPECT_EQ(m.first, MSG_ECHO);
         EXPECT_EQ(m.second, (Ints {i, 0})) << i;
     }
+    auto m = Next();
+    EXPECT_EQ(m.first, MSG_ECHO);
+    EXPECT_EQ(m.second, (Ints {99, 5}));
+    socket.join();
+    EXPECT_EQ(bSunk, 1);
+}
+
+TEST_F(MainWndRouting, StoppingTheSocketLoopEndsTheWaitForRoom)
+{
+    FillQueueBehindABusyHandler();
+    std::atomic<int> bSunk {0};
+    std::thread socket([&] {
+        Sink(MSG_ECHO, {99, 5});
+        bSunk = 1;
+    });
+    EXPECT_EQ(Next(150).first, 0);
+    EXPECT_EQ(bSunk, 0);
+    wnd->StopSocketHandler();
+    socket.join();  // hangs here if the stop went unnoticed
+    wnd->TreeLock()->RVUnlock();
+
+    // The queued messages are still handled; the one that found no room is not.
+    for (int i = 0; i < 32; i++)
+        EXPECT_EQ(Next().second, (Ints {i, 0})) << i;
+    EXPECT_EQ(Next(150).first, 0);
+}
+
+TEST_F(MainWndRouting, MessagesAfterBackgroundModeEndsWaitForTheQueuedOnes)
+{
+    wnd->QueueLock()->RVLock();
+    Sink(MSG_BACKGROUND_MODE, {1});
+    Sink(MSG_ECHO, {1, 0});
+    Sink(MSG_ECHO, {2, 0});
+    Sink(MSG_BACKGROUND_MODE, {0});
+    EXPECT_EQ(wnd->BackgroundMode(), 0);
+    // Handled at once, it would overtake the queued echoes.
+    Sink(MSG_ECHO, {3, 0});
+    EXPECT_EQ(Next(150).first, 0);
+    wnd->QueueLock()->RVUnlock();
+    for (int i = 1; i <= 3; i++)
+        EXPECT_EQ(Next().second, (Ints {i, 0})) << i;
 }
 
 TEST_F(MainWndRouting, WithoutBackgroundModeMessagesAreHandledAtOnce)
