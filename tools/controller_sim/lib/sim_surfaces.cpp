@@ -110,6 +110,12 @@ SIM_SURFACE SimRect(int iID, const CRVRect& rc, unsigned int uColor, int iRadius
     return Surface(iID, SIM_KIND_RECT, rc, SimRectProps(uColor, iRadius));
 }
 
+SIM_SURFACE SimImage(int iID, const CRVRect& rc)
+{
+    // Picture flags (int) and a frozen flag (byte), both 0.
+    return Surface(iID, SIM_KIND_IMAGE, rc, SIM_BYTES(5, 0));
+}
+
 SIM_SURFACE SimText(int iID, const CRVRect& rc, const char* pszUtf8, const SIM_TEXT_STYLE& style)
 {
     return Surface(iID, SIM_KIND_TEXT, rc, SimTextProps(pszUtf8, style));

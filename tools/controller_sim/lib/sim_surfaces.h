@@ -18,6 +18,7 @@
 enum SIM_SURFACE_KIND {
     SIM_KIND_CONTAINER = 0,  // draws nothing; groups and places its children
     SIM_KIND_RECT = 1,       // filled rectangle, optionally rounded
+    SIM_KIND_IMAGE = 3,      // a picture of its own, sent by image updates (20125)
     SIM_KIND_TEXT = 6,
     SIM_KIND_GRADIENT = 7,     // vertical two-colour gradient
     SIM_KIND_MIRROR = 9,       // children reflect below a line
@@ -101,6 +102,8 @@ SIM_SURFACE SimRect(int iID, const CRVRect& rc, unsigned int uColor, int iRadius
 // Text from UTF-8 (characters up to U+FFFF; invalid UTF-8 is sent as empty).
 SIM_SURFACE SimText(int iID, const CRVRect& rc, const char* pszUtf8, const SIM_TEXT_STYLE& style);
 SIM_SURFACE SimGradient(int iID, const CRVRect& rc, unsigned int uTop, unsigned int uBottom);
+// Empty until an image update gives it a picture.
+SIM_SURFACE SimImage(int iID, const CRVRect& rc);
 // Reflection of the children below the line iLine pixels under the mirror's
 // top, at iLevel (0 none, 255 full).
 SIM_SURFACE SimMirror(int iID, const CRVRect& rc, int iLevel, int iLine);
