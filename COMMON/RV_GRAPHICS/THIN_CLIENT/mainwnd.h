@@ -166,6 +166,8 @@ public:
     // ---- animations and timers ----
     void RegisterAnimations(CSurf* pSurf) override;
     void UnRegisterAnimations(CSurf* pSurf) override;
+    // 1 while a surface is on the animating list.
+    int IsAnimating();
     void OffsetAnimationTimes(unsigned int uMS);
     void SyncAnimations(const timespec& now) override;
     // Waits for the animations-done event while anything animates and the

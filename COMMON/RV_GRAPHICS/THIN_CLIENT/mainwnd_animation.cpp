@@ -41,7 +41,7 @@ void CMainWnd::StopAnimationHandler()
 
 int CMainWnd::AnythingPending()
 {
-    if (m_pAnimating || HasTimers() || (StateFlags() & SS_DEFERRED_REDRAW))
+    if (IsAnimating() || HasTimers() || (StateFlags() & SS_DEFERRED_REDRAW))
         return 1;
     CRVHold queue(&m_QueueLock);
     return m_iProcCount > 0;
@@ -113,7 +113,7 @@ int CMainWnd::RunAnimations(const timespec& now, int* pbWalked)
 {
     int iResult = 0;
     m_bAnimationsRunning = 1;
-    if (m_pAnimating) {
+    if (IsAnimating()) {
         *pbWalked = 1;
         CRVHold tree(&m_TreeLock);
         CRVHold animating(&m_AnimLock);
@@ -178,6 +178,12 @@ void CMainWnd::RegisterAnimations(CSurf* pSurf)
     SetAnimationExecuteEvent();
 }
 
+int CMainWnd::IsAnimating()
+{
+    CRVHold anim(&m_AnimLock);
+    return m_pAnimating != nullptr;
+}
+
 void CMainWnd::UnRegisterAnimations(CSurf* pSurf)
 {
     CRVHold animating(&m_AnimLock);
@@ -206,12 +212,7 @@ void CMainWnd::SyncAnimations(const timespec& now)
 
 void CMainWnd::WaitAnimations()
 {
-    int bAnimating;
-    {
-        CRVHold animating(&m_AnimLock);
-        bAnimating = m_pAnimating != nullptr;
-    }
-    if (bAnimating && m_AnimThread.IsRunning())
+    if (IsAnimating() && m_bAnimLoop)
         m_AnimsDone.WaitSignal(WAIT_ANIMATIONS_MS);
 }
 

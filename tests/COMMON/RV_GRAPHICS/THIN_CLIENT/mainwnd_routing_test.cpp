@@ -58,6 +58,19 @@ protected:
             Sink(MSG_ECHO, {i, 0});
         EXPECT_EQ(wnd->QueuedMessages(), 32);
     }
+    // Echo (99, 5) arrives on another thread, as on the socket thread, and
+    // waits for room: it is not handled beside the queue meanwhile.
+    std::thread SinkIntoTheFullQueue(std::atomic<int>* pbSunk)
+    {
+        std::thread socket([this, pbSunk] {
+            Sink(MSG_ECHO, {99, 5});
+            *pbSunk = 1;
+        });
+        EXPECT_EQ(Next(150).first, 0);
+        EXPECT_EQ(*pbSunk, 0);
+        EXPECT_EQ(wnd->QueuedMessages(), 32);
+        return socket;
+    }
     std::unique_ptr<CMainWnd> wnd;
 };
 
@@ -101,15 +114,8 @@ TEST_F(MainWndRouting, NewerCommandsReplaceQueuedOnesForTheSameSurface)
 TEST_F(MainWndRouting, FullQueueHoldsTheSocketThreadBackUntilThereIsRoom)
 {
     FillQueueBehindABusyHandler();
-    // The 33rd waits for room instead of being handled beside the queue.
     std::atomic<int> bSunk {0};
-    std::thread socket([&] {
-        Sink(MSG_ECHO, {99, 5});
-        bSunk = 1;
-    });
-    EXPECT_EQ(Next(150).first, 0);
-    EXPECT_EQ(bSunk, 0);
-    EXPECT_EQ(wnd->QueuedMessages(), 32);
+    std::thread socket = SinkIntoTheFullQueue(&bSunk);
     wnd->TreeLock()->RVUnlock();
 
     // Everything follows in the order it arrived.
@@ -129,12 +135,7 @@ TEST_F(MainWndRouting, StoppingTheSocketLoopEndsTheWaitForRoom)
 {
     FillQueueBehindABusyHandler();
     std::atomic<int> bSunk {0};
-    std::thread socket([&] {
-        Sink(MSG_ECHO, {99, 5});
-        bSunk = 1;
-    });
-    EXPECT_EQ(Next(150).first, 0);
-    EXPECT_EQ(bSunk, 0);
+    std::thread socket = SinkIntoTheFullQueue(&bSunk);
     wnd->StopSocketHandler();
     socket.join();  // hangs here if the stop went unnoticed
     wnd->TreeLock()->RVUnlock();
