@@ -1,6 +1,7 @@
 #include "RVSemaphore.h"
 #include "RVThread.h"
 #include "rvtick.h"
+#include "tsan_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,7 @@ TEST(ThreadTest, WaitCompleteGivesUpOnAThreadThatKeepsRunning)
 
 TEST(ThreadTest, WaitCompleteOrTerminateCancelsAStuckThread)
 {
+    ZV_SKIP_UNDER_TSAN("thread cancellation is not supported");
     Worker w;
     CRVThread thread;
     ASSERT_EQ(thread.Start(SleepsForever, &w), 0);
@@ -129,6 +131,7 @@ TEST(ThreadTest, WaitCompleteOrTerminateCancelsAStuckThread)
 
 TEST(ThreadTest, TerminatingAWaitingThreadLeavesItsEventUsable)
 {
+    ZV_SKIP_UNDER_TSAN("thread cancellation is not supported");
     // Heap objects: if the event's mutex stayed locked, the helper below would
     // block for good and must be left behind with something valid to touch.
     Worker* w = new Worker;

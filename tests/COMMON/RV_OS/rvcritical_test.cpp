@@ -1,6 +1,7 @@
 #include "RVThread.h"
 #include "rvcritical.h"
 #include "rvtick.h"
+#include "tsan_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST(CriticalTest, RecursiveLockIsReleasedAfterAsManyUnlocks)
 
 TEST(CriticalTest, UnlockByANonOwnerFails)
 {
+    ZV_SKIP_UNDER_TSAN("the test unlocks a mutex it does not hold, on purpose");
     CRVCritical lock;
     EXPECT_EQ(lock.RVUnlock(), 0);  // never locked
     ASSERT_EQ(lock.RVLock(), 1);

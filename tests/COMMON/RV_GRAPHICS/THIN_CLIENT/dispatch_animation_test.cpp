@@ -366,9 +366,14 @@ TEST_F(DispatchAnimation, SyncWaitsForEveryAnimationOthersWaitFor)
 
     clock.Set(300);  // the fade is over, the slide is not
     start = RVGetTickCount();
-    while (b->Alpha() != 0 && RVTickSince(start) < 1000)
+    // The animation thread writes the alpha under the tree lock.
+    auto alphaOfB = [&] {
+        CRVHold tree(m_pWnd->TreeLock());
+        return b->Alpha();
+    };
+    while (alphaOfB() != 0 && RVTickSince(start) < 1000)
         Sleep(2);
-    EXPECT_EQ(0, b->Alpha());
+    EXPECT_EQ(0, alphaOfB());
     Sleep(60);  // a few rounds
     EXPECT_EQ(0, bDone.load());
 
