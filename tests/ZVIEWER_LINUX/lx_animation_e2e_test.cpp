@@ -14,6 +14,7 @@
 #include "rvmsg.h"
 #include "scoped_temp_dir.h"
 #include "sim_page.h"
+#include "tsan_skip.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ protected:
 
 TEST_F(AnimationEndToEnd, SlideAndFadeHeadless)
 {
+    ZV_SKIP_UNDER_TSAN("the first screenshot is timed to the middle of the slide, which a slowed run misses");
     ASSERT_TRUE(m_dir.ok());
     // Half-way in time: well away from both ends (the trapezoid covers a
     // sixtieth of the way in its first and last 100 ms), and not yet faded
