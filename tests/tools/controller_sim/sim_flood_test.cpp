@@ -54,8 +54,9 @@ std::vector<int> FloodSurfaces(CMainWnd* pWnd, const SIM_FLOOD& flood)
         CSurf* pChild = p->FirstChild();
         EXPECT_TRUE(pChild && pChild->ID() == p->ID() + flood.iChildOffset && !pChild->NextSibling())
             << "children of " << p->ID();
-        if (pChild)
+        if (pChild) {
             EXPECT_EQ(pChild->Parent(), p);
+        }
     }
     return ids;
 }
