@@ -14,6 +14,7 @@
 #include "lx_mainwnd.h"
 #include "lx_prefs.h"
 #include "lx_runloop.h"
+#include "lx_services.h"
 #include "lx_saveprompt.h"
 #include "lx_sdlwindow.h"
 #include "lx_sleepwatch.h"
@@ -58,6 +59,7 @@ CAppDelegate::~CAppDelegate() { ApplicationWillTerminate(); }
 
 LX_EXIT_CODE CAppDelegate::ApplicationDidFinishLaunching(std::string* pError)
 {
+    LxInstallPlatformServices();
     m_sCacheDir = LxCacheDirOrNone(m_Options.sCacheDir.empty() ? nullptr : m_Options.sCacheDir.c_str());
     if (!CRVComm::InitInstance(m_sCacheDir)) {
         *pError = "cannot create the client session";

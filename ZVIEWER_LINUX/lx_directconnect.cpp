@@ -13,6 +13,7 @@
 #include "lx_mainthread.h"
 #include "lx_mainwnd.h"
 #include "lx_runloop.h"
+#include "lx_services.h"
 #include "lx_saveprompt.h"
 #include "lx_sdlwindow.h"
 #include "lx_session.h"
@@ -119,6 +120,7 @@ LX_EXIT_CODE LxRunDirectConnect(const LX_OPTIONS& o)
 {
     if (o.bLogLevel)
         RVSetLogLevel(o.eLogLevel);
+    LxInstallPlatformServices();
     const std::string sCacheDir = LxCacheDirOrNone(o.sCacheDir.empty() ? nullptr : o.sCacheDir.c_str());
     if (!LxCreateSession(sCacheDir))
         return Fail(LX_EXIT_FAILURE, "a session exists already");

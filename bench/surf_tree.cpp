@@ -11,7 +11,6 @@
 // that also tells a shared ID apart, so one lookup and one step more), and
 // the same two-level hit test over flat arrays of screen rectangles (no
 // virtual calls, no clip stack), checked to give the same answers as the tree.
-#include "gldelegate.h"
 #include "mainwnd.h"
 #include "msgids.h"
 #include "rvmsg.h"
@@ -23,12 +22,6 @@
 #include <random>
 #include <unordered_map>
 #include <vector>
-
-// The main window reaches the window system through these; there is none here.
-void GLDelegateValidateScreen(void*) {}
-int GLDelegateFileSavePrompt(void*, wchar_t*, int, const wchar_t*) { return 0; }
-void GLDelegateStartCamera(void*, int, int, int) {}
-void GLDelegateStopCamera(void*) {}
 
 namespace {
 

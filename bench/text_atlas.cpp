@@ -15,6 +15,7 @@
 
 #include "FontServer.h"
 #include "gl_es.h"
+#include "lx_fontserver.h"
 #include "text_atlas.h"
 
 namespace {
@@ -47,7 +48,7 @@ RVT_TEXT_RENDER_PARAMS Params()
 
 struct SERVER
 {
-    SERVER() : pServer(CFontServer::CreateDefaultFontServer()) { g_pFontServer = pServer.get(); }
+    SERVER() : pServer(new CSysFontServer()) { g_pFontServer = pServer.get(); }
     ~SERVER() { g_pFontServer = nullptr; }
     std::unique_ptr<CFontServer> pServer;
 };

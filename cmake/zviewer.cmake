@@ -3,51 +3,47 @@
 
 set(ZV_LIBRARIES "" CACHE INTERNAL "engine libraries, lowest first")
 
-# zv_add_library(name dir...) builds every .cpp/.c in the given directories into
-# a static library that links all libraries declared before it.
+# zv_add_library(name dir... [USES lib...]) builds every .cpp/.c in the given
+# directories into a static library.
+# - Without USES it is a library of the portable engine: it links every engine
+#   library declared before it and joins ZV_LIBRARIES.
+# - With USES (platform layers, tools) it links exactly those libraries and
+#   stays out of ZV_LIBRARIES, so no engine library ever links it: the engine
+#   reaches the platform only through the services the application installs.
 function(zv_add_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES")
   set(sources "")
   set(includes "")
-  foreach(dir ${ARGN})
+  foreach(dir ${arg_UNPARSED_ARGUMENTS})
     list(APPEND includes ${CMAKE_SOURCE_DIR}/${dir})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
     list(APPEND sources ${found})
   endforeach()
-  set(below ${ZV_LIBRARIES})
+  # "USES" with nothing after it: a library that links no other.
+  if(DEFINED arg_USES OR "USES" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+    set(own_links TRUE)
+    set(below ${arg_USES})
+  else()
+    set(own_links FALSE)
+    set(below ${ZV_LIBRARIES})
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
+    set(scope PUBLIC)
   else()
     add_library(${name} INTERFACE)
+    set(scope INTERFACE)
   endif()
-  get_target_property(kind ${name} TYPE)
-  if(kind STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories(${name} INTERFACE ${includes})
-    target_link_libraries(${name} INTERFACE ${below} Threads::Threads)
-  else()
-    target_include_directories(${name} PUBLIC ${includes})
-    target_link_libraries(${name} PUBLIC ${below} Threads::Threads)
-  endif()
+  target_include_directories(${name} ${scope} ${includes})
+  target_link_libraries(${name} ${scope} ${below} Threads::Threads)
   # Per-library extra dependencies live beside the sources, e.g. pkg-config lookups.
-  foreach(dir ${ARGN})
+  foreach(dir ${arg_UNPARSED_ARGUMENTS})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/deps.cmake)
       include(${CMAKE_SOURCE_DIR}/${dir}/deps.cmake)
     endif()
   endforeach()
-  list(APPEND below ${name})
-  set(ZV_LIBRARIES ${below} CACHE INTERNAL "engine libraries, lowest first")
-endfunction()
-
-# Every engine library, for programs that may touch any of them.
-function(zv_link_all target)
-  target_link_libraries(${target} PRIVATE ${ZV_LIBRARIES})
-endfunction()
-
-# The same for a library (interface or static) whose users need them too.
-function(zv_link_all_to target)
-  get_target_property(kind ${target} TYPE)
-  if(kind STREQUAL "INTERFACE_LIBRARY")
-    target_link_libraries(${target} INTERFACE ${ZV_LIBRARIES})
-  else()
-    target_link_libraries(${target} PUBLIC ${ZV_LIBRARIES})
+  if(NOT own_links)
+    list(APPEND below ${name})
+    set(ZV_LIBRARIES ${below} CACHE INTERNAL "engine libraries, lowest first")
   endif()
 endfunction()

@@ -13,7 +13,6 @@
 #include "DIBDC32.h"
 #include "dibdc.h"
 #include "fuzz_frame.h"
-#include "gldelegate.h"
 #include "graphstore.h"
 #include "mainwnd.h"
 #include "msgids.h"
@@ -67,11 +66,6 @@ void Check(bool ok)
 }
 
 }  // namespace
-
-void GLDelegateValidateScreen(void*) {}
-int GLDelegateFileSavePrompt(void*, wchar_t*, int, const wchar_t*) { return 0; }
-void GLDelegateStartCamera(void*, int, int, int) {}
-void GLDelegateStopCamera(void*) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

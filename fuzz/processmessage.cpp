@@ -14,7 +14,7 @@
 // removed after each input.
 #include "FontServer.h"
 #include "fuzz_frame.h"
-#include "gldelegate.h"
+#include "lx_fontserver.h"
 #include "mainwnd.h"
 #include "msgids.h"
 #include "fuzz_tempdir.h"
@@ -23,6 +23,7 @@
 #include "rvlog.h"
 #include "rvmsg.h"
 #include "rvserver.h"
+#include "windowhost.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -110,27 +111,37 @@ const size_t g_nCatalogue = sizeof g_Catalogue / sizeof g_Catalogue[0];
 std::string g_sSavePath;
 std::string g_sFontDir;
 
-}  // namespace
-
-void GLDelegateValidateScreen(void*) {}
-
-int GLDelegateFileSavePrompt(void*, wchar_t* pBuffer, int iSize, const wchar_t*)
+// The window system as far as the main window sees it: only the save prompt
+// answers, with the file in the temporary directory.
+class CFuzzWindowHost : public CWindowHost
 {
-    std::string sURL = "file://" + g_sSavePath;
-    if ((int)sURL.size() >= iSize)
-        return 0;
-    for (size_t i = 0; i <= sURL.size(); i++)
-        pBuffer[i] = (wchar_t)(unsigned char)sURL.c_str()[i];
-    return 1;
-}
+public:
+    void ValidateScreen(void*) override {}
+    int FileSavePrompt(void*, wchar_t* pBuffer, int iSize, const wchar_t*) override
+    {
+        std::string sURL = "file://" + g_sSavePath;
+        if ((int)sURL.size() >= iSize)
+            return 0;
+        for (size_t i = 0; i <= sURL.size(); i++)
+            pBuffer[i] = (wchar_t)(unsigned char)sURL.c_str()[i];
+        return 1;
+    }
+    void StartCamera(void*, int, int, int) override {}
+    void StopCamera(void*) override {}
+};
 
-void GLDelegateStartCamera(void*, int, int, int) {}
-void GLDelegateStopCamera(void*) {}
+CFuzzWindowHost g_Host;
+// Texts are measured and laid out by the system's text engine, as in the viewer.
+CLxSysFontFactory g_FontFactory;
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     RVSetLogLevel(RV_LOG_OFF);
     CSurf::g_bRenderGL = 0;
+    CWindowHost::Install(&g_Host);
+    CSysFontFactory::Install(&g_FontFactory);
     g_sSavePath = FuzzPrivateDir("save") + "/saved";
     // Font downloads and "font.config" written by the inputs stay in a
     // private folder that goes with the process.

@@ -6,6 +6,9 @@
 #include "rvfile.h"
 #include "rvlog.h"
 #include "rvutf8.h"
+#include "sysfontfactory.h"
+
+#include <atomic>
 
 CFontServer* g_pFontServer = nullptr;
 
@@ -49,7 +52,19 @@ CGLDIB* CFontServer::CreateGLDIB(const CRVString&, RVT_TEXT_RENDER_PARAMS*) { re
 
 int CFontServer::IsFTType(const CRVString&) { return 0; }
 
-CFontServer* CFontServer::CreateDefaultFontServer() { return CreateSysFontServer(); }
+CFontServer* CFontServer::CreateDefaultFontServer()
+{
+    if (CSysFontFactory* pFactory = CSysFontFactory::Installed()) {
+        if (CFontServer* pServer = pFactory->CreateSysFontServer())
+            return pServer;
+    }
+    // Expected in a program without the platform's text engine (a test, a
+    // fuzz target): noted once, at debug level.
+    static std::atomic<bool> s_bNoted {false};
+    if (!s_bNoted.exchange(true))
+        RVLog(RV_LOG_DEBUG, "font server: no system font server; texts measure and draw as empty");
+    return new CFontServer(FONTSERVER_TYPE_DEFAULT);
+}
 
 CFontServer* CFontServer::CreateFTFontServer(const CRVString& sPath)
 {

@@ -4,8 +4,8 @@
 // The engine holds one current server, g_pFontServer. At start it is chosen
 // from "font.config" in the font directory; afterwards the controller replaces
 // it by sending fonts (the main window swaps it under its tree lock). The
-// default server is the platform's text engine (CSysFontServer, made by
-// CreateSysFontServer in the platform library); servers for the controller's
+// default server is the platform's text engine (CSysFontServer), made by the
+// installed system font factory (sysfontfactory.h); servers for the controller's
 // own bitmap fonts and for downloaded TrueType files plug in behind the same
 // interface.
 //
@@ -115,7 +115,9 @@ public:
     // From "font.config": a FreeType server when it names a non-empty file of
     // that kind, else the default server. Never null.
     static CFontServer* CreateFontServer();
-    // The platform text engine's server.
+    // The platform text engine's server, from the installed system font
+    // factory; without one (or when it fails) a base server, which measures
+    // nothing and draws nothing. Never null.
     static CFontServer* CreateDefaultFontServer();
     // A server for the downloaded TrueType/OpenType file at sPath, initialised
     // from it; null when none can be made. This build has no FreeType server
@@ -181,6 +183,3 @@ private:
 
 // The current font server; owned by the main window.
 extern CFontServer* g_pFontServer;
-
-// The platform's text engine server; defined by the platform library.
-CFontServer* CreateSysFontServer();

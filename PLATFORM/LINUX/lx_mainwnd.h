@@ -2,9 +2,9 @@
 // main window (g_pMainWindow), and the class-level operations the front end
 // uses around it.
 //
-// The engine calls back through the GLDelegate functions with this object as
-// the platform view: redraw requests render at once on the calling thread,
-// under the main window's render lock; the save dialog and the camera
+// The engine calls back through the window host (CLxWindowHost) with this
+// object as the platform view: redraw requests render at once on the calling
+// thread, under the main window's render lock; the save dialog and the camera
 // preview run on the interface thread, which the callers wait for.
 #pragma once
 

@@ -1,16 +1,15 @@
-// The window system's side of the view bridge, for the engine tests: the one
-// definition of the GLDelegate functions in the engine's test program
+// The window system's side of the view bridge, for the engine tests: a window
+// host that the engine's test program installs for all its tests
 // (tests/COMMON/RV_GRAPHICS/THIN_CLIENT/gldelegate_hooks.cpp). Tests set what
-// the save prompt answers and read how often each call came.
-//
-// Defining the bridge again in another test source would clash with this one;
-// use these hooks instead.
+// the save prompt answers and read how often each GLDelegate call came.
 #pragma once
 
 #include <wchar.h>
 
 #include <atomic>
 #include <functional>
+
+class CWindowHost;
 
 struct GLDELEGATE_HOOKS
 {
@@ -34,3 +33,6 @@ struct GLDELEGATE_HOOKS
 };
 
 extern GLDELEGATE_HOOKS g_GLDelegateHooks;
+// The host that counts into g_GLDelegateHooks, for a test that installs
+// another for a while and puts this one back.
+CWindowHost* GLDelegateHooksHost();

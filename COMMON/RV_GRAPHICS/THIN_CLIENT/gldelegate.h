@@ -1,5 +1,7 @@
-// Calls from the engine back into the window system. The platform layer
-// implements them; each takes the platform view handed to CMainWnd.
+// Calls from the engine back into the window system: each forwards to the
+// installed window host (windowhost.h) and does nothing harmful without one
+// (no redraw, the save dialog counts as cancelled, no camera preview). Each
+// takes the platform view handed to CMainWnd.
 #pragma once
 
 #include <wchar.h>

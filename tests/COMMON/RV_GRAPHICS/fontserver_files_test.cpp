@@ -13,6 +13,7 @@
 #include "fontdownload.h"
 #include "rvmsg.h"
 #include "scoped_temp_dir.h"
+#include "sys_fonts.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ TEST_F(FontFiles, StartChoosesTheSystemServerWhateverTheConfigSays)
         // build has one, the system's server does.
         {"Brand.ttf", FONTSERVER_TYPE_FT, "font data"},
     };
+    CWithSysFonts system;
     for (const CASE& t : cases) {
         if (t.pszConfig)
             CFontServer::SaveFontServerConfig(t.iType, CRVString(t.pszConfig));

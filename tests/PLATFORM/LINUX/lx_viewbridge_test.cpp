@@ -14,8 +14,10 @@
 #include "lx_glview.h"
 #include "lx_mainthread.h"
 #include "lx_mainwnd.h"
+#include "lx_windowhost.h"
 #include "mainwnd.h"
 #include "rvserver.h"
+#include "scoped_install.h"
 #include "scoped_temp_dir.h"
 
 namespace {
@@ -63,6 +65,9 @@ protected:
         return result.get();
     }
 
+    // The engine reaches the view through this platform's window host.
+    CLxWindowHost m_host;
+    CScopedInstall<CWindowHost> m_installed {&m_host};
     ScopedTempDir m_dir;
     CControllerSim m_sim;
     CLxMainThread m_MainThread;

@@ -11,10 +11,12 @@
 
 #include "FontServer.h"
 #include "file_text.h"
+#include "sys_fonts.h"
 
 namespace {
 
-class DispatchFont : public DispatchFixture
+// Texts are measured by the system's text engine, as in the viewer.
+class DispatchFont : private CWithSysFonts, public DispatchFixture
 {
 protected:
     DispatchFont() { CFontServer::SetFontDirectory(CRVString(m_dir.path().c_str())); }

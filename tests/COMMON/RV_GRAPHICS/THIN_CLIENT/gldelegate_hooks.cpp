@@ -1,19 +1,31 @@
-// The view bridge as the engine tests see it: see gldelegate_hooks.h.
-#include "gldelegate.h"
+// The window host as the engine tests see it: see gldelegate_hooks.h.
 #include "gldelegate_hooks.h"
+#include "windowhost.h"
 
 GLDELEGATE_HOOKS g_GLDelegateHooks;
 
-void GLDelegateValidateScreen(void*) { g_GLDelegateHooks.iValidateCalls++; }
+namespace {
 
-int GLDelegateFileSavePrompt(void*, wchar_t* pBuffer, int iSize, const wchar_t* pszExtension)
+class CHooksHost : public CWindowHost
 {
-    g_GLDelegateHooks.iSavePromptCalls++;
-    if (!g_GLDelegateHooks.savePrompt)
-        return 0;
-    return g_GLDelegateHooks.savePrompt(pBuffer, iSize, pszExtension);
-}
+public:
+    void ValidateScreen(void*) override { g_GLDelegateHooks.iValidateCalls++; }
+    int FileSavePrompt(void*, wchar_t* pBuffer, int iSize, const wchar_t* pszExtension) override
+    {
+        g_GLDelegateHooks.iSavePromptCalls++;
+        if (!g_GLDelegateHooks.savePrompt)
+            return 0;
+        return g_GLDelegateHooks.savePrompt(pBuffer, iSize, pszExtension);
+    }
+    void StartCamera(void*, int, int, int) override { g_GLDelegateHooks.iStartCameraCalls++; }
+    void StopCamera(void*) override { g_GLDelegateHooks.iStopCameraCalls++; }
+};
 
-void GLDelegateStartCamera(void*, int, int, int) { g_GLDelegateHooks.iStartCameraCalls++; }
+CHooksHost g_HooksHost;
 
-void GLDelegateStopCamera(void*) { g_GLDelegateHooks.iStopCameraCalls++; }
+}  // namespace
+
+CWindowHost* GLDelegateHooksHost() { return &g_HooksHost; }
+
+// Installed for the whole test program, before any test runs.
+[[maybe_unused]] static const bool g_bHooksInstalled = (CWindowHost::Install(&g_HooksHost), true);

@@ -16,6 +16,7 @@
 #include "shaders.h"
 #include "surf_rect.h"
 #include "surf_text.h"
+#include "sys_fonts.h"
 #include "text_atlas.h"
 
 namespace {
@@ -68,7 +69,9 @@ CSurfText* AddText(CSurf* pParent, int iID, CRVRect rc, const TEXT_PROPS& p, int
 
 // ---- drawn on an offscreen context ----
 
-class SurfTextGL : public GLFixture
+// The platform's text engine is there for the texts the current server
+// cannot draw, as in the viewer.
+class SurfTextGL : private CWithSysFonts, public GLFixture
 {
 protected:
     SurfTextGL() : GLFixture(200, 120) {}

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "FontServer.h"
+#include "sysfontfactory.h"
 
 #include <mutex>
 #include <string>
@@ -96,4 +97,12 @@ private:
     // What m_pLayout holds: pixel size (0 none yet) and text.
     int m_iLayoutSize;
     std::string m_sLayoutText;
+};
+
+// Makes CSysFontServer the engine's default server once the application
+// installs it (CSysFontFactory::Install).
+class CLxSysFontFactory : public CSysFontFactory
+{
+public:
+    CFontServer* CreateSysFontServer() override;
 };

@@ -15,7 +15,7 @@
 
 const char* const CSysFontServer::FACE = "Arial";
 
-CFontServer* CreateSysFontServer() { return new CSysFontServer(); }
+CFontServer* CLxSysFontFactory::CreateSysFontServer() { return new CSysFontServer(); }
 
 // Leak-checked builds: fontconfig loses a few hundred bytes parsing the
 // system's configuration files once per process (Pango loads them on first

@@ -1,0 +1,5 @@
+# Screenshots as PNG files (libpng); system sleep and wake: logind's signal on
+# the system bus through sd-bus.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZV_PLATFORM_LINUX_SYS REQUIRED IMPORTED_TARGET GLOBAL libpng libsystemd)
+target_link_libraries(${name} PUBLIC PkgConfig::ZV_PLATFORM_LINUX_SYS)
