@@ -50,7 +50,7 @@ void CRVDibDC::Init(int iWidth, int iHeight, int iAttribs, int bGuard)
 
 CRVDibDC::~CRVDibDC()
 {
-    RVFree(m_pBits);
+    RVFreePixels(m_pBits);
     delete m_pUpdateList;
 }
 

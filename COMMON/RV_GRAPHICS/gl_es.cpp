@@ -4,6 +4,7 @@
 #include "gl_es.h"
 
 #include "dibdc.h"
+#include "gl_texmem.h"
 #include "gl_thread.h"
 #include "gl_trash.h"
 #include "rvdebug.h"
@@ -58,11 +59,16 @@ void RestoreUnpack()
 
 }  // namespace
 
-void GLTexAllocate(int iInternalFormat, int iFormat, int iWidth, int iHeight, int iRowPixels, const void* pPixels)
+int GLTexAllocate(int iInternalFormat, int iFormat, int iWidth, int iHeight, int iRowPixels, const void* pPixels)
 {
+    GLint iBound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &iBound);
+    if (!GLTexMemAssign((unsigned int)iBound, GLTexBytes(iInternalFormat, iWidth, iHeight)))
+        return 0;
     SetUnpack(iWidth, iRowPixels);
     glTexImage2D(GL_TEXTURE_2D, 0, iInternalFormat, iWidth, iHeight, 0, (GLenum)iFormat, GL_UNSIGNED_BYTE, pPixels);
     RestoreUnpack();
+    return 1;
 }
 
 void GLTexWrite(int iFormat, int x, int y, int iWidth, int iHeight, int iRowPixels, const void* pPixels)
@@ -169,9 +175,9 @@ int CGLDIB::UploadPixels(const void* pPixels, int iFormat, int iInternalFormat, 
     }
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
     }
-    GLTexAllocate(iInternalFormat, iFormat, iWidth, iHeight, iRowPixels, pPixels);
-    if (glGetError() != GL_NO_ERROR) {
-        // Out of memory or refused: keep no half-made texture.
+    if (!GLTexAllocate(iInternalFormat, iFormat, iWidth, iHeight, iRowPixels, pPixels) || glGetError() != GL_NO_ERROR) {
+        // Past the pixel budget, out of memory or refused: keep no
+        // half-made texture.
         RV_ASSERT(0);
         m_iInternalFormat = 0;
         SetExtents(0, 0, 0, 0);

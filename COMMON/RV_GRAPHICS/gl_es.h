@@ -146,7 +146,9 @@ unsigned int GLNewTexture(int bNearest);
 int GLMaxTextureSide();
 // Allocates the bound texture as iWidth x iHeight of iInternalFormat and, when
 // pPixels is not null, fills it from rows iRowPixels apart in iFormat bytes.
-void GLTexAllocate(int iInternalFormat, int iFormat, int iWidth, int iHeight, int iRowPixels, const void* pPixels);
+// 0, with the texture as it was, when the pixel budget (gl_texmem.h) has no
+// room for it.
+int GLTexAllocate(int iInternalFormat, int iFormat, int iWidth, int iHeight, int iRowPixels, const void* pPixels);
 // Writes iWidth x iHeight pixels at (x, y) of the bound texture from rows
 // iRowPixels apart.
 void GLTexWrite(int iFormat, int x, int y, int iWidth, int iHeight, int iRowPixels, const void* pPixels);

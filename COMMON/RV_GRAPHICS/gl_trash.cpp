@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "gl_trash.h"
 
+#include "gl_texmem.h"
 #include "gl_thread.h"
 #include "rvdebug.h"
 
@@ -55,8 +56,10 @@ int GLFlushTrash()
         textures.swap(Trash().textures);
         buffers.swap(Trash().buffers);
     }
-    if (!textures.empty())
+    if (!textures.empty()) {
         glDeleteTextures((GLsizei)textures.size(), textures.data());
+        GLTexMemDeleted(textures.data(), (int)textures.size());
+    }
     if (!buffers.empty())
         glDeleteBuffers((GLsizei)buffers.size(), buffers.data());
     return (int)(textures.size() + buffers.size());
@@ -64,9 +67,12 @@ int GLFlushTrash()
 
 void GLForgetTrash()
 {
-    std::lock_guard<std::mutex> hold(Trash().lock);
-    Trash().textures.clear();
-    Trash().buffers.clear();
+    {
+        std::lock_guard<std::mutex> hold(Trash().lock);
+        Trash().textures.clear();
+        Trash().buffers.clear();
+    }
+    GLTexMemForget();
 }
 
 int GLTrashCount()

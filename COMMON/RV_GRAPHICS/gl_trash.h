@@ -17,8 +17,9 @@ void GLTrashBuffer(unsigned int uBuffer);
 // it deletes nothing and returns 0.
 int GLFlushTrash();
 
-// The context is gone and its names with it: forget the queue without any GL
-// call (a new context may hand out the same numbers again).
+// The context is gone and its names with it: forget the queue and what the
+// textures held (gl_texmem.h) without any GL call (a new context may hand out
+// the same numbers again).
 void GLForgetTrash();
 
 // Names waiting, for tests and diagnostics.

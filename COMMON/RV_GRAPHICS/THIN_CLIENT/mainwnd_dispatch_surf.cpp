@@ -13,6 +13,7 @@
 #include "rvdebug.h"
 #include "rvlog.h"
 #include "surf_animation.h"
+#include "surf_index.h"
 
 namespace {
 
@@ -22,8 +23,10 @@ enum UNKNOWN_SURFACE {
 };
 
 // Reads the rest of one record (after the surface ID) and applies it to pSurf,
-// which is null for an unknown surface that is skipped. 0 ends the batch.
+// which is null for an unknown surface that is skipped. 0 ends the batch as
+// incomplete; RECORD_REFUSED ends it with the reason already logged.
 typedef int (*RECORD_FN)(CMainWnd* pWnd, CSurf* pSurf, CRVMSG* pMsg);
+enum { RECORD_REFUSED = -1 };
 
 // What follows the whole batch.
 enum BATCH_END {
@@ -50,14 +53,24 @@ int ReadInts(CRVMSG* pMsg, int* pValues, int n)
     return !pMsg->Error();
 }
 
-int AddBelow(CMainWnd*, CSurf* pParent, CRVMSG* pMsg)
+// One surface record (with its own children) per batch record; a kind nobody
+// can build, or a full screen, leaves the rest of the data unreadable. A full
+// screen is said once per message, however many records it refuses.
+int AddSurfaceRecord(CSurf* pParent, CRVMSG* pMsg, int bAtHead)
 {
-    // One surface record (with its own children) per batch record; a kind
-    // nobody can build leaves the rest of the data unreadable.
-    return pParent->AddSubSurfaces(pMsg, 1, 1);
+    if (pParent->AddSubSurfaces(pMsg, bAtHead, 1))
+        return 1;
+    CSurfIDIndex* pIndex = pParent->IDIndex();
+    if (!pIndex || !pIndex->TakeRefused())
+        return 0;
+    RVLog(RV_LOG_WARN, "message %d: the screen holds the most surfaces it takes (%zu): the rest of the message refused",
+        pMsg->MessageID(), pIndex->MaxSurfaces());
+    return RECORD_REFUSED;
 }
 
-int AddOnTop(CMainWnd*, CSurf* pParent, CRVMSG* pMsg) { return pParent->AddSubSurfaces(pMsg, 0, 1); }
+int AddBelow(CMainWnd*, CSurf* pParent, CRVMSG* pMsg) { return AddSurfaceRecord(pParent, pMsg, 1); }
+
+int AddOnTop(CMainWnd*, CSurf* pParent, CRVMSG* pMsg) { return AddSurfaceRecord(pParent, pMsg, 0); }
 
 int RemoveChild(CMainWnd* pWnd, CSurf* pParent, CRVMSG* pMsg)
 {
@@ -258,8 +271,10 @@ void RunBatch(CMainWnd* pWnd, CRVMSG* pMsg, const SURFACE_BATCH& batch)
             CSurf* pSurf = pWnd->FindSurface(iID);
             if (!pSurf && batch.eUnknown == UNKNOWN_ENDS_BATCH)
                 break;
-            if (!batch.pfnRecord(pWnd, pSurf, pMsg)) {
-                RVLog(RV_LOG_WARN, "message %d: record %d of %d is incomplete", batch.sMessageID, i + 1, nRecords);
+            const int iDone = batch.pfnRecord(pWnd, pSurf, pMsg);
+            if (iDone <= 0) {
+                if (iDone == 0)
+                    RVLog(RV_LOG_WARN, "message %d: record %d of %d is incomplete", batch.sMessageID, i + 1, nRecords);
                 break;
             }
         }

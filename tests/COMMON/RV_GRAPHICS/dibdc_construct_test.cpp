@@ -141,7 +141,7 @@ TEST(DibDCConstruct, PixelAllocatorChecksEveryFactor)
     uint32_t* p = RVAllocPixels(RV_MAX_CANVAS_SIDE, 1);
     ASSERT_NE(p, nullptr);
     p[RV_MAX_CANVAS_SIDE - 1] = 1;
-    RVFree(p);
+    RVFreePixels(p);
 }
 
 TEST(DibDCConstruct, ScaledCopiesRefuseHostileTargetSizes)

@@ -188,9 +188,12 @@ public:
     // Gives this subtree a context (null: the inert one). A surface with
     // animations registers them with the new context.
     void SetContext(CSurfContext* pContext);
+    // The index of the tree this surface is linked into; null outside one.
+    CSurfIDIndex* IDIndex() const { return m_pIDIndex; }
     // Reads iCount surface records and links each new surface at the head
     // (bAtHead 1) or the tail (0). 1 when every record was read, 0 when an
-    // unknown kind ended the call early. Defined with the surface builder.
+    // unknown kind or a full tree (IDIndex()->TakeRefused()) ended the call
+    // early. Defined with the surface builder.
     int AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount);
 
     // ---- deletion ----

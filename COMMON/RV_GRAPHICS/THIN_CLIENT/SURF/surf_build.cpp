@@ -10,11 +10,14 @@
 // be read in full (unknown kind, too deep, message truncated), the rest of
 // the message is unreadable, and the read position is moved to its end so
 // that a caller reading further records gets nothing instead of garbage.
+// The same goes for a record refused because the tree is full: the caller
+// learns it from the index and reports it once for the whole message.
 #include "surf_build.h"
 
 #include "mainwnd.h"
 #include "rvdebug.h"
 #include "rvmsg.h"
+#include "surf_index.h"
 
 #include "surf_audiofx.h"
 #include "surf_borderbox.h"
@@ -135,6 +138,9 @@ int CSurf::AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount)
     // this call says nothing about these records.
     const int bErrorBefore = pMsg->Error();
     int bComplete = 1;
+    // Made here and not linked yet: the index does not count them so far.
+    CSurfIDIndex* pIndex = IDIndex();
+    size_t nBuilt = 0;
 
     std::vector<BUILD_LEVEL> levels;
     levels.push_back(BUILD_LEVEL {this, iCount, bAtHead ? 1 : 0});
@@ -147,6 +153,10 @@ int CSurf::AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount)
             levels.pop_back();
             if (!levels.empty())
                 Link(levels.back().pSurf, pDone, levels.back().bAtHead, levels.size() == 1);
+            // A finished top-level subtree holds everything built so far,
+            // and the index counts it from now on.
+            if (levels.size() == 1)
+                nBuilt = 0;
             continue;
         }
         --level.iLeft;
@@ -184,7 +194,9 @@ int CSurf::AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount)
         const int iKind = iFlags & SURF_REC_KIND_MASK;
 
         CSurf* pNew = nullptr;
-        if (iDepth > RV_MAX_SURFACE_DEPTH) {
+        if (pIndex && !pIndex->HasRoom(nBuilt)) {
+            pIndex->NoteRefused();
+        } else if (iDepth > RV_MAX_SURFACE_DEPTH) {
             RVLog(
                 RV_LOG_WARN, "surface %d nests deeper than %d: rest of the message dropped", iID, RV_MAX_SURFACE_DEPTH);
         } else {
@@ -199,6 +211,7 @@ int CSurf::AddSubSurfaces(CRVMSG* pMsg, int bAtHead, int iCount)
             bComplete = 0;
             continue;
         }
+        ++nBuilt;
 
         for (int iAxis = 0; iAxis < 3; ++iAxis)
             pNew->SetRotation(iAxis, iRotation[iAxis]);

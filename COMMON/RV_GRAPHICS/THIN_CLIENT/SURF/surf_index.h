@@ -7,6 +7,10 @@
 // an indexed surface and takes it out when it is unlinked or deleted). IDs
 // need not be unique: when several surfaces share one, the caller walks the
 // tree, so that the first in depth-first order still wins.
+//
+// It also bounds the tree: a controller's surface records are refused once
+// the tree holds MaxSurfaces() surfaces, so that no stream of records can
+// make the viewer's memory and drawing time grow without end.
 #pragma once
 
 #include <stddef.h>
@@ -14,6 +18,12 @@
 #include <unordered_map>
 
 class CSurf;
+
+// Surfaces below an indexed root (the main window's screen). The demo shows
+// about 150 and the largest pages a controller builds a few thousand; every
+// drawn surface may own a texture and a vertex buffer, so 20,000 is already
+// hundreds of megabytes on a software GL.
+enum { RV_MAX_SURFACES = 20000 };
 
 class CSurfIDIndex
 {
@@ -28,7 +38,23 @@ public:
     CSurf* Find(int iID, bool* pbShared) const;
     size_t Size() const { return m_Surfaces.size(); }
 
+    // Whether nPending surfaces built but not linked yet leave room for one
+    // more. Called and changed under the tree's lock, like the index itself.
+    bool HasRoom(size_t nPending) const { return m_Surfaces.size() + nPending < m_nMaxSurfaces; }
+    size_t MaxSurfaces() const { return m_nMaxSurfaces; }
+    void SetMaxSurfaces(size_t n) { m_nMaxSurfaces = n; }
+    // A builder refused a surface for want of room; TakeRefused tells it once.
+    void NoteRefused() { m_bRefused = true; }
+    bool TakeRefused()
+    {
+        const bool b = m_bRefused;
+        m_bRefused = false;
+        return b;
+    }
+
 private:
     CSurf* m_pRoot;
     std::unordered_multimap<int, CSurf*> m_Surfaces;
+    size_t m_nMaxSurfaces = RV_MAX_SURFACES;
+    bool m_bRefused = false;
 };
