@@ -4,6 +4,9 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
+
+#include "rvsafefile.h"
 
 namespace {
 
@@ -14,7 +17,11 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "\n"
                       "  --demo                run the built-in demo controller and view it\n"
                       "  --connect HOST:PORT   connect directly to the controller at HOST:PORT\n"
-                      "  --password P          password for the login (default: empty)\n"
+                      "  --password P          password for the login (default: empty); other users\n"
+                      "                        can read it in the process list until it is read\n"
+                      "  --password-file FILE  read the password from the first line of FILE\n"
+                      "  --password-stdin      read the password from the first line of standard input\n"
+                      "                        (neither of these two is visible to other users)\n"
                       "  --answer-timeout T    give up when an answer of the login takes longer than\n"
                       "                        T milliseconds (default 30000 for the first, 10000 after)\n"
                       "  --headless            draw offscreen instead of in a window\n"
@@ -75,6 +82,14 @@ int Fail(std::string* pError, const std::string& why)
     return 0;
 }
 
+// One more way to give the password; repeating one way is no second way.
+void TakePasswordFrom(LX_PASSWORD_FROM eFrom, LX_OPTIONS* pOptions, int* pnWays)
+{
+    if (pOptions->ePasswordFrom != eFrom)
+        ++*pnWays;
+    pOptions->ePasswordFrom = eFrom;
+}
+
 }  // namespace
 
 const char* LxUsageText() { return kUsage; }
@@ -82,7 +97,8 @@ const char* LxUsageText() { return kUsage; }
 int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::string* pError)
 {
     LX_OPTIONS o;
-    bool bConnect = false, bDemo = false, bPassword = false;
+    bool bConnect = false, bDemo = false;
+    int nPasswordWays = 0;  // of --password, --password-file and --password-stdin
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
             *pOptions = LX_OPTIONS();
@@ -105,14 +121,17 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             opt.erase(eq);
             bHasValue = true;
         }
-        if (opt == "--headless" || opt == "--demo") {
+        if (opt == "--headless" || opt == "--demo" || opt == "--password-stdin") {
             if (bHasValue)
                 return Fail(pError, "option '" + opt + "' takes no value");
-            (opt == "--demo" ? bDemo : o.bHeadless) = true;
+            if (opt != "--password-stdin")
+                (opt == "--demo" ? bDemo : o.bHeadless) = true;
+            else
+                TakePasswordFrom(LX_PASSWORD_STDIN, &o, &nPasswordWays);
             continue;
         }
-        static const char* const kValued[] = {"--connect", "--password", "--screenshot", "--frames", "--wait-ms",
-            "--cache-dir", "--log-level", "--locator", "--answer-timeout"};
+        static const char* const kValued[] = {"--connect", "--password", "--password-file", "--screenshot", "--frames",
+            "--wait-ms", "--cache-dir", "--log-level", "--locator", "--answer-timeout"};
         bool bKnown = false;
         for (const char* k : kValued)
             bKnown = bKnown || opt == k;
@@ -121,10 +140,13 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
                 return Fail(pError, "unknown option '" + opt + "'");
             return Fail(pError, "unexpected argument '" + opt + "'");
         }
+        // Where the value stands in argv, so that a password can be blotted out.
+        LX_ARG_SPAN span {i, bHasValue ? (int)eq + 1 : 0};
         if (!bHasValue) {
             if (i + 1 >= argc)
                 return Fail(pError, "option '" + opt + "' needs a value");
             value = argv[++i];
+            span.iArg = i;
         }
         long n = 0;
         if (opt == "--connect") {
@@ -140,7 +162,13 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             o.bLocator = true;
         } else if (opt == "--password") {
             o.sPassword = value;
-            bPassword = true;
+            o.passwordArgs.push_back(span);
+            TakePasswordFrom(LX_PASSWORD_ARGUMENT, &o, &nPasswordWays);
+        } else if (opt == "--password-file") {
+            if (value.empty())
+                return Fail(pError, "option '--password-file' needs a file name");
+            o.sPasswordFile = value;
+            TakePasswordFrom(LX_PASSWORD_FILE, &o, &nPasswordWays);
         } else if (opt == "--screenshot") {
             if (value.empty())
                 return Fail(pError, "option '--screenshot' needs a file name");
@@ -169,6 +197,9 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
     }
     if (bConnect && bDemo)
         return Fail(pError, "--connect and --demo exclude each other");
+    const bool bPassword = o.ePasswordFrom != LX_PASSWORD_NONE;
+    if (nPasswordWays > 1)
+        return Fail(pError, "--password, --password-file and --password-stdin exclude each other");
     if (bDemo && bPassword)
         return Fail(pError, "--demo knows its password; --password needs --connect");
     if (!bConnect && !bDemo) {
@@ -184,4 +215,57 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
     o.eAction = bConnect ? LX_ACTION_CONNECT : bDemo ? LX_ACTION_DEMO : LX_ACTION_APP;
     *pOptions = o;
     return 1;
+}
+
+namespace {
+
+// A password is one line; anything longer than this is not one.
+const int64_t kMaxPasswordBytes = 4096;
+
+// The first line of sText, without its line end ("\n" or "\r\n").
+std::string FirstLine(const std::string& sText)
+{
+    std::string line = sText.substr(0, sText.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+int LxReadPassword(LX_OPTIONS* pOptions, int fdStdin, std::string* pError)
+{
+    if (pOptions->ePasswordFrom == LX_PASSWORD_FILE) {
+        std::string text;
+        const char* pszPath = pOptions->sPasswordFile.c_str();
+        if (!RVReadWholeFile(pszPath, 0, kMaxPasswordBytes, &text))
+            return Fail(pError, "cannot read the password file '" + pOptions->sPasswordFile + "': " + strerror(errno));
+        pOptions->sPassword = FirstLine(text);
+    } else if (pOptions->ePasswordFrom == LX_PASSWORD_STDIN) {
+        // Byte by byte up to the line end: what follows stays unread.
+        std::string line;
+        char c = 0;
+        ssize_t n = 0;
+        while ((n = read(fdStdin, &c, 1)) == 1 && c != '\n') {
+            if ((int64_t)line.size() >= kMaxPasswordBytes)
+                return Fail(pError, "the password on standard input is longer than 4096 bytes");
+            line += c;
+        }
+        if (n < 0)
+            return Fail(pError, std::string("cannot read the password from standard input: ") + strerror(errno));
+        pOptions->sPassword = FirstLine(line);
+    }
+    return 1;
+}
+
+void LxHidePasswordArgs(const LX_OPTIONS& options, int argc, char** argv)
+{
+    for (const LX_ARG_SPAN& span : options.passwordArgs) {
+        if (span.iArg <= 0 || span.iArg >= argc)
+            continue;
+        char* psz = argv[span.iArg];
+        const size_t n = strlen(psz);
+        if ((size_t)span.iOffset < n)
+            memset(psz + span.iOffset, '*', n - span.iOffset);
+    }
 }

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "rvlog.h"
 
@@ -15,18 +16,36 @@ enum LX_ACTION {
     LX_ACTION_DEMO,     // --demo: run a session with the built-in demo controller
 };
 
+// Where the login's password comes from.
+enum LX_PASSWORD_FROM {
+    LX_PASSWORD_NONE = 0,  // empty
+    LX_PASSWORD_ARGUMENT,  // --password P: visible in the process list until hidden
+    LX_PASSWORD_FILE,      // --password-file FILE: its first line
+    LX_PASSWORD_STDIN,     // --password-stdin: the first line of standard input
+};
+
+// An argument's value: argv[iArg] from character iOffset on.
+struct LX_ARG_SPAN
+{
+    int iArg;
+    int iOffset;
+};
+
 struct LX_OPTIONS
 {
     LX_ACTION eAction = LX_ACTION_APP;
     std::string sHost;  // name or dotted IPv4 address
     unsigned short wPort = 0;
-    std::string sPassword;
-    bool bHeadless = false;             // offscreen context instead of a window
-    std::string sScreenshot;            // PNG to write; the run ends once it is written
-    int iFrames = 0;                    // capture after this many frames (0: not asked)
-    int iWaitMs = 0;                    // ... or after this many ms (0: not asked)
-    std::string sCacheDir;              // overrides the cache directory
-    unsigned int uAnswerTimeoutMs = 0;  // the login's answers may take this long (0: the session's own)
+    std::string sPassword;  // from the argument; from the file or stdin after LxReadPassword
+    LX_PASSWORD_FROM ePasswordFrom = LX_PASSWORD_NONE;
+    std::string sPasswordFile;
+    std::vector<LX_ARG_SPAN> passwordArgs;  // every --password value given
+    bool bHeadless = false;                 // offscreen context instead of a window
+    std::string sScreenshot;                // PNG to write; the run ends once it is written
+    int iFrames = 0;                        // capture after this many frames (0: not asked)
+    int iWaitMs = 0;                        // ... or after this many ms (0: not asked)
+    std::string sCacheDir;                  // overrides the cache directory
+    unsigned int uAnswerTimeoutMs = 0;      // the login's answers may take this long (0: the session's own)
     // Connect window: where discovery queries go (memory order, first octet
     // first); the local broadcast on the locator port unless --locator.
     uint32_t dwLocatorIP = 0xFFFFFFFFu;
@@ -44,6 +63,15 @@ enum { LX_DEFAULT_SCREENSHOT_WAIT_MS = 2000, LX_SCREENSHOT_CEILING_MS = 10000 };
 // '='; a repeated option keeps its last value; --help and --version win over
 // everything else. 1 on success; 0 with a one-line reason in *pError.
 int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::string* pError);
+
+// Reads the password from the file or from fdStdin when the options say so
+// (the first line, its line end stripped; at most 4096 bytes). 1 on success
+// (and when there is nothing to read); 0 with a one-line reason.
+int LxReadPassword(LX_OPTIONS* pOptions, int fdStdin, std::string* pError);
+
+// Overwrites the characters of every --password value in argv, so that the
+// process list (/proc/PID/cmdline) no longer shows the password.
+void LxHidePasswordArgs(const LX_OPTIONS& options, int argc, char** argv);
 
 // The text of --help.
 const char* LxUsageText();

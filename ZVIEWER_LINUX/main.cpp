@@ -17,6 +17,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zviewer: %s (see 'zviewer --help')\n", why.c_str());
         return LX_EXIT_USAGE;
     }
+    // Other users see our arguments for as long as they stand there.
+    LxHidePasswordArgs(options, argc, argv);
+    if (!LxReadPassword(&options, 0, &why)) {
+        std::fprintf(stderr, "zviewer: %s\n", why.c_str());
+        return LX_EXIT_USAGE;
+    }
     // Before any GL context: a full disk must not crash the driver's cache.
     if (options.eAction != LX_ACTION_VERSION && options.eAction != LX_ACTION_HELP)
         LxGuardShaderCache();

@@ -1,8 +1,15 @@
 #include "lx_args.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <vector>
+
+#include "file_text.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 
@@ -99,6 +106,105 @@ TEST(LxArgs, ConnectWindowAndDemo)
     EXPECT_EQ(LX_DEFAULT_SCREENSHOT_WAIT_MS, p.o.iWaitMs);
 }
 
+// Each of the three ways gives the password; a repeated way is one way.
+TEST(LxArgs, PasswordSources)
+{
+    PARSED p = Parse({"--connect", "h:1", "--password-file", "pw.txt"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_EQ(LX_PASSWORD_FILE, p.o.ePasswordFrom);
+    EXPECT_EQ("pw.txt", p.o.sPasswordFile);
+    EXPECT_TRUE(p.o.passwordArgs.empty());
+    p = Parse({"--connect", "h:1", "--password-stdin", "--password-stdin"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_EQ(LX_PASSWORD_STDIN, p.o.ePasswordFrom);
+    p = Parse({"--connect", "h:1", "--password", "one", "--password=two"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_EQ(LX_PASSWORD_ARGUMENT, p.o.ePasswordFrom);
+    EXPECT_EQ("two", p.o.sPassword);
+    EXPECT_EQ(2u, p.o.passwordArgs.size());
+    EXPECT_EQ(LX_PASSWORD_NONE, Parse({"--connect", "h:1"}).o.ePasswordFrom);
+}
+
+// Only the password's characters are overwritten, in both spellings and in
+// every repetition; an option that merely looks like one stays.
+TEST(LxArgs, PasswordArgumentsAreHidden)
+{
+    std::vector<std::string> args = {"zviewer", "--password", "secret", "--connect", "h:1", "--screenshot",
+        "--password", "--password=s3cr3t", "--password=", "--headless"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    LX_OPTIONS o;
+    std::string why;
+    ASSERT_EQ(1, LxParseArgs((int)argv.size(), argv.data(), &o, &why)) << why;
+    EXPECT_EQ("", o.sPassword);
+    LxHidePasswordArgs(o, (int)argv.size(), argv.data());
+    const std::vector<std::string> expected = {"zviewer", "--password", "******", "--connect", "h:1", "--screenshot",
+        "--password", "--password=******", "--password=", "--headless"};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_STREQ(expected[i].c_str(), argv[i]) << i;
+}
+
+// The first line without its line end, from a file or from standard input;
+// what follows the line on standard input stays unread.
+TEST(LxArgs, PasswordIsReadFromAFileOrStandardInput)
+{
+    ScopedTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const struct
+    {
+        const char* pszText;
+        const char* pszPassword;
+    } cases[] = {
+        {"secret\n", "secret"},
+        {"secret", "secret"},
+        {"se cr=et\r\nsecond line\n", "se cr=et"},
+        {"\nsecret\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        WriteFileText(dir / "pw", c.pszText);
+        LX_OPTIONS o;
+        o.ePasswordFrom = LX_PASSWORD_FILE;
+        o.sPasswordFile = dir / "pw";
+        std::string why;
+        ASSERT_EQ(1, LxReadPassword(&o, -1, &why)) << why;
+        EXPECT_EQ(c.pszPassword, o.sPassword) << c.pszText;
+
+        int fds[2];
+        ASSERT_EQ(0, pipe(fds));
+        const std::string text = std::string(c.pszText) + (strchr(c.pszText, '\n') ? "" : "\n") + "rest";
+        ASSERT_EQ((ssize_t)text.size(), write(fds[1], text.data(), text.size()));
+        close(fds[1]);
+        o.ePasswordFrom = LX_PASSWORD_STDIN;
+        ASSERT_EQ(1, LxReadPassword(&o, fds[0], &why)) << why;
+        EXPECT_EQ(c.pszPassword, o.sPassword) << c.pszText;
+        char rest[64] = {0};
+        const ssize_t n = read(fds[0], rest, sizeof rest - 1);
+        close(fds[0]);
+        EXPECT_NE(nullptr, strstr(rest, "rest")) << n;
+    }
+
+    // A missing file, a folder and an endless line are errors of one line.
+    LX_OPTIONS o;
+    std::string why;
+    o.ePasswordFrom = LX_PASSWORD_FILE;
+    for (const std::string& path : {dir / "missing", dir.path()}) {
+        o.sPasswordFile = path;
+        EXPECT_EQ(0, LxReadPassword(&o, -1, &why)) << path;
+        EXPECT_NE(std::string::npos, why.find("cannot read the password file")) << why;
+    }
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    const std::string endless(5000, 'x');
+    ASSERT_EQ((ssize_t)endless.size(), write(fds[1], endless.data(), endless.size()));
+    close(fds[1]);
+    o.ePasswordFrom = LX_PASSWORD_STDIN;
+    EXPECT_EQ(0, LxReadPassword(&o, fds[0], &why));
+    EXPECT_NE(std::string::npos, why.find("longer than")) << why;
+    close(fds[0]);
+}
+
 TEST(LxArgs, RejectedCommandLinesGiveOneLine)
 {
     struct
@@ -139,6 +245,13 @@ TEST(LxArgs, RejectedCommandLinesGiveOneLine)
         {{"--connect", "h:1", "--answer-timeout", "0"}, "bad time"},
         {{"--connect", "h:1", "--answer-timeout", "soon"}, "bad time"},
         {{"--answer-timeout", "500"}, "need --connect or --demo"},
+        {{"--connect", "h:1", "--password", "x", "--password-stdin"}, "exclude each other"},
+        {{"--connect", "h:1", "--password-file", "f", "--password=x"}, "exclude each other"},
+        {{"--connect", "h:1", "--password-stdin", "--password-file=f"}, "exclude each other"},
+        {{"--connect", "h:1", "--password-file="}, "needs a file name"},
+        {{"--connect", "h:1", "--password-stdin=yes"}, "takes no value"},
+        {{"--demo", "--password-file", "f"}, "knows its password"},
+        {{"--password-stdin"}, "need --connect"},
     };
     for (const auto& c : cases) {
         PARSED p = Parse(c.args);

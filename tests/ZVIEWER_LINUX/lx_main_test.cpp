@@ -18,62 +18,12 @@
 #include "loopback_port.h"
 #include "not_a_controller.h"
 #include "png_read.h"
+#include "program_run.h"
 #include "scoped_temp_dir.h"
 
 namespace {
 
-const std::string kProgram = std::string(ZV_BINARY_DIR) + "/ZVIEWER_LINUX/zviewer";
-
-struct RUN_RESULT
-{
-    int iExit = -1;
-    std::string sOut, sErr;
-};
-
-// extraEnv: NAME=value entries that replace the test's own.
-RUN_RESULT RunProgram(
-    const ScopedTempDir& dir, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
-{
-    RUN_RESULT r;
-    const std::string out = dir / "out.txt", err = dir / "err.txt";
-    args.insert(args.begin(), kProgram);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    // The child may only make plain system calls (the test has threads), so
-    // its environment is made here.
-    std::vector<std::string> env = extraEnv;
-    env.push_back("XDG_CACHE_HOME=" + (dir / "cache"));
-    for (char** e = environ; *e; ++e) {
-        const char* pszEq = strchr(*e, '=');
-        const size_t n = pszEq ? (size_t)(pszEq - *e) + 1 : strlen(*e);
-        bool bReplaced = false;
-        for (const std::string& mine : env)
-            bReplaced = bReplaced || mine.compare(0, n, *e, n) == 0;
-        if (!bReplaced)
-            env.push_back(*e);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fo, 1);
-        dup2(fe, 2);
-        execve(kProgram.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.iExit = WEXITSTATUS(status);
-    r.sOut = ReadFileText(out);
-    r.sErr = ReadFileText(err);
-    return r;
-}
+const std::string& kProgram = ZviewerProgram();
 
 // The screenshot shows the demo controller's first page.
 void ExpectDemoFirstPage(const std::string& shot)
@@ -107,6 +57,7 @@ TEST_F(ProgramTest, BadCommandLinesExitWithTwoAndOneLine)
         {"--connect", "nohost"},
         {"--headless"},
         {"--connect", "127.0.0.1:1", "--frames", "3"},
+        {"--connect", "127.0.0.1:1", "--password-file", m_dir / "missing"},
     };
     for (const auto& args : cases) {
         RUN_RESULT r = RunProgram(m_dir, args);
