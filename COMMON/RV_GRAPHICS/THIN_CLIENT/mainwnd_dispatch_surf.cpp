@@ -259,6 +259,9 @@ const SURFACE_BATCH* FindBatch(short sMessageID)
 void RunBatch(CMainWnd* pWnd, CRVMSG* pMsg, const SURFACE_BATCH& batch)
 {
     CRVHold tree(pWnd->TreeLock());
+    const CSurfIDIndex* pIndex = pWnd->IDIndex();
+    const size_t nSurfacesBefore = pIndex ? pIndex->Size() : 0;
+    int iDone = 1;
     {
         CRVHold animating(batch.bAnimationLock ? pWnd->AnimationLock() : nullptr);
         int nRecords = DispatchBatchCount(pMsg);
@@ -271,7 +274,7 @@ void RunBatch(CMainWnd* pWnd, CRVMSG* pMsg, const SURFACE_BATCH& batch)
             CSurf* pSurf = pWnd->FindSurface(iID);
             if (!pSurf && batch.eUnknown == UNKNOWN_ENDS_BATCH)
                 break;
-            const int iDone = batch.pfnRecord(pWnd, pSurf, pMsg);
+            iDone = batch.pfnRecord(pWnd, pSurf, pMsg);
             if (iDone <= 0) {
                 if (iDone == 0)
                     RVLog(RV_LOG_WARN, "message %d: record %d of %d is incomplete", batch.sMessageID, i + 1, nRecords);
@@ -279,9 +282,13 @@ void RunBatch(CMainWnd* pWnd, CRVMSG* pMsg, const SURFACE_BATCH& batch)
             }
         }
     }
+    // A message that a full screen refused whole changed nothing: no redraw,
+    // so that a flood past the limit costs its reading and no more.
+    const bool bRefusedWhole = iDone == RECORD_REFUSED && pIndex && pIndex->Size() == nSurfacesBefore;
     switch (batch.eEnd) {
     case END_TREE_CHANGED:
-        pWnd->SetTreeChanged();
+        if (!bRefusedWhole)
+            pWnd->SetTreeChanged();
         break;
     case END_REDRAW:
         pWnd->Invalidate();

@@ -89,12 +89,18 @@ TEST_F(DispatchLimits, ABatchCrossingTheLimitKeepsWhatFitsAndSaysSoOnce)
     EXPECT_EQ(1, Occurrences(log, "\n")) << log;
     EXPECT_EQ(1, Occurrences(log, "message 20114: the screen holds the most surfaces")) << log;
 
-    // A full screen refuses a whole message, again with one line.
+    // The message that crossed the limit changed the tree: it is redrawn.
+    EXPECT_TRUE(m_pWnd->StateFlags() & CSurf::SS_DEFERRED_REDRAW);
+
+    // A full screen refuses a whole message, again with one line, and as it
+    // changed nothing it costs no redraw.
+    m_pWnd->ClearStateFlags(CSurf::SS_DEFERRED_REDRAW);
     log = AddOnTop({{400, 0}, {401, 0}, {402, 5}});
     EXPECT_EQ(nullptr, m_pWnd->FindSurface(400));
     EXPECT_EQ(m_nBase + 6, m_pIndex->Size());
     EXPECT_EQ(1, Occurrences(log, "\n")) << log;
     EXPECT_EQ(1, Occurrences(log, "the rest of the message refused")) << log;
+    EXPECT_FALSE(m_pWnd->StateFlags() & CSurf::SS_DEFERRED_REDRAW);
 
     // Removing a subtree of four makes room for four.
     CRVMSG remove(0, MSG_REMOVE_SURFACES, 0, 1);
