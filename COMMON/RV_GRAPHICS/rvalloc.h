@@ -24,9 +24,9 @@ enum {
     RV_MAX_CANVAS_PIXELS = 64 * 1024 * 1024,
 };
 
-// Canvases and textures alive at once. A full-screen page of layered images
-// at 1920 x 1080 needs some 8 MiB per layer; the largest pages seen use a few
-// dozen layers and the images in the graphic store.
+// Canvases and textures alive at once. A full-screen layer at 1920 x 1080 is
+// 8 MiB: the budget holds some sixty of them, more than a page shows at once
+// together with the images kept in the graphic store.
 static const int64_t RV_PIXEL_BUDGET_BYTES = 512LL * 1024 * 1024;
 
 // Uninitialised memory for count elements of size bytes each; null (with a

@@ -19,10 +19,10 @@
 
 class CSurf;
 
-// Surfaces below an indexed root (the main window's screen). The demo shows
-// about 150 and the largest pages a controller builds a few thousand; every
-// drawn surface may own a texture and a vertex buffer, so 20,000 is already
-// hundreds of megabytes on a software GL.
+// Surfaces below an indexed root (the main window's screen). A page shows
+// hundreds at most (the demo's panel fewer); every drawn surface may own a
+// texture and a vertex buffer, and on a software GL 20,000 rounded
+// rectangles already take some 700 MB and seconds per frame.
 enum { RV_MAX_SURFACES = 20000 };
 
 class CSurfIDIndex
