@@ -3,7 +3,7 @@
 # of surfaces.
 if(TARGET zviewer AND TARGET controller_sim)
   add_executable(test_zviewer_slow ${CMAKE_CURRENT_SOURCE_DIR}/ZVIEWER_LINUX/slow/lx_flood_program_test.cpp)
-  target_link_libraries(test_zviewer_slow PRIVATE ${ZV_LIBRARIES} GTest::gtest_main)
+  target_link_libraries(test_zviewer_slow PRIVATE ${ZV_HEADLESS_LIBRARIES} GTest::gtest_main)
   target_include_directories(test_zviewer_slow PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   target_compile_definitions(test_zviewer_slow PRIVATE ZV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(test_zviewer_slow zviewer)
