@@ -236,6 +236,11 @@ def run_case(case, zviewer, sim, scale):
                 args += ["--headless", "--screenshot", os.path.join(work, "shot.png"), "--wait-ms", "1500"]
             else:
                 env["SDL_VIDEODRIVER"] = "offscreen"
+                # Under SDL's offscreen driver a system library keeps 112 bytes
+                # that the sanitizer cannot trace past its own allocator. This
+                # case asks whether the window starts and quits; the window's own
+                # leaks are checked by the window test under Xvfb.
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         else:
             if case.peer:
                 port = case.peer()
