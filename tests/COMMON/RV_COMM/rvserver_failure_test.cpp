@@ -208,8 +208,11 @@ TEST_F(SessionFailure, AnOverlongFrameEndsAWaitAtOnce)
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(m_session.IsConnected());
     EXPECT_EQ(RV_LINK_STATUS::FRAME_TOO_LONG, m_session.LinkEnd());
-    m_peer.Close();
+    // Shut down rather than close while the flood may still be sending:
+    // that unblocks its send without freeing the descriptor under it.
+    shutdown(m_peer.Fd(), SHUT_RDWR);
     flood.join();
+    m_peer.Close();
     delete pCopy;
 
     ConnectPeer();
