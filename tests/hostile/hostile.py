@@ -50,10 +50,10 @@ def rect16(x, y, w, h):
     return b"".join(v.to_bytes(2, "little") for v in (x, y, w, h))
 
 
-def rect_record(parent, sid, children=0, x=0, y=0, w=40, h=40, radius=0, with_parent=True):
+def rect_record(parent, sid, children=0, x=0, y=0, w=40, h=40, radius=0, with_parent=True, colour=0x306090):
     """A rectangle surface record of a 20114 batch (kind 1, alpha 255)."""
     flags = 0x0FF00001 | ((children & 0x3FF) << 8)
-    body = i32(sid) + i32(flags) + rect16(x, y, w, h) * 2 + i32(0) + bytes([0x30, 0x60, 0x90]) * 2 + bytes([radius])
+    body = i32(sid) + i32(flags) + rect16(x, y, w, h) * 2 + i32(0) + colour.to_bytes(3, "big") * 2 + bytes([radius])
     return (i32(parent) if with_parent else b"") + body
 
 
@@ -69,8 +69,8 @@ class Case:
     name: str
     exit: int
     seconds: float              # the run must end within this (wall clock)
-    message: Optional[str]      # regular expression the viewer's stderr must hold;
-                                # None: the run survived and wrote its screenshot
+    message: Optional[str]      # regular expression the viewer's stderr must hold
+                                # (a run that ends with 0 must also write its screenshot)
     fault: Optional[str] = None  # simulated controller fault mode
     script: Optional[Callable[[], str]] = None  # simulated controller script
     wait_ms: int = 3000          # the headless run's own deadline
@@ -121,6 +121,17 @@ def claims_children():
 def unknown_ids():
     steps = [raw(frame(20118, i32(sid) + i32(10) + i32(10) + i32(10) + i32(10))) for sid in (99999, -5, 0x7FFFFFFF)]
     steps.append(raw(frame(20115, i32(0) + i32(424242))))
+    return after_start(*steps)()
+
+
+def rounded_flood():
+    # 100,000 rounded rectangles, each its own colour, in four batches: five
+    # times the surfaces the screen takes, stacked sixty deep.
+    steps = []
+    for b in range(4):
+        recs = [rect_record(0, 1000 + n, x=(n % 24) * 42, y=(n // 24) % 14 * 40, w=48, h=40, radius=16,
+                            colour=(0x204060 + n * 97) % 0x9F9F9F) for n in range(b * 25000, (b + 1) * 25000)]
+        steps.append(raw(batch(recs, len(recs))))
     return after_start(*steps)()
 
 
@@ -188,6 +199,11 @@ CASES = [
     Case("nesting-10000-deep", 0, 15, None, script=lambda: nested(10000), wait_ms=3000),
     Case("claims-1023-children", 0, 15, None, script=claims_children, wait_ms=3000),
     Case("unknown-surface-ids", 0, 15, None, script=unknown_ids, wait_ms=3000),
+    # Five times the surfaces the screen takes: the rest refused, the memory
+    # within the budget, the screenshot at the deadline (plus the frame in
+    # flight, each a few hundred ms of software rendering).
+    Case("rounded-rect-flood", 0, 12, r"the most surfaces it takes", script=rounded_flood, wait_ms=3000,
+         rss_mb=700),
     # A hostile disk.
     Case("full-cache-filesystem", 0, 15, r"shader", program=["--demo"], prepare=mount_full_tmpfs),
     Case("unwritable-cache", 0, 15, r"without a cache", program=["--demo"], prepare=unwritable_cache),
@@ -289,7 +305,7 @@ def run_case(case, zviewer, sim, scale):
         if case.message is not None and not re.search(case.message, err, re.MULTILINE):
             failures.append("message %r not in stderr" % case.message)
         shot = os.path.join(work, "shot.png")
-        if case.message is None and not (os.path.exists(shot) and open(shot, "rb").read(8) == b"\x89PNG\r\n\x1a\n"):
+        if case.exit == 0 and case.program is None and not (os.path.exists(shot) and open(shot, "rb").read(8) == b"\x89PNG\r\n\x1a\n"):
             failures.append("no screenshot written")
         summary = "%s: exit %d in %.1f s, peak RSS %.0f MB; said: %s" % (
             case.name, code, elapsed, rss_mb, " | ".join(l for l in err.splitlines() if l.strip())[-300:])

@@ -167,6 +167,7 @@ void CMainWnd::ReleaseGL()
     CGLDrawingScope drawing;
     delete m_pStencilFill;
     m_pStencilFill = nullptr;
+    m_CornerMasks.Clear();
     if (m_bOwnsShaders)
         DeleteShaderPrograms();
     m_bOwnsShaders = 0;

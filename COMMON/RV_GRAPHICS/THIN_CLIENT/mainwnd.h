@@ -18,6 +18,7 @@
 #include "RVSemaphore.h"
 #include "RVThread.h"
 #include "rvcritical.h"
+#include "corner_masks.h"
 #include "deferred_release.h"
 #include "delay_timers.h"
 #include "rvstring.h"
@@ -145,6 +146,7 @@ public:
     // The buffer the stencil clip writes its rectangle with; made on first
     // use on the drawing thread.
     CFillRectVBO* StencilFill() override;
+    CGLDIB* CornerMask(int iRadius) override;
     void LockContext() { m_ContextLock.RVLock(); }
     void UnlockContext() { m_ContextLock.RVUnlock(); }
 
@@ -361,6 +363,7 @@ private:
     // frame with GL on) and are deleted with it.
     int m_bOwnsShaders;
     CFillRectVBO* m_pStencilFill;
+    CCornerMasks m_CornerMasks;
 
     std::atomic<uint32_t> m_uLastTreeChange;  // millisecond tick
     uint32_t m_uDisconnectStart;

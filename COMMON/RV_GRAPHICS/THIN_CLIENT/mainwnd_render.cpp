@@ -91,6 +91,12 @@ CFillRectVBO* CMainWnd::StencilFill()
     return m_pStencilFill;
 }
 
+CGLDIB* CMainWnd::CornerMask(int iRadius)
+{
+    RV_ASSERT(GLIsDrawingThread());
+    return m_CornerMasks.Get(iRadius);
+}
+
 void CMainWnd::CreateGL()
 {
     if (m_bOwnsShaders || g_pShaderFill)

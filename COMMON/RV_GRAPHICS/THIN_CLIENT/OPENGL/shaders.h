@@ -146,6 +146,10 @@ public:
     // GL_ONE_MINUS_SRC_ALPHA). Draws even at alpha 0 (transparent).
     void Render(
         RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO, int iTexture);
+    // The same coverage over any textured geometry, blending (GL_ONE,
+    // iBlendDst): tints a shared mask such as a rounded corner image.
+    void RenderMask(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO,
+        int iTexture, int iMode, int iCount, int iBlendDst);
     // Forget the uploaded colour so the next Render uploads it again (after
     // the text atlas drew with the green-coverage program).
     void InvalidateColor() { m_iCachedAlpha = -1; }

@@ -43,7 +43,13 @@ CShaderText::CShaderText() : m_uCachedColor(0), m_iCachedAlpha(0), m_uColorUploa
 }
 
 void CShaderText::Render(
-    RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO, int iTexture)
+    RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO, int iTexture)
+{
+    RenderMask(pConfig, pMatrix, iAlpha, uColor, iVBO, iTexture, GL_TRIANGLE_STRIP, 4, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void CShaderText::RenderMask(RVT_MATRIX_CONFIG*, const float* pMatrix, int iAlpha, unsigned int uColor, int iVBO,
+    int iTexture, int iMode, int iCount, int iBlendDst)
 {
     UseProgram(m_Alpha, pMatrix);
     // A uniform keeps its value in the program: upload only what changed.
@@ -54,11 +60,11 @@ void CShaderText::Render(
         m_iCachedAlpha = iAlpha;
         m_uColorUploads++;
     }
-    BlendOn(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    BlendOn(GL_ONE, (GLenum)iBlendDst);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, (GLuint)iTexture);
     BindTextured(iVBO);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays((GLenum)iMode, 0, iCount);
 }
 
 // ---- CShaderColor ----

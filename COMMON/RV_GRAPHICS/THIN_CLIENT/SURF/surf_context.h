@@ -17,6 +17,7 @@
 #include <time.h>
 
 class CFillRectVBO;
+class CGLDIB;
 class CRVCritical;
 class CRVMSG;
 class CSurf;
@@ -87,6 +88,9 @@ public:
     // The buffer stencil clips write their rectangle with; null without GL
     // drawing.
     virtual CFillRectVBO* StencilFill() { return nullptr; }
+    // The shared corner image of rounded rectangles for a radius (see
+    // corner_masks.h); null without GL drawing. Drawing thread.
+    virtual CGLDIB* CornerMask(int) { return nullptr; }
     // Moves the focus cursor to a surface's rectangle over a time.
     virtual void SetCursorPosition(int, int, int, int, int, unsigned int) {}
 };

@@ -14,8 +14,6 @@ CSurfRect::CSurfRect(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1, unsigned
       m_iRadius(0),
       m_pFill(nullptr),
       m_pCornerImage(nullptr),
-      m_iCornerRadius(0),
-      m_uCornerColor(0),
       m_pNineSlice(nullptr),
       m_bRounded(0),
       m_uDrawColor(uColor),
@@ -77,9 +75,9 @@ int CSurfRect::RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MAT
     // the place: they are built from (0, 0).
     m_bRounded = 0;
     int iOffsetY = 0;
-    if (m_iRadius >= 1 && g_pShaderTexture) {
+    if (m_iRadius >= 1 && g_pShaderText) {
         const RVT_ROUNDED_SHAPE shape = RoundedShape(pos.width, pos.height, m_iRadius);
-        m_bRounded = PrepareRounded(shape, m_uDrawColor);
+        m_bRounded = PrepareRounded(shape);
         if (m_bRounded)
             iOffsetY = shape.iOffsetY;
     }
@@ -100,9 +98,10 @@ void CSurfRect::DrawShape(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int 
             bAdditive ? GL_ONE : GL_SRC_ALPHA, bAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         return;
     }
-    // The corner image is opaque colour on transparent black, so it counts as
-    // premultiplied: the alpha program scales all four channels and the
-    // blend must not apply the alpha a second time.
-    g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, m_pNineSlice->BufferID(), (int)m_pCornerImage->TextureID(),
-        m_pNineSlice->Mode(), m_pNineSlice->Count(), GL_ONE, bAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    // The mask is coverage: the colour, premultiplied by the draw's alpha,
+    // scaled by it gives premultiplied pixels, so the blend must not apply
+    // the alpha a second time.
+    g_pShaderText->RenderMask(pConfig, pMatrix, iAlpha, m_uDrawColor, m_pNineSlice->BufferID(),
+        (int)m_pCornerImage->TextureID(), m_pNineSlice->Mode(), m_pNineSlice->Count(),
+        bAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }

@@ -71,14 +71,14 @@ public:
     void SetColor(ORIENT eOrient, unsigned int uColor);
     int Radius() const { return m_iRadius; }
     void SetRadius(int iRadius);
-    // The corner image of the last rounded draw; none before.
+    // The corner mask of the last rounded draw; none before.
     CGLDIB* CornerImage() const { return m_pCornerImage; }
 
     // A W x H rectangle with corner radius r (1 or more): narrower than 2r
     // (and not wider than high) it becomes a W x W circle centred in the
     // height; otherwise the radius is cut to half the shorter side.
     static RVT_ROUNDED_SHAPE RoundedShape(int iWidth, int iHeight, int iRadius);
-    // Side of the corner image for a radius: 2r + 32, a multiple of 4.
+    // Side of the corner mask for a radius: 2r + 32, a multiple of 4.
     static int CornerImageSide(int iRadius);
 
     // Fills in the audio state; null (the default) until the audio player
@@ -87,9 +87,10 @@ public:
 
 protected:
     void DrawShape(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int bReflection) override;
-    // Rounded corners: makes the corner image and the nine-slice buffer for
-    // the shape; 0 when no texture could be made (then drawn square).
-    int PrepareRounded(const RVT_ROUNDED_SHAPE& shape, unsigned int uColor);
+    // Rounded corners: takes the radius's shared corner mask and makes the
+    // nine-slice buffer for the shape; 0 when there is no mask (then drawn
+    // square).
+    int PrepareRounded(const RVT_ROUNDED_SHAPE& shape);
     // One timer step of a level meter.
     void StepMeter();
 
@@ -97,9 +98,7 @@ protected:
     int m_iRadius;
     // GL objects of the drawing, built on the drawing thread.
     CFillRectVBO* m_pFill;
-    CGLDIB* m_pCornerImage;
-    int m_iCornerRadius;  // what the corner image was made with
-    unsigned int m_uCornerColor;
+    CGLDIB* m_pCornerImage;  // a reference to the shared mask last drawn with
     CROIVBO* m_pNineSlice;
     int m_bRounded;             // the shape being drawn uses the nine-slice buffer
     unsigned int m_uDrawColor;  // the colour being drawn

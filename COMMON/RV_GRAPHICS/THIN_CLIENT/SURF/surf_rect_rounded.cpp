@@ -1,8 +1,8 @@
-// CSurfRect: rounded corners from a corner image stretched as a nine-slice
-// frame.
+// CSurfRect: rounded corners from the shared corner mask of the radius,
+// stretched as a nine-slice frame and tinted with the colour.
 #include "surf_rect.h"
 
-#include "dibdc.h"
+#include "corner_masks.h"
 #include "gl_es.h"
 #include "gl_vbo.h"
 
@@ -23,33 +23,26 @@ RVT_ROUNDED_SHAPE CSurfRect::RoundedShape(int iWidth, int iHeight, int iRadius)
     return RVT_ROUNDED_SHAPE {Min(iRadius, Min(iWidth / 2, iHeight / 2)), 0, iWidth, iHeight};
 }
 
-int CSurfRect::CornerImageSide(int iRadius) { return (2 * iRadius + 32 + 3) & ~3; }
+int CSurfRect::CornerImageSide(int iRadius) { return CCornerMasks::Side(iRadius); }
 
-int CSurfRect::PrepareRounded(const RVT_ROUNDED_SHAPE& shape, unsigned int uColor)
+int CSurfRect::PrepareRounded(const RVT_ROUNDED_SHAPE& shape)
 {
-    // A radius cut to fit gets its own image: the caps show the image's
+    // A radius cut to fit gets its own mask: the caps show the mask's
     // corners pixel for pixel, so the arc must have the radius drawn.
     const int r = shape.iRadius;
     if (r < 1 || r > MAX_CORNER_RADIUS)
         return 0;
-    if (!m_pCornerImage || r != m_iCornerRadius || uColor != m_uCornerColor) {
+    CGLDIB* pMask = m_pContext->CornerMask(r);
+    if (!pMask)
+        return 0;
+    // Keep a reference: the shared set may drop the mask while this
+    // rectangle still draws with it.
+    if (pMask != m_pCornerImage) {
+        pMask->Retain();
         if (m_pCornerImage)
             m_pCornerImage->Release();
-        m_pCornerImage = nullptr;
-        const int s = CornerImageSide(r);
-        CRVDibDC dc(s, s);
-        if (!dc.IsValid())
-            return 0;
-        dc.Fill(0);
-        // Canvas pixels are the bytes red, green, blue, alpha.
-        const uint32_t uPixel = 0xFF000000u | ((uColor & 0xFF) << 16) | (uColor & 0xFF00) | ((uColor >> 16) & 0xFF);
-        dc.FillRoundRect(uPixel, 0, 0, s, s, r, 0);
-        m_pCornerImage = new CGLDIB(&dc, CGLDIB::GLDIB_ALPHA);
-        m_iCornerRadius = r;
-        m_uCornerColor = uColor;
+        m_pCornerImage = pMask;
     }
-    if (!m_pCornerImage->HasTexture())
-        return 0;
     if (!m_pNineSlice)
         m_pNineSlice = new CROIVBO;
     const SIZE source {m_pCornerImage->ImageWidth(), m_pCornerImage->ImageHeight()};

@@ -1,8 +1,9 @@
 // CSurfRect drawn on an offscreen context: rounded corners for several radii,
-// the narrow-bar circle, the corner image's reuse and rebuilds, and rounded
+// the narrow-bar circle, the shared corner masks, and rounded
 // rectangles blending like square ones.
 #include "drawn_fixture.h"
 #include "gl_es.h"
+#include "corner_masks.h"
 #include "surf_rect.h"
 
 namespace {
@@ -99,41 +100,76 @@ TEST_F(SurfRectGL, NarrowBarDrawsACircleInTheMiddleOfItsHeight)
     EXPECT_TRUE(Near(31, 10 + 25, kBack));
 }
 
-TEST_F(SurfRectGL, CornerImageIsReusedUntilRadiusOrColourChange)
+// One mask per radius serves every rectangle of that radius whatever its
+// colour: a page of thousands of rounded rectangles must not make a texture
+// for each.
+TEST_F(SurfRectGL, CornerMaskIsSharedByRadiusAndTintedByColour)
 {
     CSurfRect* r = AddRounded(1, CRVRect(10, 10, 40, 30), 10);
+    CSurfRect* other = AddRounded(2, CRVRect(60, 10, 40, 30), 10, 0x00FF00);
     Frame();
     CGLDIB* first = r->CornerImage();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->ImageWidth(), 52);
     EXPECT_EQ(first->ImageHeight(), 52);
-    // Holding a reference keeps the address: a rebuild cannot reuse it.
-    first->Retain();
-    r->SetPosition(ORIENT_0, CRVRect(20, 12, 40, 30));  // moved only
+    EXPECT_EQ(other->CornerImage(), first);
+    EXPECT_TRUE(Near(30, 25, kFill));
+    EXPECT_TRUE(Near(80, 25, 0x00FF00));
+
+    // Moving or recolouring keeps the mask; the new colour is drawn.
+    r->SetPosition(ORIENT_0, CRVRect(20, 12, 40, 30));
+    r->SetColor(ORIENT_0, 0x0000FF);
     Frame();
     EXPECT_EQ(r->CornerImage(), first);
-    EXPECT_TRUE(Near(40, 20, kFill));
+    EXPECT_TRUE(Near(40, 20, 0x0000FF));
+    EXPECT_TRUE(Near(80, 25, 0x00FF00));
 
-    r->SetColor(ORIENT_0, 0x00FF00);
-    Frame();
-    EXPECT_NE(r->CornerImage(), first);
-    EXPECT_TRUE(Near(40, 20, 0x00FF00));
-    first->Release();
-
-    CGLDIB* second = r->CornerImage();
-    second->Retain();
+    // Another radius takes another mask; the old one stays with the
+    // rectangle that still uses it.
     r->SetRadius(14);
     Frame();
-    EXPECT_NE(r->CornerImage(), second);
+    ASSERT_NE(r->CornerImage(), nullptr);
+    EXPECT_NE(r->CornerImage(), first);
     EXPECT_EQ(r->CornerImage()->ImageWidth(), 60);
-    second->Release();
+    EXPECT_EQ(other->CornerImage(), first);
+    EXPECT_TRUE(Near(40, 20, 0x0000FF));
 
-    // Another orientation with another colour rebuilds in that colour.
-    r->SetColor(ORIENT_1, 0x0000FF);
+    // Another orientation with another colour draws in that colour.
+    r->SetColor(ORIENT_1, 0xFF00FF);
     r->SetPosition(ORIENT_1, CRVRect(20, 12, 40, 30));
     CMainWnd::m_eOrientation = ORIENT_1;
     Frame();
-    EXPECT_TRUE(Near(40, 20, 0x0000FF));
+    EXPECT_TRUE(Near(40, 20, 0xFF00FF));
+}
+
+// The shared set is bounded: radii beyond it drop the least recently used
+// mask, while whoever still holds a dropped mask keeps it alive.
+TEST_F(SurfRectGL, CornerMasksStayBoundedAcrossManyRadii)
+{
+    CCornerMasks masks;
+    CGLDIB* held = masks.Get(3);
+    ASSERT_NE(held, nullptr);
+    held->Retain();
+    for (int r = 4; r <= 3 * CCornerMasks::MAX_MASKS; r++) {
+        CGLDIB* m = masks.Get(r);
+        ASSERT_NE(m, nullptr) << r;
+        EXPECT_EQ(m->ImageWidth(), CCornerMasks::Side(r));
+        EXPECT_LE(masks.Count(), (int)CCornerMasks::MAX_MASKS);
+    }
+    // A mask asked for again is the same while it is kept, and the recently
+    // used one survives the next newcomer.
+    CGLDIB* last = masks.Get(3 * CCornerMasks::MAX_MASKS);
+    EXPECT_EQ(masks.Get(3 * CCornerMasks::MAX_MASKS), last);
+    masks.Get(200);
+    EXPECT_EQ(masks.Get(3 * CCornerMasks::MAX_MASKS), last);
+    EXPECT_EQ(masks.Get(0), nullptr);
+    // Radius 3 was dropped long ago: a new mask is made, the held one is intact.
+    CGLDIB* again = masks.Get(3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, held);
+    EXPECT_TRUE(held->HasTexture());
+    EXPECT_EQ(held->ImageWidth(), CCornerMasks::Side(3));
+    held->Release();
 }
 
 TEST_F(SurfRectGL, RoundedRectanglesBlendLikeSquareOnes)
