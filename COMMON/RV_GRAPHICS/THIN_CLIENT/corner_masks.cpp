@@ -4,6 +4,8 @@
 #include "dibdc.h"
 #include "gl_es.h"
 
+#include <cmath>
+
 CCornerMasks::CCornerMasks() : m_Masks(), m_iCount(0), m_uClock(0) {}
 
 CCornerMasks::~CCornerMasks() { Clear(); }
@@ -51,7 +53,24 @@ CGLDIB* CCornerMasks::Make(int iRadius)
     if (!dc.IsValid())
         return nullptr;
     dc.Fill(0);
-    dc.FillRoundRect(0xFFFFFFFFu, 0, 0, s, s, iRadius, 0);
+    // Coverage from the distance of each pixel's centre to the arc: a pixel
+    // the arc halves gets half its alpha, so the corners come out smooth
+    // instead of stepped. Straight edges and the inside stay fully opaque.
+    const double r = iRadius;
+    for (int y = 0; y < s; y++) {
+        uint32_t* pRow = dc.Pixel(0, y);
+        const double fy = y + 0.5;
+        const double cy = fy < r ? r : (fy > s - r ? s - r : fy);
+        for (int x = 0; x < s; x++) {
+            const double fx = x + 0.5;
+            const double cx = fx < r ? r : (fx > s - r ? s - r : fx);
+            const double d = std::sqrt((fx - cx) * (fx - cx) + (fy - cy) * (fy - cy));
+            const double cover = r - d + 0.5;
+            const uint32_t a = cover >= 1.0 ? 255u : cover <= 0.0 ? 0u : (uint32_t)(cover * 255.0 + 0.5);
+            // White, premultiplied: every byte is the coverage.
+            pRow[x] = a * 0x01010101u;
+        }
+    }
     CGLDIB* pMask = new CGLDIB(&dc, CGLDIB::GLDIB_ALPHA);
     if (!pMask->HasTexture()) {
         pMask->Release();

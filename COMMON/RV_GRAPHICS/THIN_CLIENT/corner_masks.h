@@ -2,7 +2,8 @@
 // shared by every rectangle of the tree.
 //
 // A mask is a square whose four corners are cut by the arc of its radius:
-// opaque white inside, transparent outside. Rectangles stretch it as a
+// opaque white inside, transparent outside, and along the arc the part of
+// each pixel the arc covers (anti-aliased). Rectangles stretch it as a
 // nine-slice frame and tint it with their colour when they draw, so a page
 // of thousands of rounded rectangles costs one small texture per radius, not
 // one per rectangle and colour.

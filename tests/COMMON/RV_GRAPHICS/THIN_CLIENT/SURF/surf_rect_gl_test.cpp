@@ -1,6 +1,8 @@
 // CSurfRect drawn on an offscreen context: rounded corners for several radii,
 // the narrow-bar circle, the shared corner masks, and rounded
 // rectangles blending like square ones.
+#include <algorithm>
+
 #include "drawn_fixture.h"
 #include "gl_es.h"
 #include "corner_masks.h"
@@ -80,6 +82,28 @@ TEST_F(SurfRectGL, CornersAreCutByTheRadius)
         ASSERT_NE(done, nullptr);
         delete done;
     }
+}
+
+// The arc is anti-aliased: walking the diagonal from a corner inward, the
+// colour passes through blends of background and fill instead of jumping.
+TEST_F(SurfRectGL, CornerArcsAreSmooth)
+{
+    const CRVRect rc(10, 8, 70, 40);
+    AddRounded(1, rc, 16);
+    Frame();
+    int iBlends = 0;
+    for (int k = 0; k < 16; k++) {
+        const unsigned int c = At(rc.x + k, rc.y + k);
+        if (!Near(rc.x + k, rc.y + k, kBack) && !Near(rc.x + k, rc.y + k, kFill))
+            iBlends++;
+        // Every step lies between the two colours, channel by channel.
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int v = (c >> shift) & 0xFF, a = (kBack >> shift) & 0xFF, b = (kFill >> shift) & 0xFF;
+            EXPECT_GE(v, std::min(a, b) - 2) << k;
+            EXPECT_LE(v, std::max(a, b) + 2) << k;
+        }
+    }
+    EXPECT_GE(iBlends, 1);
 }
 
 TEST_F(SurfRectGL, NarrowBarDrawsACircleInTheMiddleOfItsHeight)
