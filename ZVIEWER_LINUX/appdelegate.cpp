@@ -17,6 +17,7 @@
 #include "lx_services.h"
 #include "lx_saveprompt.h"
 #include "lx_sdlwindow.h"
+#include "lx_viewerstyle.h"
 #include "lx_sleepwatch.h"
 #include "lx_sysinfo.h"
 #include "rvcomm.h"
@@ -252,7 +253,8 @@ int CAppDelegate::OpenViewer(const std::string& sSystemName, int iSessionID)
 {
     std::string why;
     const std::string sTitle = "Marlo : " + sSystemName;
-    CLxSDLWindow* pWindow = CLxSDLWindow::Create(sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, &why);
+    CLxSDLWindow* pWindow =
+        CLxSDLWindow::Create(sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, &why, LxViewerWindowStyle(m_Options));
     if (pWindow == nullptr) {
         RVLog(RV_LOG_ERROR, "cannot open the viewer window: %s", why.c_str());
         return 0;

@@ -25,6 +25,9 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "  --answer-timeout T    give up when an answer of the login takes longer than\n"
                       "                        T milliseconds (default 30000 for the first, 10000 after)\n"
                       "  --headless            draw offscreen instead of in a window\n"
+                      "  --fullscreen          open the viewer window full screen (F11 toggles it)\n"
+                      "  --scale FACTOR        open the viewer window at FACTOR times the controller's\n"
+                      "                        screen (0.25 to 4; the window can be resized)\n"
                       "  --screenshot FILE     write the screen to FILE (PNG) and exit\n"
                       "  --frames N            ... after N frames have been drawn\n"
                       "  --wait-ms T           ... or after T milliseconds, whichever comes first\n"
@@ -121,17 +124,17 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             opt.erase(eq);
             bHasValue = true;
         }
-        if (opt == "--headless" || opt == "--demo" || opt == "--password-stdin") {
+        if (opt == "--headless" || opt == "--demo" || opt == "--password-stdin" || opt == "--fullscreen") {
             if (bHasValue)
                 return Fail(pError, "option '" + opt + "' takes no value");
-            if (opt != "--password-stdin")
-                (opt == "--demo" ? bDemo : o.bHeadless) = true;
-            else
+            if (opt == "--password-stdin")
                 TakePasswordFrom(LX_PASSWORD_STDIN, &o, &nPasswordWays);
+            else
+                (opt == "--demo" ? bDemo : opt == "--fullscreen" ? o.bFullscreen : o.bHeadless) = true;
             continue;
         }
         static const char* const kValued[] = {"--connect", "--password", "--password-file", "--screenshot", "--frames",
-            "--wait-ms", "--cache-dir", "--log-level", "--locator", "--answer-timeout"};
+            "--wait-ms", "--cache-dir", "--log-level", "--locator", "--answer-timeout", "--scale"};
         bool bKnown = false;
         for (const char* k : kValued)
             bKnown = bKnown || opt == k;
@@ -181,6 +184,13 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             if (!ParseNumber(value.c_str(), 1, 3600000, &n))
                 return Fail(pError, "bad time '" + value + "' (1 to 3600000 ms)");
             o.iWaitMs = (int)n;
+        } else if (opt == "--scale") {
+            char* pEnd = nullptr;
+            errno = 0;
+            const double f = strtod(value.c_str(), &pEnd);
+            if (value.empty() || *pEnd != '\0' || errno != 0 || !(f >= 0.25 && f <= 4.0))
+                return Fail(pError, "bad scale '" + value + "' (0.25 to 4)");
+            o.fScale = f;
         } else if (opt == "--answer-timeout") {
             if (!ParseNumber(value.c_str(), 1, 3600000, &n))
                 return Fail(pError, "bad time '" + value + "' (1 to 3600000 ms)");
@@ -208,6 +218,8 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
     } else if (o.bLocator) {
         return Fail(pError, "--locator is for the connect window, not with --connect or --demo");
     }
+    if (o.bHeadless && (o.bFullscreen || o.fScale != 1.0))
+        return Fail(pError, "--fullscreen and --scale are for the viewer window, not with --headless");
     if (o.sScreenshot.empty() && (o.iFrames || o.iWaitMs))
         return Fail(pError, "--frames and --wait-ms need --screenshot");
     if (!o.sScreenshot.empty() && o.iWaitMs == 0)

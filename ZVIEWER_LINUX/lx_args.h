@@ -41,6 +41,8 @@ struct LX_OPTIONS
     std::string sPasswordFile;
     std::vector<LX_ARG_SPAN> passwordArgs;  // every --password value given
     bool bHeadless = false;                 // offscreen context instead of a window
+    bool bFullscreen = false;               // the viewer window opens full screen
+    double fScale = 1.0;                    // the viewer window's first size, times the canvas
     std::string sScreenshot;                // PNG to write; the run ends once it is written
     int iFrames = 0;                        // capture after this many frames (0: not asked)
     int iWaitMs = 0;                        // ... or after this many ms (0: not asked)

@@ -16,6 +16,7 @@
 #include "lx_services.h"
 #include "lx_saveprompt.h"
 #include "lx_sdlwindow.h"
+#include "lx_viewerstyle.h"
 #include "lx_session.h"
 #include "lx_sysinfo.h"
 #include "rvlog.h"
@@ -43,7 +44,7 @@ CLxGLContext* CreateContext(const LX_OPTIONS& o, const std::string& sTitle, std:
 {
     if (o.bHeadless)
         return CLxEGLContext::Create(LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, pError);
-    return CLxSDLWindow::Create(sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, pError);
+    return CLxSDLWindow::Create(sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, pError, LxViewerWindowStyle(o));
 }
 
 LX_EXIT_CODE RunSession(const LX_OPTIONS& o)

@@ -2,7 +2,7 @@
 # "display"): the viewer window; images and drawn surfaces; the application
 # with its connect window and the demo.
 if(TARGET zviewer AND TARGET zcontroller-sim)
-  foreach(name view image app)
+  foreach(name view image app scale)
     add_test(NAME ${name}_window_under_xvfb
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ZVIEWER_LINUX/${name}_window_test.sh
                      $<TARGET_FILE:zviewer> $<TARGET_FILE:zcontroller-sim>)

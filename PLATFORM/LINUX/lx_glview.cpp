@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include "lx_fit.h"
 #include "lx_keymap.h"
 #include "lx_mainthread.h"
 #include "lx_mainwnd.h"
@@ -52,7 +53,11 @@ int CLxGLView::DrawFrame(std::vector<unsigned char>* pCapture)
     m_pMainWnd->LockContext();
     m_pContext->MakeCurrent();
     if (m_pContext->IsCurrent()) {
+        // The clear covers the whole drawable, so the bars beside a scaled
+        // canvas take the root colour; the canvas draws into its fit.
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        const LX_FIT fit = Fit();
+        glViewport(fit.x, fit.y, fit.w, fit.h);
         m_pMainWnd->Render();
         glFlush();
         bOk = pCapture ? m_pContext->ReadPixels(pCapture) : 1;
@@ -65,16 +70,44 @@ int CLxGLView::DrawFrame(std::vector<unsigned char>* pCapture)
     return bOk;
 }
 
+LX_FIT CLxGLView::Fit() const
+{
+    int w = 0, h = 0;
+    m_pContext->DrawableSize(&w, &h);
+    return LxFitCanvas(Width(), Height(), w, h);
+}
+
+int CLxGLView::ToCanvas(int x, int y, int* pxCanvas, int* pyCanvas) const
+{
+    int iDrawW = 0, iDrawH = 0, iPointW = 0, iPointH = 0;
+    m_pContext->DrawableSize(&iDrawW, &iDrawH);
+    m_pContext->PointSize(&iPointW, &iPointH);
+    const LX_FIT fit = LxFitCanvas(Width(), Height(), iDrawW, iDrawH);
+    int cx = 0, cy = 0;
+    const int bInside = LxWindowToCanvas(fit, Width(), Height(), iDrawW, iDrawH, iPointW, iPointH, x, y, &cx, &cy);
+    // The engine counts rows from the bottom.
+    *pxCanvas = cx;
+    *pyCanvas = Height() - cy;
+    return bInside;
+}
+
 void CLxGLView::MouseDown(int x, int y)
 {
+    int cx, cy;
+    // A press in a bar beside the canvas touches nothing.
+    if (!ToCanvas(x, y, &cx, &cy))
+        return;
     m_bMouseDown = true;
-    m_pMainWnd->OnMouseDown(x, Height() - y);
+    m_pMainWnd->OnMouseDown(cx, cy);
 }
 
 void CLxGLView::MouseMove(int x, int y)
 {
-    if (m_bMouseDown)
-        m_pMainWnd->OnMouseMove(x, Height() - y);
+    if (!m_bMouseDown)
+        return;
+    int cx, cy;
+    ToCanvas(x, y, &cx, &cy);
+    m_pMainWnd->OnMouseMove(cx, cy);
 }
 
 void CLxGLView::MouseUp(int x, int y)
@@ -82,7 +115,9 @@ void CLxGLView::MouseUp(int x, int y)
     if (!m_bMouseDown)
         return;
     m_bMouseDown = false;
-    m_pMainWnd->OnMouseUp(x, Height() - y);
+    int cx, cy;
+    ToCanvas(x, y, &cx, &cy);
+    m_pMainWnd->OnMouseUp(cx, cy);
 }
 
 void CLxGLView::KeyDown(int iScancode)
@@ -105,8 +140,14 @@ void CLxGLView::HandleEvent(const SDL_Event& ev, unsigned int uWindowID)
 {
     switch (ev.type) {
     case SDL_WINDOWEVENT:
-        if (ev.window.windowID == uWindowID && ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+        if (ev.window.windowID != uWindowID)
+            break;
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            m_pContext->OnResized();
             Render();
+        } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            Render();
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (ev.button.windowID == uWindowID && ev.button.button == SDL_BUTTON_LEFT)
@@ -121,8 +162,14 @@ void CLxGLView::HandleEvent(const SDL_Event& ev, unsigned int uWindowID)
             MouseUp(ev.button.x, ev.button.y);
         break;
     case SDL_KEYDOWN:
-        if (ev.key.windowID == uWindowID)
+        if (ev.key.windowID != uWindowID)
+            break;
+        if (ev.key.keysym.scancode == SDL_SCANCODE_F11 && !ev.key.repeat) {
+            m_pContext->ToggleFullscreen();
+            Render();
+        } else {
             KeyDown(ev.key.keysym.scancode);
+        }
         break;
     case SDL_TEXTINPUT:
         if (ev.text.windowID == uWindowID)

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "lx_fit.h"
 #include "lx_glcontext.h"
 
 class CLxMainThread;
@@ -38,8 +39,10 @@ public:
     // the top, Width() x Height(). 1 on success.
     int RenderAndCapture(std::vector<unsigned char>* pRGBA);
 
-    // Mouse in window pixels, origin at the top left (as the window system
-    // reports it); button 1 only, moves count while it is held.
+    // Mouse in window points, origin at the top left (as the window system
+    // reports it), mapped through the canvas's fit in the window; button 1
+    // only, moves count while it is held. A press beside the canvas is
+    // ignored; moves and the release while held clamp to its edge.
     void MouseDown(int x, int y);
     void MouseMove(int x, int y);
     void MouseUp(int x, int y);
@@ -49,7 +52,8 @@ public:
     // Typed text (UTF-8): each character to the main window, in order.
     void TextInput(const char* pszUtf8);
     // Window mode: dispatches one SDL event of this view's window (exposes,
-    // mouse, keys, text). Other events are ignored.
+    // resizes, mouse, keys, text; F11 toggles full screen). Other events are
+    // ignored.
     void HandleEvent(const SDL_Event& ev, unsigned int uWindowID);
 
     int Width() const { return m_pContext ? m_pContext->Width() : 0; }
@@ -59,6 +63,11 @@ public:
 
 private:
     int DrawFrame(std::vector<unsigned char>* pCapture);
+    // Where the canvas draws in the drawable now.
+    LX_FIT Fit() const;
+    // A window point as the engine's canvas point (rows from the bottom); 1
+    // when it lies on the canvas.
+    int ToCanvas(int x, int y, int* pxCanvas, int* pyCanvas) const;
 
     CLxGLContext* m_pContext;
     CLxMainThread* m_pMainThread;

@@ -2,9 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "rvlog.h"
 
-CLxSDLWindow* CLxSDLWindow::Create(const char* pszTitle, int iWidth, int iHeight, std::string* pError)
+CLxSDLWindow* CLxSDLWindow::Create(
+    const char* pszTitle, int iWidth, int iHeight, std::string* pError, const LX_WINDOW_STYLE& style)
 {
     auto fail = [pError](const char* what) -> CLxSDLWindow* {
         if (pError)
@@ -24,8 +28,17 @@ CLxSDLWindow* CLxSDLWindow::Create(const char* pszTitle, int iWidth, int iHeight
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    pWnd->m_pWindow = SDL_CreateWindow(pszTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, iWidth, iHeight,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    uint32_t uFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (style.bResizable)
+        uFlags |= SDL_WINDOW_RESIZABLE;
+    if (style.bFullscreen)
+        uFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int iWindowW = std::max(1, (int)std::lround(iWidth * style.fScale));
+    const int iWindowH = std::max(1, (int)std::lround(iHeight * style.fScale));
+    pWnd->m_iWidth = iWidth;
+    pWnd->m_iHeight = iHeight;
+    pWnd->m_pWindow =
+        SDL_CreateWindow(pszTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, iWindowW, iWindowH, uFlags);
     if (pWnd->m_pWindow == nullptr) {
         delete pWnd;
         return fail("cannot open a window");
@@ -35,7 +48,7 @@ CLxSDLWindow* CLxSDLWindow::Create(const char* pszTitle, int iWidth, int iHeight
         delete pWnd;
         return fail("cannot create an OpenGL context");
     }
-    SDL_GL_GetDrawableSize(pWnd->m_pWindow, &pWnd->m_iWidth, &pWnd->m_iHeight);
+    pWnd->OnResized();
     int iStencil = 0;
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &iStencil);
     if (iStencil < 1)
@@ -72,3 +85,39 @@ int CLxSDLWindow::IsCurrent() const
 void CLxSDLWindow::Present() { SDL_GL_SwapWindow(m_pWindow); }
 
 uint32_t CLxSDLWindow::WindowID() const { return SDL_GetWindowID(m_pWindow); }
+
+void CLxSDLWindow::DrawableSize(int* pW, int* pH) const
+{
+    *pW = m_iDrawW;
+    *pH = m_iDrawH;
+}
+
+void CLxSDLWindow::PointSize(int* pW, int* pH) const
+{
+    *pW = m_iPointW;
+    *pH = m_iPointH;
+}
+
+void CLxSDLWindow::OnResized()
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_pWindow, &w, &h);
+    m_iDrawW = w;
+    m_iDrawH = h;
+    SDL_GetWindowSize(m_pWindow, &w, &h);
+    m_iPointW = w;
+    m_iPointH = h;
+}
+
+bool CLxSDLWindow::IsFullscreen() const
+{
+    return (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void CLxSDLWindow::ToggleFullscreen()
+{
+    // The desktop's own mode: no mode switch, the canvas is scaled instead.
+    if (SDL_SetWindowFullscreen(m_pWindow, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        RVLog(RV_LOG_WARN, "cannot change full screen: %s", SDL_GetError());
+    OnResized();
+}

@@ -57,6 +57,17 @@ TEST(LxArgs, AcceptedCommandLines)
     p = Parse({"--connect", "h:1", "--answer-timeout=750"});
     ASSERT_EQ(1, p.iOk) << p.sError;
     EXPECT_EQ(750u, p.o.uAnswerTimeoutMs);
+    EXPECT_FALSE(p.o.bFullscreen);
+    EXPECT_EQ(1.0, p.o.fScale);
+
+    // The viewer window's size and full screen, in both window modes.
+    p = Parse({"--demo", "--scale", "0.5", "--fullscreen"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_TRUE(p.o.bFullscreen);
+    EXPECT_EQ(0.5, p.o.fScale);
+    p = Parse({"--scale=4"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_EQ(4.0, p.o.fScale);
 
     // The last of a repeated option counts; an empty password is a password.
     p = Parse({"--connect", "a:1", "--connect", "b:65535", "--password", ""});
@@ -252,6 +263,14 @@ TEST(LxArgs, RejectedCommandLinesGiveOneLine)
         {{"--connect", "h:1", "--password-stdin=yes"}, "takes no value"},
         {{"--demo", "--password-file", "f"}, "knows its password"},
         {{"--password-stdin"}, "need --connect"},
+        {{"--demo", "--scale", "0.2"}, "bad scale"},
+        {{"--demo", "--scale", "4.5"}, "bad scale"},
+        {{"--demo", "--scale", "2x"}, "bad scale"},
+        {{"--demo", "--scale", "nan"}, "bad scale"},
+        {{"--demo", "--scale="}, "bad scale"},
+        {{"--demo", "--fullscreen=yes"}, "takes no value"},
+        {{"--demo", "--headless", "--fullscreen"}, "not with --headless"},
+        {{"--connect", "h:1", "--headless", "--scale", "2"}, "not with --headless"},
     };
     for (const auto& c : cases) {
         PARSED p = Parse(c.args);

@@ -1,6 +1,7 @@
 // zcontroller-sim: a simulated controller on 127.0.0.1 for the viewer.
 #include "controller_sim.h"
 #include "demo_controller.h"
+#include "demo_layout.h"
 #include "sim_announcer.h"
 #include "sim_fault.h"
 #include "rvlog.h"
@@ -63,9 +64,11 @@ int Usage(const char* why)
 }
 
 // "tab N X Y" for each tab's centre and "probe N X Y RRGGBB" for the pixel
-// that shows page N, in window coordinates.
+// that shows page N, in window coordinates; "root RRGGBB", the colour of the
+// bare screen.
 int PrintDemoLayout()
 {
+    printf("root %06X\n", (unsigned)DEMO_COLOR_ROOT);
     for (int i = 0; i < CDemoController::TABS; i++) {
         int x = 0, y = 0;
         unsigned int rgb = 0;

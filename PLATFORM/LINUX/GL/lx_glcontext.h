@@ -27,10 +27,24 @@ public:
     // Shows the frame just drawn: a buffer swap, or a finish when offscreen.
     virtual void Present() = 0;
 
-    // Size of the drawable in pixels, fixed for the context's life (a window
-    // is not resizable).
+    // Size of the canvas the engine draws, in pixels, fixed for the
+    // context's life.
     int Width() const { return m_iWidth; }
     int Height() const { return m_iHeight; }
+    // The drawable's size in pixels now (a window may be resized around the
+    // canvas) and the window's in the window system's points (fewer than
+    // pixels on a HiDPI display). Both are the canvas size offscreen. Any
+    // thread.
+    virtual void DrawableSize(int* pW, int* pH) const
+    {
+        *pW = m_iWidth;
+        *pH = m_iHeight;
+    }
+    virtual void PointSize(int* pW, int* pH) const { DrawableSize(pW, pH); }
+    // Interface thread: the window's size or full-screen state changed.
+    virtual void OnResized() {}
+    // Interface thread: full screen on or off (a window only).
+    virtual void ToggleFullscreen() {}
 
     // The frame being drawn (before Present), as RGBA rows from the top row
     // down, Width() * 4 bytes each. The context must be current. 1 on success.
