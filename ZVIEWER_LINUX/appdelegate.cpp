@@ -253,8 +253,8 @@ int CAppDelegate::OpenViewer(const std::string& sSystemName, int iSessionID)
 {
     std::string why;
     const std::string sTitle = "Marlo : " + sSystemName;
-    CLxSDLWindow* pWindow =
-        CLxSDLWindow::Create(sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, &why, LxViewerWindowStyle(m_Options));
+    CLxSDLWindow* pWindow = CLxSDLWindow::Create(sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, &why,
+        LxViewerWindowStyle(m_Options, CLxPrefs::DefaultPath()));
     if (pWindow == nullptr) {
         RVLog(RV_LOG_ERROR, "cannot open the viewer window: %s", why.c_str());
         return 0;
@@ -271,6 +271,7 @@ void CAppDelegate::CloseViewer()
 {
     if (m_pView == nullptr)
         return;
+    LxRememberViewerWindow(*static_cast<CLxSDLWindow*>(m_pView->Context()), CLxPrefs::DefaultPath());
     delete m_pView;  // shuts the main window down and closes the link
     m_pView = nullptr;
     m_uViewerWindowID = 0;

@@ -191,6 +191,7 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             if (value.empty() || *pEnd != '\0' || errno != 0 || !(f >= 0.25 && f <= 4.0))
                 return Fail(pError, "bad scale '" + value + "' (0.25 to 4)");
             o.fScale = f;
+            o.bScaleGiven = true;
         } else if (opt == "--answer-timeout") {
             if (!ParseNumber(value.c_str(), 1, 3600000, &n))
                 return Fail(pError, "bad time '" + value + "' (1 to 3600000 ms)");

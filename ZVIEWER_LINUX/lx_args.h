@@ -43,6 +43,7 @@ struct LX_OPTIONS
     bool bHeadless = false;                 // offscreen context instead of a window
     bool bFullscreen = false;               // the viewer window opens full screen
     double fScale = 1.0;                    // the viewer window's first size, times the canvas
+    bool bScaleGiven = false;               // --scale was given (else the remembered size)
     std::string sScreenshot;                // PNG to write; the run ends once it is written
     int iFrames = 0;                        // capture after this many frames (0: not asked)
     int iWaitMs = 0;                        // ... or after this many ms (0: not asked)

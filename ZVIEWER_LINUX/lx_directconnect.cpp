@@ -16,6 +16,7 @@
 #include "lx_services.h"
 #include "lx_saveprompt.h"
 #include "lx_sdlwindow.h"
+#include "lx_prefs.h"
 #include "lx_viewerstyle.h"
 #include "lx_session.h"
 #include "lx_sysinfo.h"
@@ -44,7 +45,8 @@ CLxGLContext* CreateContext(const LX_OPTIONS& o, const std::string& sTitle, std:
 {
     if (o.bHeadless)
         return CLxEGLContext::Create(LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, pError);
-    return CLxSDLWindow::Create(sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, pError, LxViewerWindowStyle(o));
+    return CLxSDLWindow::Create(
+        sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, pError, LxViewerWindowStyle(o, CLxPrefs::DefaultPath()));
 }
 
 LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
@@ -89,6 +91,8 @@ LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
     config.iWaitMs = o.iWaitMs;
     config.pbInterrupt = CLxInterruptScope::Flag();
     const LX_RUN_END end = LxRunViewer(pView, &mainThread, config, &why);
+    if (!o.bHeadless)
+        LxRememberViewerWindow(*static_cast<CLxSDLWindow*>(pContext), CLxPrefs::DefaultPath());
     // Read before the shutdown closes the link from this side.
     const RV_LINK_STATUS eLinkEnd = g_pRVServer->LinkEnd();
     delete pView;  // shuts the main window down in order and closes the link

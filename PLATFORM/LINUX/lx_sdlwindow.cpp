@@ -33,8 +33,9 @@ CLxSDLWindow* CLxSDLWindow::Create(
         uFlags |= SDL_WINDOW_RESIZABLE;
     if (style.bFullscreen)
         uFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const int iWindowW = std::max(1, (int)std::lround(iWidth * style.fScale));
-    const int iWindowH = std::max(1, (int)std::lround(iHeight * style.fScale));
+    const bool bSized = style.iWindowW > 0 && style.iWindowH > 0;
+    const int iWindowW = bSized ? style.iWindowW : std::max(1, (int)std::lround(iWidth * style.fScale));
+    const int iWindowH = bSized ? style.iWindowH : std::max(1, (int)std::lround(iHeight * style.fScale));
     pWnd->m_iWidth = iWidth;
     pWnd->m_iHeight = iHeight;
     pWnd->m_pWindow =

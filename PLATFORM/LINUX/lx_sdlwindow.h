@@ -16,13 +16,14 @@
 
 struct SDL_Window;
 
-// How a window opens: fixed or resizable, its first size as a factor of the
-// canvas, and whether it starts full screen.
+// How a window opens: fixed or resizable, its first size (given, or as a
+// factor of the canvas), and whether it starts full screen.
 struct LX_WINDOW_STYLE
 {
     bool bResizable = false;
     bool bFullscreen = false;
     double fScale = 1.0;
+    int iWindowW = 0, iWindowH = 0;  // used instead of the scale when both are set
 };
 
 class CLxSDLWindow : public CLxGLContext

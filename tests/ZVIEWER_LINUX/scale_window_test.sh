@@ -7,7 +7,9 @@
 #     bars of the root colour; a tap at the tab's place below the top bar
 #     changes the page, a tap in the bar changes nothing;
 #  3. F11 makes the window cover the display and the page fills its width;
-#     F11 again gives the window back its size.
+#     F11 again gives the window back its size;
+#  4. the next start, without --scale, opens the window at the size it had
+#     when it closed (the settings file remembers it).
 #   scale_window_test.sh ZVIEWER ZCONTROLLER_SIM
 set -u
 ZVIEWER=$1
@@ -88,3 +90,16 @@ wait_for 50 bash -c "eval \"\$(xdotool getwindowgeometry --shell $WID)\"; [ \$WI
   { geometry; fail "F11 again did not give the window its size back (${WIDTH}x${HEIGHT})"; }
 
 quit_with_ctrl_q "$WID" "$VIEWER" "the demo"
+grep -qx 'viewer.window=1024x800' "$XDG_CONFIG_HOME/zviewer/settings" ||
+  fail "the settings do not remember the window's size: $(cat "$XDG_CONFIG_HOME/zviewer/settings" 2>&1)"
+
+# ---- 4: the remembered size ----------------------------------------------------
+"$ZVIEWER" --demo --log-level info >"$WORK/demo2.out" 2>"$WORK/demo2.err" &
+VIEWER=$!
+wait_for 150 bash -c "xdotool search --onlyvisible --name '^Marlo : Corvin Demo$' >/dev/null 2>&1" ||
+  fail "no window on the second start"
+WID=$(xdotool search --onlyvisible --name '^Marlo : Corvin Demo$' | head -n1)
+wait_for 50 bash -c "eval \"\$(xdotool getwindowgeometry --shell $WID)\"; [ \$WIDTH = 1024 ] && [ \$HEIGHT = 800 ]" ||
+  { geometry; fail "the second start opened ${WIDTH}x${HEIGHT}, not the remembered 1024x800"; }
+wait_for 100 page_shows 0 1 112 || fail "the second start does not show the page letterboxed"
+quit_with_ctrl_q "$WID" "$VIEWER" "the second demo"
