@@ -2,10 +2,23 @@
 
 #include <SDL.h>
 
+#include <stdlib.h>
+#include <string.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "rvlog.h"
+
+namespace {
+
+bool IsSet(const char* pszName)
+{
+    const char* v = getenv(pszName);
+    return v != nullptr && *v != '\0';
+}
+
+}  // namespace
 
 CLxSDLWindow* CLxSDLWindow::Create(
     const char* pszTitle, int iWidth, int iHeight, std::string* pError, const LX_WINDOW_STYLE& style)
@@ -15,8 +28,30 @@ CLxSDLWindow* CLxSDLWindow::Create(
             *pError = std::string(what) + ": " + SDL_GetError();
         return nullptr;
     };
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return fail("cannot open the display");
+    // Without a display that answers, SDL would fall back to drivers that
+    // draw nowhere, and a window nobody sees runs forever. Unless the user
+    // chose a driver, take the display the environment names, or none.
+    if (!IsSet("SDL_VIDEODRIVER")) {
+        if (!IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY")) {
+            if (pError)
+                *pError = "no display to open a window on (DISPLAY or WAYLAND_DISPLAY is not set): use --headless to "
+                          "draw offscreen";
+            return nullptr;
+        }
+        if (!IsSet("WAYLAND_DISPLAY"))
+            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const char* pszName = IsSet("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : getenv("DISPLAY");
+        return fail(("cannot open the display '" + std::string(pszName ? pszName : "") + "'").c_str());
+    }
+    // A Wayland display that did not answer can still land on such a driver.
+    const char* pszDriver = SDL_GetCurrentVideoDriver();
+    if (!IsSet("SDL_VIDEODRIVER") && pszDriver && (!strcmp(pszDriver, "offscreen") || !strcmp(pszDriver, "dummy"))) {
+        if (pError)
+            *pError = "no display answered (only SDL's " + std::string(pszDriver) + " driver): use --headless";
+        return nullptr;
+    }
 
     CLxSDLWindow* pWnd = new CLxSDLWindow;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

@@ -155,14 +155,38 @@ TEST_F(ProgramTest, EachFailureHasItsOwnExitCodeAndLine)
     }
 }
 
-// Without a display the connect window cannot open: one line and exit 7.
-TEST_F(ProgramTest, ConnectWindowWithoutDisplay)
+// Without a display the windows cannot open: one line and exit 7 at once,
+// never a window drawn by a driver that shows nothing.
+TEST_F(ProgramTest, WindowsWithoutDisplay)
 {
-    RUN_RESULT r = RunProgram(
-        m_dir, {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11", "XDG_CONFIG_HOME=" + (m_dir / "config")});
-    EXPECT_EQ(7, r.iExit) << r.sErr;
-    EXPECT_EQ(0, r.sErr.compare(0, 9, "zviewer: ")) << r.sErr;
-    EXPECT_EQ(1, std::count(r.sErr.begin(), r.sErr.end(), '\n')) << r.sErr;
+    const std::string sConfig = "XDG_CONFIG_HOME=" + (m_dir / "config");
+    struct CASE
+    {
+        const char* pszHow;
+        std::vector<std::string> args, env;
+        const char* pszSays;
+    } const cases[] = {
+        {"connect window, no display named", {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "is not set"},
+        {"demo, no display named", {"--demo"}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}, "is not set"},
+        {"demo, a display that does not answer", {"--demo"}, {"DISPLAY=:9999", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+            "cannot open the display ':9999'"},
+        {"demo, a Wayland display that does not answer", {"--demo"},
+            {"DISPLAY=", "WAYLAND_DISPLAY=zv-none", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + m_dir.path()},
+            "no display answered"},
+        {"the driver the user chose, failing", {}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
+            "cannot open the display"},
+    };
+    for (const CASE& c : cases) {
+        std::vector<std::string> env = c.env;
+        env.push_back(sConfig);
+        const auto start = std::chrono::steady_clock::now();
+        RUN_RESULT r = RunProgram(m_dir, c.args, env);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.pszHow;
+        EXPECT_EQ(7, r.iExit) << c.pszHow << ": " << r.sErr;
+        EXPECT_EQ(0, r.sErr.compare(0, 9, "zviewer: ")) << c.pszHow << ": " << r.sErr;
+        EXPECT_NE(std::string::npos, r.sErr.find(c.pszSays)) << c.pszHow << ": " << r.sErr;
+        EXPECT_EQ(1, std::count(r.sErr.begin(), r.sErr.end(), '\n')) << c.pszHow << ": " << r.sErr;
+    }
 }
 
 // --demo runs the built-in demo controller: headless, its first page is
