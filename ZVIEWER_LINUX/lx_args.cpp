@@ -6,6 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "lx_screenshot.h"
 #include "rvsafefile.h"
 
 namespace {
@@ -28,7 +29,8 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "  --fullscreen          open the viewer window full screen (F11 toggles it)\n"
                       "  --scale FACTOR        open the viewer window at FACTOR times the controller's\n"
                       "                        screen (0.25 to 4; the window can be resized)\n"
-                      "  --screenshot FILE     write the screen to FILE (PNG) and exit\n"
+                      "  --screenshot FILE     write the screen to FILE and exit (drawn offscreen, as\n"
+                      "                        with --headless; PNG or JPEG by the name's ending)\n"
                       "  --frames N            ... after N frames have been drawn\n"
                       "  --wait-ms T           ... or after T milliseconds, whichever comes first\n"
                       "                        (default 2000 ms; at most 10000 ms with --frames alone)\n"
@@ -175,6 +177,8 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
         } else if (opt == "--screenshot") {
             if (value.empty())
                 return Fail(pError, "option '--screenshot' needs a file name");
+            if (LxImageTypeForName(value) == LX_IMAGE_NONE)
+                return Fail(pError, "--screenshot '" + value + "': the name must end in .png, .jpg or .jpeg");
             o.sScreenshot = value;
         } else if (opt == "--frames") {
             if (!ParseNumber(value.c_str(), 1, 1000000, &n))
@@ -219,8 +223,11 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
     } else if (o.bLocator) {
         return Fail(pError, "--locator is for the connect window, not with --connect or --demo");
     }
-    if (o.bHeadless && (o.bFullscreen || o.fScale != 1.0))
-        return Fail(pError, "--fullscreen and --scale are for the viewer window, not with --headless");
+    // A screenshot is drawn offscreen: a window would only flash.
+    if (!o.sScreenshot.empty())
+        o.bHeadless = true;
+    if (o.bHeadless && (o.bFullscreen || o.bScaleGiven))
+        return Fail(pError, "--fullscreen and --scale are for the viewer window, not with --headless or --screenshot");
     if (o.sScreenshot.empty() && (o.iFrames || o.iWaitMs))
         return Fail(pError, "--frames and --wait-ms need --screenshot");
     if (!o.sScreenshot.empty() && o.iWaitMs == 0)

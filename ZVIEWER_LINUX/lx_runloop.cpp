@@ -9,7 +9,7 @@
 #include "lx_glview.h"
 #include "lx_mainthread.h"
 #include "lx_mainwnd.h"
-#include "lx_png.h"
+#include "lx_screenshot.h"
 #include "mainwnd.h"
 #include "rvserver.h"
 
@@ -59,7 +59,7 @@ LX_RUN_END Capture(CLxGLView* pView, const std::string& sPath, std::string* pErr
         *pError = "cannot read the frame back";
         return LX_RUN_CAPTURE_FAILED;
     }
-    if (!LxWritePNG(sPath.c_str(), rgba.data(), pView->Width(), pView->Height(), pError))
+    if (!LxWriteScreenshot(sPath, rgba.data(), pView->Width(), pView->Height(), pError))
         return LX_RUN_CAPTURE_FAILED;
     return LX_RUN_CAPTURED;
 }

@@ -60,6 +60,13 @@ TEST(LxArgs, AcceptedCommandLines)
     EXPECT_FALSE(p.o.bFullscreen);
     EXPECT_EQ(1.0, p.o.fScale);
 
+    // A screenshot is drawn offscreen, in the type its name asks for.
+    for (const char* pszName : {"a.png", "b.JPG", "c.jpeg"}) {
+        p = Parse({"--demo", "--screenshot", pszName});
+        ASSERT_EQ(1, p.iOk) << p.sError;
+        EXPECT_TRUE(p.o.bHeadless) << pszName;
+    }
+
     // The viewer window's size and full screen, in both window modes.
     p = Parse({"--demo", "--scale", "0.5", "--fullscreen"});
     ASSERT_EQ(1, p.iOk) << p.sError;
@@ -140,8 +147,8 @@ TEST(LxArgs, PasswordSources)
 // every repetition; an option that merely looks like one stays.
 TEST(LxArgs, PasswordArgumentsAreHidden)
 {
-    std::vector<std::string> args = {"zviewer", "--password", "secret", "--connect", "h:1", "--screenshot",
-        "--password", "--password=s3cr3t", "--password=", "--headless"};
+    std::vector<std::string> args = {"zviewer", "--password", "secret", "--connect", "h:1", "--cache-dir", "--password",
+        "--password=s3cr3t", "--password=", "--headless"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);
@@ -150,7 +157,7 @@ TEST(LxArgs, PasswordArgumentsAreHidden)
     ASSERT_EQ(1, LxParseArgs((int)argv.size(), argv.data(), &o, &why)) << why;
     EXPECT_EQ("", o.sPassword);
     LxHidePasswordArgs(o, (int)argv.size(), argv.data());
-    const std::vector<std::string> expected = {"zviewer", "--password", "******", "--connect", "h:1", "--screenshot",
+    const std::vector<std::string> expected = {"zviewer", "--password", "******", "--connect", "h:1", "--cache-dir",
         "--password", "--password=******", "--password=", "--headless"};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_STREQ(expected[i].c_str(), argv[i]) << i;
@@ -263,6 +270,9 @@ TEST(LxArgs, RejectedCommandLinesGiveOneLine)
         {{"--connect", "h:1", "--password-stdin=yes"}, "takes no value"},
         {{"--demo", "--password-file", "f"}, "knows its password"},
         {{"--password-stdin"}, "need --connect"},
+        {{"--connect", "h:1", "--screenshot", "shot.bmp"}, "must end in .png, .jpg or .jpeg"},
+        {{"--connect", "h:1", "--screenshot", "png"}, "must end in .png, .jpg or .jpeg"},
+        {{"--demo", "--screenshot", "s.png", "--scale", "2"}, "not with --headless or --screenshot"},
         {{"--demo", "--scale", "0.2"}, "bad scale"},
         {{"--demo", "--scale", "4.5"}, "bad scale"},
         {{"--demo", "--scale", "2x"}, "bad scale"},
