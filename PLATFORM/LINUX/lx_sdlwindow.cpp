@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lx_appicon.h"
 #include "rvlog.h"
 
 namespace {
@@ -79,6 +80,7 @@ CLxSDLWindow* CLxSDLWindow::Create(
         delete pWnd;
         return fail("cannot open a window");
     }
+    LxSetWindowIcon(pWnd->m_pWindow);
     pWnd->m_pContext = SDL_GL_CreateContext(pWnd->m_pWindow);
     if (pWnd->m_pContext == nullptr) {
         delete pWnd;
