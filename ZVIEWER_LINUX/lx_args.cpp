@@ -210,6 +210,15 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             o.bLogLevel = true;
         }
     }
+    // The environment's level, unless the command line gave one: a value
+    // that is not a level is a mistake worth saying, not a silent default.
+    const char* pszEnvLevel = getenv("ZV_LOG");
+    if (!o.bLogLevel && pszEnvLevel && *pszEnvLevel) {
+        if (!RVParseLogLevel(pszEnvLevel, &o.eLogLevel))
+            return Fail(
+                pError, "bad log level '" + std::string(pszEnvLevel) + "' in ZV_LOG (debug, info, warn, error or off)");
+        o.bLogLevel = true;
+    }
     if (bConnect && bDemo)
         return Fail(pError, "--connect and --demo exclude each other");
     const bool bPassword = o.ePasswordFrom != LX_PASSWORD_NONE;

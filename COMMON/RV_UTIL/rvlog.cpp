@@ -1,6 +1,7 @@
 #include "rvlog.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,10 @@ std::atomic<int>& Level()
 
 const char* const kNames[] = {"debug", "info", "warn", "error", "off"};
 
+// Lines carry the seconds since the process started: a clock that never
+// jumps, so that the time between two lines is always what it says.
+const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
+
 }  // namespace
 
 void RVSetLogLevel(RV_LOG_LEVEL level) { Level().store(level, std::memory_order_relaxed); }
@@ -48,7 +53,9 @@ void RVLog(RV_LOG_LEVEL level, const char* format, ...)
         return;
     // One write per line so that lines from different threads do not interleave.
     char line[1024];
-    int n = std::snprintf(line, sizeof line, "zviewer[%s]: ", kNames[level]);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_start).count();
+    int n = std::snprintf(line, sizeof line, "[%6lld.%03lld] zviewer[%s]: ", ms / 1000, ms % 1000, kNames[level]);
     va_list args;
     va_start(args, format);
     int m = std::vsnprintf(line + n, sizeof line - n - 1, format, args);

@@ -1,6 +1,7 @@
-// Levelled logging to stderr. The level is process-wide and set once at start
-// (from --log-level or the ZV_LOG environment variable); messages below it cost
-// one comparison.
+// Levelled logging to stderr, one line per message: "[SSSSSS.mmm]
+// zviewer[LEVEL]: text", the seconds since the process started. The level is
+// process-wide and set once at start (from --log-level or the ZV_LOG
+// environment variable); messages below it cost one comparison.
 #pragma once
 
 #include <atomic>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_text.h"
+#include "scoped_env.h"
 #include "scoped_temp_dir.h"
 
 namespace {
@@ -81,6 +82,36 @@ TEST(LxArgs, AcceptedCommandLines)
     ASSERT_EQ(1, p.iOk) << p.sError;
     EXPECT_EQ("b", p.o.sHost);
     EXPECT_EQ(65535, p.o.wPort);
+}
+
+// ZV_LOG sets the level unless --log-level does; a value that is not a
+// level is refused, not ignored.
+TEST(LxArgs, LogLevelFromTheEnvironment)
+{
+    const struct
+    {
+        const char* pszEnv;
+        std::vector<const char*> args;
+        int iOk;
+        RV_LOG_LEVEL eWant;
+    } cases[] = {
+        {"debug", {"--demo"}, 1, RV_LOG_DEBUG},
+        {"off", {"--demo"}, 1, RV_LOG_OFF},
+        {"error", {"--demo", "--log-level", "info"}, 1, RV_LOG_INFO},
+        {"loud", {"--demo", "--log-level=warn"}, 1, RV_LOG_WARN},
+        {"loud", {"--demo"}, 0, RV_LOG_WARN},
+        {"DEBUG", {"--demo"}, 0, RV_LOG_WARN},
+        {"", {"--demo"}, 1, RV_LOG_WARN},
+    };
+    for (const auto& c : cases) {
+        CScopedEnv env("ZV_LOG", c.pszEnv);
+        PARSED p = Parse(c.args);
+        EXPECT_EQ(c.iOk, p.iOk) << c.pszEnv << ": " << p.sError;
+        if (p.iOk)
+            EXPECT_EQ(c.eWant, p.o.bLogLevel ? p.o.eLogLevel : RV_LOG_WARN) << c.pszEnv;
+        else
+            EXPECT_NE(std::string::npos, p.sError.find("in ZV_LOG")) << p.sError;
+    }
 }
 
 TEST(LxArgs, ScreenshotWaitDefaults)

@@ -113,7 +113,9 @@ int main(int argc, char** argv)
     const char* pszLog = nullptr;
     if (const char* env = getenv("ZV_LOG")) {
         RV_LOG_LEVEL level;
-        if (RVParseLogLevel(env, &level))
+        if (*env && !RVParseLogLevel(env, &level))
+            return Usage("bad log level in ZV_LOG (debug, info, warn, error or off)");
+        if (*env)
             RVSetLogLevel(level);
     }
 
