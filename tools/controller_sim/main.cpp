@@ -220,9 +220,14 @@ int main(int argc, char** argv)
     fflush(stdout);
 
     int rc = 0;
+    int iServed = 0;
     while (!g_bQuit) {
-        if (!sim.WaitConnected(200))
+        // Connections are counted, not only looked at: one that comes and
+        // goes between two looks (a busy machine) must still be served and,
+        // with --once, end the program.
+        if (sim.ConnectionCount() == iServed && !sim.WaitConnected(200))
             continue;
+        iServed = sim.ConnectionCount();
         if (bScript) {
             std::string error;
             if (!sim.RunScript(script, &error)) {
