@@ -11,6 +11,7 @@
 #include "lx_mainwnd.h"
 #include "lx_screenshot.h"
 #include "mainwnd.h"
+#include "rvlog.h"
 #include "rvserver.h"
 
 namespace {
@@ -95,6 +96,8 @@ LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RU
     }
     const CLOCK::time_point start = CLOCK::now();
     CLOCK::time_point lastLinkCheck = start;
+    bool bPageStands = false;
+    CLOCK::time_point pageStart = start;
     pView->Render();
 
     LX_RUN_END end = LX_RUN_CLOSED;
@@ -119,9 +122,26 @@ LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RU
         if (LxSessionOver(&end, bCheckLink))
             break;
         if (!config.sScreenshot.empty()) {
-            const bool bFrames = config.iFrames > 0 && pView->MainWnd()->FrameCount() >= (uint32_t)config.iFrames;
-            const bool bTime = config.iWaitMs > 0 && MsSince(start) >= config.iWaitMs;
+            if (!bPageStands) {
+                CMainWnd* pEngine = pView->MainWnd()->Engine();
+                if (pEngine && pEngine->PageStands(LX_PAGE_QUIET_MS)) {
+                    bPageStands = true;
+                    pageStart = CLOCK::now();
+                } else if (MsSince(start) >= LX_PAGE_CEILING_MS) {
+                    RVLog(RV_LOG_WARN, "the controller drew no page within %d s: taking the screenshot anyway",
+                        LX_PAGE_CEILING_MS / 1000);
+                    bPageStands = true;
+                    pageStart = CLOCK::now();
+                }
+            }
+            const uint32_t uFrames = pView->MainWnd()->FrameCount();
+            const bool bFrames = bPageStands && config.iFrames > 0 && uFrames >= (uint32_t)config.iFrames;
+            const bool bTime = bPageStands && config.iWaitMs > 0 && MsSince(pageStart) >= config.iWaitMs;
             if (bFrames || bTime) {
+                // A page that stands still draws no more frames.
+                if (config.iFrames > 0 && !bFrames)
+                    RVLog(RV_LOG_WARN, "only %u of the %d frames asked for were drawn: taking the screenshot anyway",
+                        (unsigned)uFrames, config.iFrames);
                 end = Capture(pView, config.sScreenshot, pError);
                 break;
             }

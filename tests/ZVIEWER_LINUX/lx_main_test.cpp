@@ -199,6 +199,23 @@ TEST_F(ProgramTest, DemoRunsHeadless)
     ExpectDemoFirstPage(shot);
 }
 
+// The screenshot's wait starts once the page stands: even --wait-ms 1
+// shows the first page, not the black before it; frames asked for beyond
+// what a still page draws are said, and the picture taken anyway.
+TEST_F(ProgramTest, ScreenshotWaitsForThePage)
+{
+    const std::string shot = m_dir / "soon.png";
+    RUN_RESULT r = RunProgram(m_dir, {"--demo", "--screenshot", shot, "--wait-ms", "1"});
+    ASSERT_EQ(0, r.iExit) << r.sErr;
+    ExpectDemoFirstPage(shot);
+
+    const std::string more = m_dir / "frames.png";
+    r = RunProgram(m_dir, {"--demo", "--screenshot", more, "--frames", "100000", "--wait-ms", "300"});
+    ASSERT_EQ(0, r.iExit) << r.sErr;
+    EXPECT_NE(std::string::npos, r.sErr.find("of the 100000 frames asked for were drawn")) << r.sErr;
+    ExpectDemoFirstPage(more);
+}
+
 // The cache is optional: where it cannot be made (its folder's name is
 // taken by a plain file, which no one, root included, can write into) the
 // viewer says so once and still connects and draws.

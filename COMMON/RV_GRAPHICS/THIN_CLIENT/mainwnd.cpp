@@ -223,6 +223,16 @@ void CMainWnd::SetAnimationExecuteEvent()
         m_AnimWake.SetEvent();
 }
 
+int CMainWnd::PageStands(uint32_t uQuietMs)
+{
+    {
+        CRVHold tree(&m_TreeLock);
+        if (m_pFirstChild == nullptr && m_uColor[0] == 0)
+            return 0;
+    }
+    return RVTickSince(m_uLastTreeChange) >= uQuietMs;
+}
+
 void CMainWnd::SetTreeChanged()
 {
     m_uLastTreeChange = RVGetTickCount();

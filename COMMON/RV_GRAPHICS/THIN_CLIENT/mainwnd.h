@@ -146,6 +146,9 @@ public:
     // The buffer the stencil clip writes its rectangle with; made on first
     // use on the drawing thread.
     CFillRectVBO* StencilFill() override;
+    // The controller has drawn something (a surface or the root's colour)
+    // and the tree has not changed for uQuietMs: its page stands. Any thread.
+    int PageStands(uint32_t uQuietMs);
     CGLDIB* CornerMask(int iRadius) override;
     void LockContext() { m_ContextLock.RVLock(); }
     void UnlockContext() { m_ContextLock.RVUnlock(); }
