@@ -55,6 +55,8 @@ LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
     if (o.uAnswerTimeoutMs)
         g_pRVServer->SetLoginTimeouts(o.uAnswerTimeoutMs, o.uAnswerTimeoutMs);
     const RV_LINK_STATUS eConnect = LxConnectDirectStatus(o.sHost, o.wPort, o.sPassword, CONNECT_TIMEOUT_MS);
+    if (eConnect != RV_LINK_STATUS::OK && *CLxInterruptScope::Flag())
+        return Fail(LX_EXIT_FAILURE, "interrupted while connecting to %s", LxTarget(o.sHost, o.wPort).c_str());
     if (eConnect != RV_LINK_STATUS::OK) {
         const std::string sTarget = eConnect == RV_LINK_STATUS::CANT_RESOLVE ? o.sHost : LxTarget(o.sHost, o.wPort);
         return Fail(LxConnectExitCode(eConnect), "%s", LxConnectFailureLine(eConnect, sTarget).c_str());
@@ -129,7 +131,12 @@ LX_EXIT_CODE LxRunDirectConnect(const LX_OPTIONS& o)
     const std::string sCacheDir = LxCacheDirOrNone(o.sCacheDir.empty() ? nullptr : o.sCacheDir.c_str());
     if (!LxCreateSession(sCacheDir))
         return Fail(LX_EXIT_FAILURE, "a session exists already");
-    CLxInterruptScope interrupts;
+    // Ctrl+C ends a login that waits for its answer at once, not after the
+    // answer's time-out. AbortConnect is one atomic store.
+    CLxInterruptScope interrupts([] {
+        if (g_pRVServer)
+            g_pRVServer->AbortConnect();
+    });
     const LX_EXIT_CODE code = RunSession(o);
     LxReleaseSession();
     return code;

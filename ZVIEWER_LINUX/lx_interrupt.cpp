@@ -7,14 +7,22 @@ namespace {
 // Lock-free, so the handler may set it.
 std::atomic<int> g_bInterrupted {0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler sets the flag");
+std::atomic<void (*)()> g_pfnOnInterrupt {nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "a signal handler reads the hook");
 
-void OnInterrupt(int) { g_bInterrupted = 1; }
+void OnInterrupt(int)
+{
+    g_bInterrupted = 1;
+    if (void (*pfn)() = g_pfnOnInterrupt.load())
+        pfn();
+}
 
 }  // namespace
 
-CLxInterruptScope::CLxInterruptScope()
+CLxInterruptScope::CLxInterruptScope(void (*pfnOnInterrupt)())
 {
     g_bInterrupted = 0;
+    g_pfnOnInterrupt = pfnOnInterrupt;
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnInterrupt;
@@ -27,6 +35,7 @@ CLxInterruptScope::~CLxInterruptScope()
 {
     sigaction(SIGINT, &m_OldInt, nullptr);
     sigaction(SIGTERM, &m_OldTerm, nullptr);
+    g_pfnOnInterrupt = nullptr;
 }
 
 std::atomic<int>* CLxInterruptScope::Flag() { return &g_bInterrupted; }

@@ -9,7 +9,10 @@
 class CLxInterruptScope
 {
 public:
-    CLxInterruptScope();
+    // pfnOnInterrupt, when given, runs inside the signal handler as well: it
+    // must be async-signal-safe (a store to a lock-free atomic, say), and it
+    // lets a blocking wait notice the interrupt at once.
+    explicit CLxInterruptScope(void (*pfnOnInterrupt)() = nullptr);
     ~CLxInterruptScope();
 
     CLxInterruptScope(const CLxInterruptScope&) = delete;

@@ -1,5 +1,6 @@
 // The zviewer program as a user runs it: exit codes and messages.
 #include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -197,6 +198,31 @@ TEST_F(ProgramTest, DemoRunsHeadless)
     RUN_RESULT r = RunProgram(m_dir, {"--demo", "--headless", "--screenshot", shot, "--wait-ms", "1500"});
     ASSERT_EQ(0, r.iExit) << r.sErr;
     ExpectDemoFirstPage(shot);
+}
+
+// Ctrl+C (or SIGTERM) while the login waits for an answer that will not
+// come ends the attempt at once, with one line, not after the time-out.
+TEST_F(ProgramTest, InterruptEndsAWaitingLogin)
+{
+    for (int iSignal : {SIGINT, SIGTERM}) {
+        CControllerSim sim;
+        sim.SetSilent(1);
+        ASSERT_EQ(1, sim.Start(0));
+        CProgramRun run;
+        ASSERT_TRUE(run.Start(m_dir, {"--connect", "127.0.0.1:" + std::to_string(sim.Port()), "--headless"}));
+        // The viewer has asked for the challenge: it now waits.
+        ASSERT_NE(nullptr, sim.WaitFor(14, 10000)) << iSignal;
+        const auto start = std::chrono::steady_clock::now();
+        kill(run.Pid(), iSignal);
+        while (!run.Ended() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            usleep(10000);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << iSignal;
+        const RUN_RESULT r = run.Wait();
+        EXPECT_EQ(1, r.iExit) << r.sErr;
+        EXPECT_NE(std::string::npos, r.sErr.find("interrupted while connecting to 127.0.0.1:")) << r.sErr;
+        EXPECT_EQ(1, std::count(r.sErr.begin(), r.sErr.end(), '\n')) << r.sErr;
+        sim.Stop();
+    }
 }
 
 // The screenshot's wait starts once the page stands: even --wait-ms 1
