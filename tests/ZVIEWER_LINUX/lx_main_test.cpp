@@ -180,6 +180,10 @@ TEST_F(ProgramTest, WindowsWithoutDisplay)
     for (const CASE& c : cases) {
         std::vector<std::string> env = c.env;
         env.push_back(sConfig);
+        // Under a sanitizer, what the display libraries keep until exit is
+        // theirs, not the viewer's.
+        env.push_back(
+            "LSAN_OPTIONS=print_suppressions=0:suppressions=" ZV_TESTDATA_DIR "/../ZVIEWER_LINUX/window_lsan.supp");
         const auto start = std::chrono::steady_clock::now();
         RUN_RESULT r = RunProgram(m_dir, c.args, env);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.pszHow;
