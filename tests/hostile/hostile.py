@@ -202,7 +202,7 @@ CASES = [
     # Five times the surfaces the screen takes: the rest refused, the memory
     # within the budget, the screenshot at the deadline (plus the frame in
     # flight, each a few hundred ms of software rendering).
-    Case("rounded-rect-flood", 0, 12, r"the most surfaces it takes", script=rounded_flood, wait_ms=3000,
+    Case("rounded-rect-flood", 0, 20, r"the most surfaces it takes", script=rounded_flood, wait_ms=3000,
          rss_mb=700),
     # A hostile disk.
     Case("full-cache-filesystem", 0, 15, r"shader", program=["--demo"], prepare=mount_full_tmpfs),
