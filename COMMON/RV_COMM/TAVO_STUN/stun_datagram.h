@@ -160,7 +160,7 @@ enum {
     // Bounds on what a peer may ask for: a frame must fit the receive buffer
     // with its header and a piggy-backed acknowledgement, and the windows are
     // preallocated from these numbers, so they must stay small.
-    RUDP_MIN_PAYLOAD = 16,
+    RUDP_MIN_PAYLOAD = 4,
     RUDP_MAX_PAYLOAD = STUN_RX_BUFFER - RUDP_HEADER - 2,
     RUDP_MIN_FRAMES = 8,
     RUDP_MAX_FRAMES = 1024,
