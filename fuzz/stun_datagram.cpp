@@ -19,8 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     STUN_FIND_REPLY find;
     if (STUN_ParseFindReply(p, n, &find)) {
+        // The family bytes of an address are not read (senders differ in how
+        // they fill them); type, port, address, identifier must come back.
         const int m = STUN_BuildFindReply(out, &find);
-        if (m <= 0 || m > n || memcmp(out, p, (size_t)(find.eKind == STUN_FIND_REPLY_UNKNOWN ? 1 : 3)) != 0)
+        if (m <= 0 || m > n || out[0] != p[0])
+            __builtin_trap();
+        const int bAddress = find.eKind == STUN_FIND_REPLY_PEER || find.eKind == STUN_FIND_REPLY_DIRECT;
+        if (bAddress && memcmp(out + 3, p + 3, 6) != 0)
+            __builtin_trap();
+        if (find.eKind == STUN_FIND_REPLY_RELAY && memcmp(out, p, (size_t)m) != 0)
             __builtin_trap();
     }
 
@@ -28,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t u = 0;
     if (STUN_ParseAddressAnswer(p, n, &addr, &u)) {
         STUN_BuildAddressAnswer(out, &addr, u);
-        if (memcmp(out + 3, p + 3, STUN_ADDR_ANSWER_SIZE - 3) != 0)
+        if (memcmp(out + 3, p + 3, 6) != 0 || memcmp(out + 17, p + 17, 4) != 0)
             __builtin_trap();
     }
     STUN_ParseAddressRequest(p, n, &u);

@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "rudp_client.h"
 #include "rvdebug.h"
 #include "rvsock.h"
+#include "rvtick.h"
 
 namespace {
 
@@ -172,15 +174,12 @@ int CZConnection::CreateRemoteConnection(CConnectionListener* pListener, CRVStri
 }
 
 // ---------------------------------------------------------------------------
-// Traffic. Each operation serves the reliable-UDP link first, when there is
-// one; in this build m_pRUDPClient is never set, so those branches only mark
-// where the link is served.
+// Traffic. Each operation serves the reliable-UDP link first, when there is one.
 
 int CZConnection::Send(const void* pData, int n, SEND_CTX eCtx)
 {
-    (void)eCtx;  // only the reliable-UDP link distinguishes send contexts
     if (m_pRUDPClient)
-        return 0;
+        return m_pRUDPClient->SendUDP(pData, n, eCtx);
     if (m_hSocket == -1)
         return 0;
     RV_ASSERT(n >= 0 && (pData || n == 0));
@@ -198,7 +197,7 @@ int CZConnection::Send(const void* pData, int n, SEND_CTX eCtx)
 int CZConnection::Recv(void* pBuffer, int nSize)
 {
     if (m_pRUDPClient)
-        return 0;
+        return m_pRUDPClient->RecvUDP(pBuffer, nSize);
     if (m_hSocket == -1)
         return 0;
     RV_ASSERT(pBuffer && nSize > 0);
@@ -222,8 +221,21 @@ int CZConnection::Recv(void* pBuffer, int nSize)
 
 int CZConnection::WaitReadState(unsigned int ms)
 {
-    if (m_pRUDPClient)
-        return 1;
+    if (m_pRUDPClient) {
+        // The link signals an event, not a descriptor: wait in short slices
+        // so that a wake still ends the wait at once.
+        const uint32_t uStart = RVGetTickCount();
+        for (;;) {
+            if (WaitSocketReadState(m_ReadWake.Fd(), 0))
+                return 0;
+            const uint32_t uSpent = RVTickSince(uStart);
+            const uint32_t uSlice = ms - (uSpent < ms ? uSpent : ms);
+            if (m_pRUDPClient->WaitReadState(uSlice < 50 ? uSlice : 50))
+                return 1;
+            if (RVTickSince(uStart) >= ms)
+                return 0;
+        }
+    }
     if (m_hSocket == -1)
         return 1;
     return WaitSocketReadState(m_hSocket, ms, m_ReadWake.Fd());
@@ -232,7 +244,7 @@ int CZConnection::WaitReadState(unsigned int ms)
 int CZConnection::ReadyToSend()
 {
     if (m_pRUDPClient)
-        return 0;
+        return m_pRUDPClient->ReadyToSend();
     if (m_hSocket == -1)
         return 0;
     return WaitSocketWriteState(m_hSocket, 0) ? 1 : 0;
@@ -241,15 +253,17 @@ int CZConnection::ReadyToSend()
 int CZConnection::IsConnected()
 {
     if (m_pRUDPClient)
-        return 0;
+        return m_pRUDPClient->IsConnected();
     return m_hSocket != -1;
 }
 
 void CZConnection::CloseConnection()
 {
-    // The reliable-UDP link, once it exists, is closed with notification of the
-    // peer and deleted here.
-    RV_ASSERT(!m_pRUDPClient);
+    if (m_pRUDPClient) {
+        m_pRUDPClient->Close(1);
+        delete m_pRUDPClient;
+        m_pRUDPClient = nullptr;
+    }
     if (m_hSocket != -1) {
         CloseSocket(m_hSocket);
         m_hSocket = -1;
