@@ -11,6 +11,7 @@
 #include "rvdebug.h"
 #include "rvsock.h"
 #include "rvtick.h"
+#include "server_pool.h"
 
 namespace {
 
@@ -69,8 +70,11 @@ int SendOnce(int hSocket, const void* pData, int n)
 CZConnection::CZConnection(int iClientNumber, const char* pszServerPoolPath)
     : m_iClientNumber(iClientNumber), m_pRUDPClient(nullptr), m_hSocket(-1), m_pServerPool(nullptr), m_iLastError(0)
 {
-    // The discovery-server pool is read from pszServerPoolPath once remote
-    // access is part of the build; until then no pool exists.
+    m_pServerPool = new CServerPool(pszServerPoolPath);
+    if (!m_pServerPool->Read())
+        m_pServerPool->LoadDefault();
+    m_pServerPool->CalcCheckSum();
+    m_pServerPool->LOG();
     LOGI("CZConnection: client %d, server pool file %s", iClientNumber,
         pszServerPoolPath ? pszServerPoolPath : "(none)");
 }
@@ -78,7 +82,7 @@ CZConnection::CZConnection(int iClientNumber, const char* pszServerPoolPath)
 CZConnection::~CZConnection()
 {
     CloseConnection();
-    RV_ASSERT(!m_pServerPool);
+    delete m_pServerPool;
 }
 
 void CZConnection::Report(CConnectionListener* pListener, const char* pszFormat, ...)

@@ -131,9 +131,9 @@ private:
     void AdoptSocket(int hSocket);
 
     int m_iClientNumber;
-    CRUDPClient* m_pRUDPClient;     // non-null while the link is reliable UDP (not in this build)
+    CRUDPClient* m_pRUDPClient;     // non-null while the link is reliable UDP
     int m_hSocket;                  // TCP link, -1 when none
-    CServerPool* m_pServerPool;     // discovery servers (not in this build: stays null)
+    CServerPool* m_pServerPool;     // discovery servers
     std::atomic<int> m_iLastError;  // a send on any thread may fail while the pump reads
     CRVWakeup m_ReadWake;
 };
