@@ -57,6 +57,7 @@ CRVServer::CRVServer(const char* pszDirectory)
         RVLog(RV_LOG_WARN, "session: server-pool path cut to %d bytes", (int)sizeof g_szServerPoolPath - 1);
 
     m_pConnection = new CZConnection(kSessionClientNumber, g_szServerPoolPath);
+    m_pConnection->SetAbortFlag(&m_bAborted);
     memset(m_pSinks, 0, sizeof m_pSinks);
     memset(m_pPending, 0, sizeof m_pPending);
     memset(&m_LastDirectAddr, 0, sizeof m_LastDirectAddr);

@@ -189,6 +189,7 @@ int CRVServer::CreateConnection(CZConnection* pConnection, CConnectionListener* 
     if (pConnection != m_pConnection) {
         delete m_pConnection;
         m_pConnection = pConnection;
+        m_pConnection->SetAbortFlag(&m_bAborted);
     }
     memset(&m_LastDirectAddr, 0, sizeof m_LastDirectAddr);
     NewLink();

@@ -68,7 +68,12 @@ int SendOnce(int hSocket, const void* pData, int n)
 }  // namespace
 
 CZConnection::CZConnection(int iClientNumber, const char* pszServerPoolPath)
-    : m_iClientNumber(iClientNumber), m_pRUDPClient(nullptr), m_hSocket(-1), m_pServerPool(nullptr), m_iLastError(0)
+    : m_iClientNumber(iClientNumber),
+      m_pRUDPClient(nullptr),
+      m_hSocket(-1),
+      m_pServerPool(nullptr),
+      m_iLastError(0),
+      m_pAbort(nullptr)
 {
     m_pServerPool = new CServerPool(pszServerPoolPath);
     if (!m_pServerPool->Read())
@@ -164,17 +169,6 @@ int CZConnection::CreateRemoteTURNConnection(const sockaddr_in* pServer, int iPo
     // From here the relay passes the stream through unchanged.
     AdoptSocket(hSocket);
     return RUDP_RESULT_OK;
-}
-
-int CZConnection::CreateRemoteConnection(CConnectionListener* pListener, CRVString sName)
-{
-    // The remote sequence (NAT classification, find request, hole punching,
-    // relay, direct, legacy) needs the discovery-server pool and the
-    // reliable-UDP link; without them there is nothing to try.
-    CloseConnection();
-    LOGE("CreateRemoteConnection: remote access to \"%s\" not built", (char*)sName);
-    Report(pListener, "Remote access is not available in this build");
-    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -87,10 +87,17 @@ public:
     // with the session identifier (4 bytes, least significant first). 0, or 2.
     int CreateRemoteTURNConnection(const sockaddr_in* pServer, int iPort, unsigned int uSID);
     // Reaches the controller registered under sName from anywhere; 1 on
-    // success, 0 on failure. Needs the discovery-server pool and the
-    // reliable-UDP link, which this build does not have yet: it reports
-    // "Remote access is not available in this build" and fails.
+    // success, 0 on failure. Classifies the network, asks the discovery
+    // server responsible for the name, and then punches a hole for a
+    // reliable-UDP link, takes a relay, or connects directly, as the server
+    // says; the legacy lookup is the last resort.
     int CreateRemoteConnection(CConnectionListener* pListener, CRVString sName);
+    // The discovery exchange for one network state; an RUDP_RESULT.
+    int CreateRemoteConnection(int eNetworkState, const char* pszName, CConnectionListener* pListener);
+    // Hole punching on hSocket towards pPeer; on success the connection uses
+    // a reliable-UDP link on that socket. An RUDP_RESULT; the socket is
+    // closed on failure.
+    int CreateSTUNConnection(int hSocket, const sockaddr_in* pPeer, CConnectionListener* pListener);
     // Asks the legacy discovery server (TCP) where sName is, then connects
     // directly to the address it gives. An RUDP_RESULT.
     int CreateLegacyConnection(CConnectionListener* pListener, CRVString sName);
@@ -113,6 +120,10 @@ public:
     void CloseConnection();
 
     int ClientNumber() const { return m_iClientNumber; }
+    CServerPool* ServerPool() { return m_pServerPool; }
+    // A flag another thread sets when the user gives up: the remote sequence
+    // stops at its next wait (each is at most a second). Null: never.
+    void SetAbortFlag(const std::atomic<bool>* pAbort) { m_pAbort = pAbort; }
     // The system error of the last failed connect, send or receive (0: none
     // yet); a connect that ran out of its time gives ETIMEDOUT.
     int LastError() const { return m_iLastError.load(); }
@@ -136,6 +147,9 @@ private:
     CServerPool* m_pServerPool;     // discovery servers
     std::atomic<int> m_iLastError;  // a send on any thread may fail while the pump reads
     CRVWakeup m_ReadWake;
+    const std::atomic<bool>* m_pAbort;
+
+    bool Aborted() const { return m_pAbort && *m_pAbort; }
 };
 
 // Resolves pszHost (a dotted IPv4 address or a DNS name) to an IPv4 socket

@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include "discovery_sim.h"
 #include "loopback_port.h"
+#include "server_pool.h"
 
 namespace {
 
@@ -412,17 +414,6 @@ TEST(ZClientTraffic, FailedSendClosesTheLink)
     EXPECT_EQ(conn.Send("x", 1), 0);
 }
 
-TEST(ZClientRemote, ReportsThatRemoteAccessIsNotBuilt)
-{
-    CTcpPeer peer;
-    CZConnection conn(1, nullptr);
-    ASSERT_GE(LinkDirectly(peer, conn), 0);
-    CRecordingListener listener;
-    EXPECT_EQ(conn.CreateRemoteConnection(&listener, CRVString("Home")), 0);
-    EXPECT_FALSE(conn.IsConnected());  // an earlier link is closed first
-    EXPECT_EQ(listener.texts, std::vector<std::string> {"Remote access is not available in this build"});
-}
-
 // ---------------------------------------------------------------------------
 // Legacy reply parsing on raw buffers
 
@@ -572,7 +563,9 @@ private:
     void Run()
     {
         int fd = -1;
-        for (int i = 0; i < 100 && fd < 0 && !m_stop; i++)
+        // Up to 20 s: a remote sequence reaches it only after the discovery
+        // server has had its time.
+        for (int i = 0; i < 400 && fd < 0 && !m_stop; i++)
             fd = m_peer.Accept(50);
         if (fd < 0)
             return;
@@ -750,3 +743,81 @@ TEST_F(LegacyLookup, UnresolvableServerGivesResult1)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The remote sequence ends in the legacy lookup when the discovery server
+// does not know the name, or does not answer at all.
+
+class RemoteFallback : public LegacyLookup
+{
+protected:
+    void SetUp() override
+    {
+        LegacyLookup::SetUp();
+        ASSERT_EQ(1, m_disco.Start());
+        // The pool is made with the connection: point its default here first.
+        CServerPool::SetDefaultServer("127.0.0.1", m_disco.UdpPort());
+        // The same list on both sides: no sync.
+        m_disco.SetServerList({{"z!Connect", "127.0.0.1", m_disco.UdpPort()}});
+        m_pConn.reset(new CZConnection(1, nullptr));
+    }
+    void TearDown() override
+    {
+        m_pConn.reset();
+        CServerPool::SetDefaultServer(nullptr, 0);
+        LegacyLookup::TearDown();
+    }
+
+    CDiscoverySim m_disco;
+    std::unique_ptr<CZConnection> m_pConn;
+};
+
+TEST_F(RemoteFallback, UnknownOrSilentDiscoveryEndsInTheLegacyLookup)
+{
+    const struct
+    {
+        const char* pszWhat;
+        bool bSilent;
+        const char* pszResult;  // what the discovery exchange ends with
+        int iMinMs;             // five address tries and five find rounds of a second
+    } cases[] = {
+        {"name unknown", false, "Could not locate Controller", 0},
+        {"server silent", true, "No Response from server", 10000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        m_disco.SetSilent(c.bSilent);
+        CTcpPeer controller;
+        ASSERT_TRUE(controller.Ok());
+        CLegacyServer server({{LegacyReply("127.0.0.1", controller.Port()), 0}});
+        CZConnection::SetLegacyServer("127.0.0.1", server.Port());
+        CRecordingListener texts;
+        const auto start = Clock::now();
+        ASSERT_EQ(1, m_pConn->CreateRemoteConnection(&texts, CRVString("Kitchen")));
+        EXPECT_GE(MsSince(start), c.iMinMs);
+        EXPECT_TRUE(m_pConn->IsConnected());
+        const int fd = controller.Accept();
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(ReadUpTo(fd, kPrimer.size()), kPrimer);
+        controller.Close(fd);
+
+        // One server cannot show how the NAT maps ports: "Server Error".
+        std::vector<std::string> expected = {"Discovering Network...", "Server Error", "Using: z!Connect", c.pszResult,
+            "Connecting to D.SERVER", "Querying D.SERVER", "-> 127.0.0.1:" + std::to_string(controller.Port())};
+        EXPECT_EQ(texts.texts, expected);
+        m_pConn->CloseConnection();
+    }
+    EXPECT_EQ(1, m_disco.FindRequests()) << "a silent server handles nothing";
+}
+
+TEST_F(RemoteFallback, NothingFoundAnywhereFails)
+{
+    CTcpPeer earlier;
+    ASSERT_GE(LinkDirectly(earlier, *m_pConn), 0);
+    CZConnection::SetLegacyServer("127.0.0.1", UnusedLoopbackPort());
+    CRecordingListener texts;
+    EXPECT_EQ(0, m_pConn->CreateRemoteConnection(&texts, CRVString("Kitchen")));
+    EXPECT_FALSE(m_pConn->IsConnected()) << "an earlier link is closed first";
+    ASSERT_FALSE(texts.texts.empty());
+    EXPECT_EQ("No Response from server", texts.texts.back());
+}

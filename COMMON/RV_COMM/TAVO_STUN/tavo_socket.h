@@ -1,0 +1,54 @@
+// Address discovery and NAT classification against the discovery servers.
+//
+// A discovery server answers an address request with the public address and
+// port from which the request reached it. Asking two servers from one socket
+// shows whether the NAT keeps one public port for every destination (hole
+// punching can work: STUN_NETWORK_ASYMM_NAT) or picks a new one per
+// destination (a relay is needed: STUN_NETWORK_SYMM_NAT).
+#pragma once
+
+#include <netinet/in.h>
+#include <stdint.h>
+
+#include <atomic>
+
+class CConnectionListener;
+class CServerPool;
+
+enum {
+    STUN_ADDR_WAIT_MS = 1000,  // one wait for an address answer
+    STUN_ADDR_TRIES = 5,       // expired waits before a server counts as silent
+};
+
+// Asks server iServer of the pool for this socket's public address: 0 and
+// *pPublic; 1 if there is no such server (or it cannot be resolved) or a send
+// failed; 2 if no answer came; 3 if the server's list differs from the pool's
+// and the pool was synced from it (the caller starts again).
+// A set *pAbort (the user gave up) ends the exchange before its next try
+// with 2.
+int STUN_GetPublicAddress(uint32_t uClientNumber, int hSocket, CServerPool* pPool, int iServer, sockaddr_in* pPublic,
+    CConnectionListener* pListener, const std::atomic<bool>* pAbort = nullptr);
+// The same against a bare address, without the checksum: 0, 1 or 2.
+int STUN_GetPublicAddress(int hSocket, const sockaddr_in* pServer, sockaddr_in* pPublic);
+
+// Classifies the network (a STUN_NETWORK_STATE): 0 if no socket could be
+// made, 6 if two public addresses could not be had, 4 when two servers saw
+// the same public port, 5 when they saw different ones.
+int STUN_ResolvePortDelta(uint32_t uClientNumber, CServerPool* pPool, CConnectionListener* pListener,
+    const std::atomic<bool>* pAbort = nullptr);
+
+// The network state found last, for the media paths; 0 until classified.
+int STUN_GetNetworkState();
+void STUN_SetNetworkState(int eState);
+
+// "%d.%d.%d.%d:%d" in one of two static buffers, so that two addresses can be
+// formatted for one message (not for use from two threads at once).
+const char* STUN_FormatAddress1(const sockaddr_in* pAddr);
+const char* STUN_FormatAddress2(const sockaddr_in* pAddr);
+
+// A UDP socket for the remote-access datagrams; -1 on failure.
+int STUN_OpenSocket();
+// Waits up to ms for a datagram from pFrom (others are read and dropped);
+// its length, 0 on time-out, -1 when the read failed.
+int STUN_ReadFrom(int hSocket, const sockaddr_in* pFrom, uint8_t* pBuffer, int nSize, unsigned int ms);
+int STUN_SendTo(int hSocket, const sockaddr_in* pTo, const uint8_t* p, int n);
