@@ -20,6 +20,7 @@
 #include "controller_sim.h"
 #include "loopback_port.h"
 #include "not_a_controller.h"
+#include "offline_discovery.h"
 #include "rvcomm.h"
 #include "rvserver.h"
 #include "scoped_temp_dir.h"
@@ -111,6 +112,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.ok());
         ASSERT_TRUE(m_locator.Ok());
+        ASSERT_TRUE(m_offline.Ok());
         ASSERT_EQ(1, CRVComm::InitInstance(m_dir.path()));
         m_sim.SetPassword("s3cret");
         m_sim.SetSystemName("Lake House");
@@ -168,6 +170,7 @@ protected:
         m_pPage->OnSearchTimer();
     }
 
+    COfflineDiscovery m_offline;  // before the session: its pool is made with it
     ScopedTempDir m_dir;
     CUdpResponder m_locator;
     CFakeHost m_host;
@@ -571,7 +574,7 @@ TEST_F(ConnectPageTest, ControlsFadeOutWhileConnectingAndBackAfter)
     m_pPage->SetClock([&dClock] { return dClock; });
     EXPECT_DOUBLE_EQ(1.0, m_pPage->ControlsOpacity(dClock));
 
-    m_pPage->OnNameEdited("Holiday Flat");  // remote: fails at once in this build
+    m_pPage->OnNameEdited("Holiday Flat");  // remote: nobody knows it, fails at once
     m_pPage->Connect();
     EXPECT_FALSE(m_pPage->ControlsEnabled());
     const struct

@@ -7,6 +7,7 @@
 
 #include "controller_sim.h"
 #include "loopback_port.h"
+#include "offline_discovery.h"
 #include "rvserver.h"
 #include "scoped_temp_dir.h"
 #include "sim_announcer.h"
@@ -24,6 +25,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.ok());
         ASSERT_TRUE(m_quietLocator.Ok());
+        ASSERT_TRUE(m_offline.Ok());
         // Discovery never leaves the machine in tests: a peer that does not answer.
         CRVComm::SetLocatorTarget(kLoopback, m_quietLocator.Port());
         ASSERT_EQ(1, CRVComm::InitInstance(m_dir.path()));
@@ -39,6 +41,7 @@ protected:
         m_sim.Stop();
     }
 
+    COfflineDiscovery m_offline;  // before the session: its pool is made with it
     ScopedTempDir m_dir;
     CUdpResponder m_quietLocator;
     CControllerSim m_sim;
@@ -102,7 +105,7 @@ TEST_F(RVCommTest, DirectConnectionFailuresSayWhy)
     EXPECT_EQ(1, CRVComm::CreateDirectConnection("localhost", m_sim.Port(), "s3cret", &sWhy));
 }
 
-TEST_F(RVCommTest, RemoteConnectionIsNotInThisBuild)
+TEST_F(RVCommTest, RemoteNameNobodyKnowsFails)
 {
     EXPECT_EQ(0, CRVComm::CreateRemoteConnection("Lake House", "s3cret", nullptr));
     EXPECT_EQ(0, CRVComm::Connected());
@@ -148,7 +151,7 @@ TEST_F(RVCommTest, RestartByNameFindsTheControllerOnTheLocalNetwork)
         LOGIN_CONTEXT eContext;
     } const cases[] = {
         {"Lake House", 1, LOGIN_CONTEXT_AUTO_VIEWER},  // found here: direct, and found by name from now on
-        {"Other House", 0, LOGIN_CONTEXT_VIEWER},      // not here: the remote path, not in this build
+        {"Other House", 0, LOGIN_CONTEXT_VIEWER},      // not here: the remote path, where nobody knows it
     };
     for (const auto& c : cases) {
         CSimAnnouncer announcer;

@@ -4,6 +4,8 @@
 #include "demo_layout.h"
 #include "sim_announcer.h"
 #include "sim_fault.h"
+#include "sim_remote.h"
+#include "z_client.h"
 #include "rvlog.h"
 
 #include <signal.h>
@@ -38,6 +40,8 @@ const char kUsage[] = "usage: zcontroller-sim [options]\n"
                       "  --once              exit when the first connection ends\n"
                       "  --announce N        answer discovery queries on UDP 127.0.0.1:N (0: a free\n"
                       "                      port) with this controller's name and port\n"
+                      "  --remote HOST:PORT  register the name (--name) with the discovery server at\n"
+                      "                      HOST:PORT and take viewers that come through it\n"
                       "  --demo-layout       print where the demo's tabs are and which pixel shows\n"
                       "                      each page (for window tests), and exit\n"
                       "  --fault NAME        misbehave on purpose (--fault list: the names)\n"
@@ -111,6 +115,7 @@ int main(int argc, char** argv)
     unsigned long announcePort = 0;
     std::string sName = bDemo ? CDemoController::SystemName() : "Simulated Controller";
     const char* pszLog = nullptr;
+    const char* pszRemote = nullptr;
     if (const char* env = getenv("ZV_LOG")) {
         RV_LOG_LEVEL level;
         if (*env && !RVParseLogLevel(env, &level))
@@ -164,6 +169,8 @@ int main(int argc, char** argv)
             if (!ParseUInt(value, 65535, &announcePort))
                 return Usage("bad --announce");
             bAnnounce = true;
+        } else if (opt == "--remote") {
+            pszRemote = value;
         } else if (opt == "--keepalive") {
             if (!ParseUInt(value, 3600000, &n))
                 return Usage("bad --keepalive");
@@ -216,6 +223,22 @@ int main(int argc, char** argv)
             return 1;
         }
         printf("zcontroller-sim announcing on 127.0.0.1:%u\n", announcer.Port());
+    }
+    CSimRemote remote;
+    if (pszRemote) {
+        // HOST:PORT, the host a dotted address or a name.
+        const char* pszColon = strrchr(pszRemote, ':');
+        unsigned long discoPort = 0;
+        sockaddr_in server;
+        if (!pszColon || !ParseUInt(pszColon + 1, 65535, &discoPort) || discoPort == 0 ||
+            !ResolveHostIPv4(std::string(pszRemote, (size_t)(pszColon - pszRemote)).c_str(),
+                (unsigned short)discoPort, &server) ||
+            !remote.Start(server, sName, sim.Port())) {
+            fprintf(stderr, "zcontroller-sim: cannot register with %s\n", pszRemote);
+            sim.Stop();
+            return 1;
+        }
+        printf("zcontroller-sim registering \"%s\" with %s\n", sName.c_str(), pszRemote);
     }
     fflush(stdout);
 
