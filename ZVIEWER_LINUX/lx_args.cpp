@@ -1,5 +1,8 @@
 #include "lx_args.h"
 
+#include "server_pool.h"
+#include "z_client.h"
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -37,6 +40,10 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "  --cache-dir DIR       cache directory (default $XDG_CACHE_HOME/zviewer)\n"
                       "  --locator IP:PORT     connect window: send discovery queries there instead\n"
                       "                        of the local broadcast on port 444\n"
+                      "  --discovery HOST:PORT remote access: the discovery server to start from when\n"
+                      "                        the cache directory holds no servers.txt yet\n"
+                      "  --legacy-server HOST:PORT\n"
+                      "                        remote access: the legacy discovery server (TCP)\n"
                       "  --log-level LEVEL     debug, info, warn (default), error or off\n"
                       "  --version             print the version and exit\n"
                       "  --help                print this help and exit\n"
@@ -136,7 +143,8 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             continue;
         }
         static const char* const kValued[] = {"--connect", "--password", "--password-file", "--screenshot", "--frames",
-            "--wait-ms", "--cache-dir", "--log-level", "--locator", "--answer-timeout", "--scale"};
+            "--wait-ms", "--cache-dir", "--log-level", "--locator", "--answer-timeout", "--scale", "--discovery",
+            "--legacy-server"};
         bool bKnown = false;
         for (const char* k : kValued)
             bKnown = bKnown || opt == k;
@@ -165,6 +173,11 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
                 return Fail(pError, "bad locator address '" + value + "' (expected IPv4:PORT)");
             o.dwLocatorIP = addr.s_addr;
             o.bLocator = true;
+        } else if (opt == "--discovery" || opt == "--legacy-server") {
+            const bool bDisco = opt == "--discovery";
+            if (!ParseAddress(
+                    value, bDisco ? &o.sDiscoveryHost : &o.sLegacyHost, bDisco ? &o.wDiscoveryPort : &o.wLegacyPort))
+                return Fail(pError, "bad address '" + value + "' (expected HOST:PORT, port 1 to 65535)");
         } else if (opt == "--password") {
             o.sPassword = value;
             o.passwordArgs.push_back(span);
@@ -297,4 +310,12 @@ void LxHidePasswordArgs(const LX_OPTIONS& options, int argc, char** argv)
         if ((size_t)span.iOffset < n)
             memset(psz + span.iOffset, '*', n - span.iOffset);
     }
+}
+
+void LxApplyRemoteServers(const LX_OPTIONS& options)
+{
+    if (!options.sDiscoveryHost.empty())
+        CServerPool::SetDefaultServer(options.sDiscoveryHost.c_str(), options.wDiscoveryPort);
+    if (!options.sLegacyHost.empty())
+        CZConnection::SetLegacyServer(options.sLegacyHost.c_str(), options.wLegacyPort);
 }

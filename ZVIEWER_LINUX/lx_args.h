@@ -56,7 +56,17 @@ struct LX_OPTIONS
     bool bLocator = false;
     bool bLogLevel = false;
     RV_LOG_LEVEL eLogLevel = RV_LOG_WARN;
+    // Remote access: the discovery server used when the cache directory has
+    // no server list yet, and the legacy server (empty host: built-in).
+    std::string sDiscoveryHost;
+    unsigned short wDiscoveryPort = 0;
+    std::string sLegacyHost;
+    unsigned short wLegacyPort = 0;
 };
+
+// Makes the discovery and legacy servers of the options the ones the remote
+// sequence asks; before the session is created.
+void LxApplyRemoteServers(const LX_OPTIONS& options);
 
 // Without --frames or --wait-ms a screenshot is taken this long after the
 // session started; with --frames alone the wait still ends after the ceiling.

@@ -114,6 +114,17 @@ TEST(LxArgs, LogLevelFromTheEnvironment)
     }
 }
 
+TEST(LxArgs, RemoteServersForTheConnectWindow)
+{
+    PARSED p = Parse({"--discovery", "disco.example:8600", "--legacy-server=10.0.0.5:500"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_EQ(LX_ACTION_APP, p.o.eAction);
+    EXPECT_EQ("disco.example", p.o.sDiscoveryHost);
+    EXPECT_EQ(8600, p.o.wDiscoveryPort);
+    EXPECT_EQ("10.0.0.5", p.o.sLegacyHost);
+    EXPECT_EQ(500, p.o.wLegacyPort);
+}
+
 TEST(LxArgs, ScreenshotWaitDefaults)
 {
     PARSED p = Parse({"--connect", "h:1", "--headless", "--screenshot", "s.png"});
@@ -284,6 +295,8 @@ TEST(LxArgs, RejectedCommandLinesGiveOneLine)
         {{"--demo", "--password", "x"}, "knows its password"},
         {{"--demo=1"}, "takes no value"},
         {{"--locator", "localhost:444"}, "bad locator address"},
+        {{"--discovery", "disco.example"}, "bad address"},
+        {{"--legacy-server", "h:0"}, "bad address"},
         {{"--locator", "127.0.0.1"}, "bad locator address"},
         {{"--demo", "--locator", "127.0.0.1:444"}, "for the connect window"},
         {{"--password", "x"}, "need --connect"},
