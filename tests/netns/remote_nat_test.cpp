@@ -83,10 +83,10 @@ protected:
 
     // Brings the topology up; false (the test skips) when namespaces cannot
     // be made here.
-    bool Up(const char* pszMode1, const char* pszMode2)
+    bool Up(const char* pszMode1, const char* pszMode2, const char* pszForward = "")
     {
         m_bUp = true;
-        if (Shell({kScript, "up", m_sId, pszMode1, pszMode2}) != 0)
+        if (Shell({kScript, "up", m_sId, pszMode1, pszMode2, pszForward}) != 0)
             return false;
         return true;
     }
@@ -117,20 +117,26 @@ protected:
                 "--server", "DiscoA,203.0.113.1,8500", "--server", "DiscoB,198.51.100.1,8500"};
             if (bSilent)
                 args.push_back("--silent");
+            // The first one is the legacy server too; it knows where the
+            // controller's router forwards its port.
+            if (pszIP[0] == '2')
+                args.insert(args.end(), {"--legacy-port", "500", "--legacy-answer", "Lake House=198.51.100.2:5020"});
             Run("pub_" + m_sId, args);
         }
     }
 
     // The controller registers with the server responsible for its name.
-    void StartController(const char* pszName)
+    void StartController(const char* pszName, std::vector<std::string> extra = {})
     {
         WriteFileText(m_dir.path() + "/servers.txt", kServers);
         CServerPool pool((m_dir.path() + "/servers.txt").c_str());
         ASSERT_EQ(1, pool.Read());
         RVT_SERVER* p = pool.GetServerFor(pszName);
         ASSERT_NE(nullptr, p);
-        Run("c_" + m_sId,
-            {kControllerSim, "--password", "s3cret", "--name", pszName, "--remote", std::string(p->szHost) + ":8500"});
+        std::vector<std::string> args = {
+            kControllerSim, "--password", "s3cret", "--name", pszName, "--remote", std::string(p->szHost) + ":8500"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Run("c_" + m_sId, args);
         // Registration goes out every half second.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
@@ -186,6 +192,26 @@ TEST_F(RemoteAcrossNat, SymmetricNatTakesTheRelay)
     for (const std::string& t : texts.texts)
         bTurn = bTurn || t.rfind("TURN:", 0) == 0;
     EXPECT_TRUE(bTurn) << texts.All();
+    EXPECT_TRUE(texts.Saw("Login OK")) << texts.All();
+}
+
+TEST_F(RemoteAcrossNat, SilentDiscoveryServersLeaveTheLegacyServer)
+{
+    if (!Up("cone", "cone", "5020"))
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    StartDiscovery(true);
+    StartController("Lake House", {"--public-port", "5020"});
+    char szHost[256];
+    unsigned short wPort = 0;
+    CZConnection::GetLegacyServer(szHost, sizeof szHost, &wPort);
+    CZConnection::SetLegacyServer("203.0.113.1", 500);
+    CRecordingListener texts;
+    const int iLogin = LoginFromViewer("Lake House", &texts);
+    CZConnection::SetLegacyServer(szHost, wPort);
+    EXPECT_EQ(1, iLogin) << texts.All();
+    EXPECT_TRUE(texts.Saw("Server Error")) << texts.All();
+    EXPECT_TRUE(texts.Saw("No Response from server")) << texts.All();
+    EXPECT_TRUE(texts.Saw("-> 198.51.100.2:5020")) << texts.All();
     EXPECT_TRUE(texts.Saw("Login OK")) << texts.All();
 }
 

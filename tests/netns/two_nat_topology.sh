@@ -9,8 +9,11 @@
 # plain MASQUERADE without that firewall breaks hole punching even through a
 # cone NAT). MODE1 / MODE2: "cone" (MASQUERADE) or "symm" (--random-fully).
 #
-#   two_nat_topology.sh up ID MODE1 MODE2
+#   two_nat_topology.sh up ID MODE1 MODE2 [PORT]
 #   two_nat_topology.sh down ID
+#
+# PORT: the controller's router forwards TCP PORT of its public address to
+# the controller (a port forward, for direct connections from outside).
 set -euo pipefail
 cmd=$1 id=$2
 
@@ -65,3 +68,7 @@ router() {  # router NS PUBLIC-GATEWAY MODE
 }
 router r1_$id 203.0.113.1 "$mode1"
 router r2_$id 198.51.100.1 "$mode2"
+if [ -n "${5:-}" ]; then
+  ip netns exec r2_$id iptables -t nat -A PREROUTING -i wan -p tcp --dport "$5" -j DNAT --to-destination 10.2.0.2:"$5"
+  ip netns exec r2_$id iptables -A FORWARD -i wan -o lan -p tcp -d 10.2.0.2 --dport "$5" -j ACCEPT
+fi

@@ -42,6 +42,8 @@ const char kUsage[] = "usage: zcontroller-sim [options]\n"
                       "                      port) with this controller's name and port\n"
                       "  --remote HOST:PORT  register the name (--name) with the discovery server at\n"
                       "                      HOST:PORT and take viewers that come through it\n"
+                      "  --public-port N     with --remote: also take viewers that connect directly\n"
+                      "                      on TCP port N of every interface\n"
                       "  --demo-layout       print where the demo's tabs are and which pixel shows\n"
                       "                      each page (for window tests), and exit\n"
                       "  --fault NAME        misbehave on purpose (--fault list: the names)\n"
@@ -116,6 +118,7 @@ int main(int argc, char** argv)
     std::string sName = bDemo ? CDemoController::SystemName() : "Simulated Controller";
     const char* pszLog = nullptr;
     const char* pszRemote = nullptr;
+    unsigned long publicPort = 0;
     if (const char* env = getenv("ZV_LOG")) {
         RV_LOG_LEVEL level;
         if (*env && !RVParseLogLevel(env, &level))
@@ -171,6 +174,9 @@ int main(int argc, char** argv)
             bAnnounce = true;
         } else if (opt == "--remote") {
             pszRemote = value;
+        } else if (opt == "--public-port") {
+            if (!ParseUInt(value, 65535, &publicPort) || publicPort == 0)
+                return Usage("bad --public-port");
         } else if (opt == "--keepalive") {
             if (!ParseUInt(value, 3600000, &n))
                 return Usage("bad --keepalive");
@@ -231,10 +237,15 @@ int main(int argc, char** argv)
         unsigned long discoPort = 0;
         sockaddr_in server;
         if (!pszColon || !ParseUInt(pszColon + 1, 65535, &discoPort) || discoPort == 0 ||
-            !ResolveHostIPv4(std::string(pszRemote, (size_t)(pszColon - pszRemote)).c_str(),
-                (unsigned short)discoPort, &server) ||
+            !ResolveHostIPv4(
+                std::string(pszRemote, (size_t)(pszColon - pszRemote)).c_str(), (unsigned short)discoPort, &server) ||
             !remote.Start(server, sName, sim.Port())) {
             fprintf(stderr, "zcontroller-sim: cannot register with %s\n", pszRemote);
+            sim.Stop();
+            return 1;
+        }
+        if (publicPort && !remote.ListenPublic((unsigned short)publicPort)) {
+            fprintf(stderr, "zcontroller-sim: cannot listen on TCP port %lu\n", publicPort);
             sim.Stop();
             return 1;
         }

@@ -1,6 +1,7 @@
 // zdiscovery-sim: a simulated discovery server for remote-access tests and
 // demos (the protocol it speaks is in README.md).
 #include "discovery_sim.h"
+#include "legacy_sim.h"
 
 #include <arpa/inet.h>
 #include <signal.h>
@@ -26,7 +27,10 @@ const char kUsage[] = "usage: zdiscovery-sim [options]\n"
                       "  --server NAME,HOST,PORT\n"
                       "                      a server of the list handed out by a sync (repeat it;\n"
                       "                      the list's checksum goes into every address answer)\n"
-                      "  --silent            answer nothing\n";
+                      "  --silent            answer nothing\n"
+                      "  --legacy-port N     also be the legacy discovery server on TCP port N\n"
+                      "  --legacy-answer NAME=ADDRESS:PORT\n"
+                      "                      where the legacy server says NAME is (repeat it)\n";
 
 int Usage(const char* why)
 {
@@ -54,6 +58,9 @@ int main(int argc, char** argv)
     unsigned short wPort = 8500, wRelay = 8501;
     bool bSilent = false;
     std::vector<DISCOVERY_SIM_SERVER> list;
+    bool bLegacy = false;
+    unsigned short wLegacy = 0;
+    CLegacySim legacy;
     for (int i = 1; i < argc; i++) {
         const std::string opt = argv[i];
         if (opt == "--help" || opt == "-h")
@@ -74,6 +81,18 @@ int main(int argc, char** argv)
         } else if (opt == "--relay-port") {
             if (!ParsePort(value, &wRelay))
                 return Usage("bad --relay-port");
+        } else if (opt == "--legacy-port") {
+            if (!ParsePort(value, &wLegacy))
+                return Usage("bad --legacy-port");
+            bLegacy = true;
+        } else if (opt == "--legacy-answer") {
+            const std::string v = value;
+            const size_t eq = v.find('='), colon = v.rfind(':');
+            unsigned short wAnswerPort = 0;
+            if (eq == std::string::npos || colon == std::string::npos || colon < eq ||
+                !ParsePort(v.substr(colon + 1).c_str(), &wAnswerPort))
+                return Usage("bad --legacy-answer (NAME=ADDRESS:PORT)");
+            legacy.SetAnswer(v.substr(0, eq), v.substr(eq + 1, colon - eq - 1), wAnswerPort);
         } else if (opt == "--server") {
             const std::string v = value;
             const size_t a = v.find(','), b = v.rfind(',');
@@ -101,12 +120,17 @@ int main(int argc, char** argv)
         fprintf(stderr, "zdiscovery-sim: cannot bind UDP %u / TCP %u\n", wPort, wRelay);
         return 1;
     }
+    if (bLegacy && !legacy.Start(wLegacy, uIP)) {
+        fprintf(stderr, "zdiscovery-sim: cannot bind legacy TCP %u\n", wLegacy);
+        return 1;
+    }
     char szIP[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, &uIP, szIP, sizeof szIP);
     printf("zdiscovery-sim on %s: UDP %u, relay TCP %u\n", szIP, sim.UdpPort(), sim.RelayPort());
     fflush(stdout);
     while (!g_bQuit)
         usleep(100 * 1000);
+    legacy.Stop();
     sim.Stop();
     return 0;
 }

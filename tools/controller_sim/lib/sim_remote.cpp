@@ -67,11 +67,51 @@ int CSimRemote::Start(const sockaddr_in& server, const std::string& sName, unsig
     return 1;
 }
 
+int CSimRemote::ListenPublic(unsigned short wPort)
+{
+    if (m_fdPublic >= 0)
+        return 0;
+    m_fdPublic = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int iOn = 1;
+    setsockopt(m_fdPublic, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof iOn);
+    sockaddr_in any = {};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(wPort);
+    if (m_fdPublic < 0 || bind(m_fdPublic, (sockaddr*)&any, sizeof any) != 0 || listen(m_fdPublic, 4) != 0) {
+        if (m_fdPublic >= 0)
+            close(m_fdPublic);
+        m_fdPublic = -1;
+        return 0;
+    }
+    m_bStop = false;
+    m_PublicThread = std::thread([this] { RunPublic(); });
+    return 1;
+}
+
+void CSimRemote::RunPublic()
+{
+    while (!m_bStop) {
+        pollfd p = {m_fdPublic, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        const int fd = accept4(m_fdPublic, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        CRVHold hold(&m_Lock);
+        m_Bridges.emplace_back([this, fd] { Bridge(nullptr, fd, false); });
+    }
+}
+
 void CSimRemote::Stop()
 {
     m_bStop = true;
     if (m_Thread.joinable())
         m_Thread.join();
+    if (m_PublicThread.joinable())
+        m_PublicThread.join();
+    if (m_fdPublic >= 0)
+        close(m_fdPublic);
+    m_fdPublic = -1;
     std::vector<std::thread> bridges;
     {
         CRVHold hold(&m_Lock);
@@ -116,7 +156,7 @@ void CSimRemote::Run()
             m_fd = NewRegistrationSocket();
             m_nPunched++;
             CRVHold hold(&m_Lock);
-            m_Bridges.emplace_back([this, pLink] { Bridge(pLink, -1); });
+            m_Bridges.emplace_back([this, pLink] { Bridge(pLink, -1, true); });
             if (m_fd < 0)
                 break;
             last = now - std::chrono::seconds(1);  // register the new socket at once
@@ -133,14 +173,14 @@ void CSimRemote::Run()
             }
             m_nRelayed++;
             CRVHold hold(&m_Lock);
-            m_Bridges.emplace_back([this, fd] { Bridge(nullptr, fd); });
+            m_Bridges.emplace_back([this, fd] { Bridge(nullptr, fd, true); });
         }
     }
 }
 
 // Pipes the viewer's link (a reliable-UDP link, or a relayed TCP stream) to
 // the sim's listener until either end goes or the agent stops.
-void CSimRemote::Bridge(void* pLinkArg, int fdRelay)
+void CSimRemote::Bridge(void* pLinkArg, int fdRelay, bool bPrimer)
 {
     CRUDPClient* pLink = static_cast<CRUDPClient*>(pLinkArg);
     sockaddr_in sim = {};
@@ -148,7 +188,7 @@ void CSimRemote::Bridge(void* pLinkArg, int fdRelay)
     sim.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sim.sin_port = htons(m_wSimPort);
     const int fdSim = ConnectTcp(sim);
-    bool bOpen = fdSim >= 0 && SendAll(fdSim, SIM_PRIMER, SIM_PRIMER_SIZE);
+    bool bOpen = fdSim >= 0 && (!bPrimer || SendAll(fdSim, SIM_PRIMER, SIM_PRIMER_SIZE));
     char buf[16384];
     while (bOpen && !m_bStop) {
         pollfd p[2] = {{fdSim, POLLIN, 0}, {fdRelay, POLLIN, 0}};

@@ -30,6 +30,9 @@ public:
     // 1 when the registration socket exists and the thread runs.
     int Start(const sockaddr_in& server, const std::string& sName, unsigned short wSimPort);
     void Stop();
+    // Also takes viewers that connect directly (a direct address from the
+    // discovery server, the legacy lookup) on TCP wPort of every interface.
+    int ListenPublic(unsigned short wPort);
 
     // Viewers bridged so far, by punched link and by relay.
     int PunchedSessions() const { return m_nPunched; }
@@ -37,13 +40,17 @@ public:
 
 private:
     void Run();
-    void Bridge(void* pLink, int fdRelay);
+    void RunPublic();
+    // bPrimer: the viewer's stream does not carry the primer yet.
+    void Bridge(void* pLink, int fdRelay, bool bPrimer);
     int NewRegistrationSocket();
 
     sockaddr_in m_Server {};
     std::string m_sName;
     unsigned short m_wSimPort = 0;
     int m_fd = -1;
+    int m_fdPublic = -1;
+    std::thread m_PublicThread;
     std::atomic<bool> m_bStop {false};
     std::atomic<int> m_nPunched {0};
     std::atomic<int> m_nRelayed {0};
