@@ -22,6 +22,7 @@
 #include "file_text.h"
 #include "rvserver.h"
 #include "scoped_temp_dir.h"
+#include "status_texts.h"
 #include "server_pool.h"
 #include "z_client.h"
 
@@ -31,26 +32,6 @@ const std::string kScript = std::string(ZV_SOURCE_DIR) + "/tests/netns/two_nat_t
 const std::string kDiscoSim = std::string(ZV_BINARY_DIR) + "/tools/discovery_sim/zdiscovery-sim";
 const std::string kControllerSim = std::string(ZV_BINARY_DIR) + "/tools/controller_sim/zcontroller-sim";
 const char kServers[] = "DiscoA,203.0.113.1,8500\nDiscoB,198.51.100.1,8500\n";
-
-struct CRecordingListener : CConnectionListener
-{
-    void OnStatusChanged(const char* psz) override { texts.push_back(psz); }
-    bool Saw(const std::string& s) const
-    {
-        for (const std::string& t : texts)
-            if (t == s)
-                return true;
-        return false;
-    }
-    std::string All() const
-    {
-        std::string s;
-        for (const std::string& t : texts)
-            s += t + " | ";
-        return s;
-    }
-    std::vector<std::string> texts;
-};
 
 class RemoteAcrossNat : public testing::Test
 {
@@ -142,7 +123,7 @@ protected:
     }
 
     // Logs in by name from inside the viewer's namespace; 1 on success.
-    int LoginFromViewer(const char* pszName, CRecordingListener* pTexts)
+    int LoginFromViewer(const char* pszName, CStatusTexts* pTexts)
     {
         int iResult = -1;
         std::thread viewer([&] {
@@ -171,7 +152,7 @@ TEST_F(RemoteAcrossNat, ConeNatsArePunched)
         GTEST_SKIP() << "network namespaces cannot be made here";
     StartDiscovery(false);
     StartController("Lake House");
-    CRecordingListener texts;
+    CStatusTexts texts;
     EXPECT_EQ(1, LoginFromViewer("Lake House", &texts)) << texts.All();
     EXPECT_TRUE(texts.Saw("Asymm NAT Detected")) << texts.All();
     EXPECT_TRUE(texts.Saw("UDP Connect OK")) << texts.All();
@@ -184,7 +165,7 @@ TEST_F(RemoteAcrossNat, SymmetricNatTakesTheRelay)
         GTEST_SKIP() << "network namespaces cannot be made here";
     StartDiscovery(false);
     StartController("Lake House");
-    CRecordingListener texts;
+    CStatusTexts texts;
     EXPECT_EQ(1, LoginFromViewer("Lake House", &texts)) << texts.All();
     EXPECT_TRUE(texts.Saw("Symm NAT Detected")) << texts.All();
     EXPECT_FALSE(texts.Saw("UDP Connect OK")) << texts.All();
@@ -205,7 +186,7 @@ TEST_F(RemoteAcrossNat, SilentDiscoveryServersLeaveTheLegacyServer)
     unsigned short wPort = 0;
     CZConnection::GetLegacyServer(szHost, sizeof szHost, &wPort);
     CZConnection::SetLegacyServer("203.0.113.1", 500);
-    CRecordingListener texts;
+    CStatusTexts texts;
     const int iLogin = LoginFromViewer("Lake House", &texts);
     CZConnection::SetLegacyServer(szHost, wPort);
     EXPECT_EQ(1, iLogin) << texts.All();

@@ -15,6 +15,7 @@
 #include "file_text.h"
 #include "rvserver.h"
 #include "scoped_temp_dir.h"
+#include "status_texts.h"
 #include "server_pool.h"
 #include "sim_remote.h"
 #include "z_client.h"
@@ -22,19 +23,6 @@
 namespace {
 
 const char kPassword[] = "s3cret";
-
-struct CRecordingListener : CConnectionListener
-{
-    void OnStatusChanged(const char* psz) override { texts.push_back(psz); }
-    bool Saw(const std::string& s) const
-    {
-        for (const std::string& t : texts)
-            if (t == s)
-                return true;
-        return false;
-    }
-    std::vector<std::string> texts;
-};
 
 sockaddr_in Loopback(unsigned short port)
 {
@@ -91,7 +79,7 @@ protected:
     CSimRemote m_remote;
     std::unique_ptr<CRVServer> m_pSession;
     int m_iResponsible = 0;
-    CRecordingListener m_texts;
+    CStatusTexts m_texts;
 };
 
 TEST_F(RemoteLogin, TwoServersSeeOnePortSoTheLinkIsPunched)

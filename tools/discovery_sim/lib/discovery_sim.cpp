@@ -9,30 +9,10 @@
 #include <chrono>
 
 #include "server_pool.h"
+#include "sim_bind.h"
 #include "stun_datagram.h"
 
 namespace {
-
-int BindSocket(int iType, uint32_t uIP, unsigned short wPort, unsigned short* pwBound)
-{
-    const int fd = socket(AF_INET, iType | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    const int iOn = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof iOn);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = uIP ? uIP : htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(wPort);
-    socklen_t n = sizeof a;
-    if (bind(fd, (sockaddr*)&a, sizeof a) != 0 || getsockname(fd, (sockaddr*)&a, &n) != 0 ||
-        (iType == SOCK_STREAM && listen(fd, 16) != 0)) {
-        close(fd);
-        return -1;
-    }
-    *pwBound = ntohs(a.sin_port);
-    return fd;
-}
 
 std::string NameField(const uint8_t* p, int n)
 {
@@ -66,8 +46,8 @@ int CDiscoverySim::Start(unsigned short wUdpPort, unsigned short wRelayPort, uin
 {
     if (m_fdUdp >= 0)
         return 0;
-    m_fdUdp = BindSocket(SOCK_DGRAM, uIP, wUdpPort, &m_wUdpPort);
-    m_fdRelay = BindSocket(SOCK_STREAM, uIP, wRelayPort, &m_wRelayPort);
+    m_fdUdp = SimBindSocket(SOCK_DGRAM, uIP, wUdpPort, &m_wUdpPort);
+    m_fdRelay = SimBindSocket(SOCK_STREAM, uIP, wRelayPort, &m_wRelayPort);
     if (m_fdUdp < 0 || m_fdRelay < 0) {
         Stop();
         return 0;

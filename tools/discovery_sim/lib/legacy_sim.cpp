@@ -1,5 +1,7 @@
 #include "legacy_sim.h"
 
+#include "sim_bind.h"
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <string.h>
@@ -42,20 +44,9 @@ int CLegacySim::Start(unsigned short wPort, uint32_t uIP)
 {
     if (m_fd >= 0)
         return 0;
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int iOn = 1;
-    setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof iOn);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = uIP ? uIP : htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(wPort);
-    socklen_t n = sizeof a;
-    if (m_fd < 0 || bind(m_fd, (sockaddr*)&a, sizeof a) != 0 || listen(m_fd, 8) != 0 ||
-        getsockname(m_fd, (sockaddr*)&a, &n) != 0) {
-        Stop();
+    m_fd = SimBindSocket(SOCK_STREAM, uIP, wPort, &m_wPort);
+    if (m_fd < 0)
         return 0;
-    }
-    m_wPort = ntohs(a.sin_port);
     m_bStop = false;
     m_Thread = std::thread([this] { Run(); });
     return 1;

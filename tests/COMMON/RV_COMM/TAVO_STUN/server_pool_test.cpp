@@ -19,16 +19,11 @@
 
 #include "file_text.h"
 #include "scoped_temp_dir.h"
+#include "status_texts.h"
 #include "stun_datagram.h"
 #include "z_client.h"
 
 namespace {
-
-struct CRecordingListener : CConnectionListener
-{
-    void OnStatusChanged(const char* psz) override { texts.push_back(psz); }
-    std::vector<std::string> texts;
-};
 
 TEST(ServerPoolFile, LinesFieldsAndLineEnds)
 {
@@ -272,7 +267,7 @@ TEST(ServerPoolSync, FortyAnnouncedThirtyTwoKeptAndWritten)
     const std::string path = dir.path() + "/servers.txt";
     CSyncServer server(40, 1000);
     CServerPool pool(path.c_str());
-    CRecordingListener listener;
+    CStatusTexts listener;
     const int fd = LoopbackUdpSocket();
     ASSERT_EQ(1, pool.Sync(fd, &server.Addr(), 1, &listener));
     close(fd);
