@@ -14,6 +14,17 @@
 
 class CConnectionListener;
 class CServerPool;
+struct RVT_RTP_PATH_DESCRIPTOR;
+
+// The STUN/TURN servers the controller hands out for media: 1 to 15 valid
+// entries, and the one to ask first.
+struct RVT_SERVER_POOL
+{
+    int32_t nServers;
+    int32_t iFirst;
+    sockaddr_in aServers[16];
+};
+static_assert(sizeof(RVT_SERVER_POOL) == 264, "the media server pool is 264 bytes");
 
 enum {
     STUN_ADDR_WAIT_MS = 1000,  // one wait for an address answer
@@ -36,6 +47,17 @@ int STUN_GetPublicAddress(int hSocket, const sockaddr_in* pServer, sockaddr_in* 
 // the same public port, 5 when they saw different ones.
 int STUN_ResolvePortDelta(uint32_t uClientNumber, CServerPool* pPool, CConnectionListener* pListener,
     const std::atomic<bool>* pAbort = nullptr);
+
+// The same over the media servers, with bare address requests.
+int STUN_ResolvePortDelta(const RVT_SERVER_POOL* pPool);
+
+// Sends one media datagram: straight to the peer when neither path is
+// relayed, else wrapped for the relay ([24, the peer's public address,
+// payload]) and sent to the peer's relay, or to ours when only ours is
+// relayed. pScratch must hold nPayload + 17 bytes. 1 on success; 0 for an
+// empty payload or a short send.
+int STUN_SendPacket(int hSocket, const uint8_t* pPayload, int nPayload, uint8_t* pScratch,
+    const RVT_RTP_PATH_DESCRIPTOR* pOwn, const RVT_RTP_PATH_DESCRIPTOR* pPeer);
 
 // The network state found last, for the media paths; 0 until classified.
 int STUN_GetNetworkState();

@@ -19,6 +19,8 @@
 
 class CRUDPClient;  // reliable-UDP link over a punched UDP path
 class CServerPool;  // the discovery servers
+struct RVT_RTP_PATH_DESCRIPTOR;
+struct RVT_SERVER_POOL;
 
 // Results of the inner connect operations; RUDP_ResultText gives their texts.
 enum RUDP_RESULT {
@@ -127,6 +129,16 @@ public:
     // The system error of the last failed connect, send or receive (0: none
     // yet); a connect that ran out of its time gives ETIMEDOUT.
     int LastError() const { return m_iLastError.load(); }
+
+    // Media paths. The process keeps one copy of the media servers the
+    // controller gave (InitServerPool clears it, SetServerPool copies one in).
+    // CreateRTP_Path opens a UDP socket for media and describes how datagrams
+    // reach this end: directly (both halves the public address) when the NAT
+    // lets punching work, else through the first server (a relayed path).
+    // The socket, or -1.
+    static void InitServerPool();
+    static void SetServerPool(const RVT_SERVER_POOL* pPool);
+    static int CreateRTP_Path(RVT_RTP_PATH_DESCRIPTOR* pPath);
 
     // Where the legacy discovery server lives. The built-in default is a
     // deployment's name and TCP port 500; a deployment (or a test) sets its own.
