@@ -67,6 +67,12 @@ void* CRUDPClient::RXThreadProc(void* pArg)
     return nullptr;
 }
 
+RVT_RUDP_PARAMS CRUDPClient::Params()
+{
+    CRVHold hold(&m_RecvLock);
+    return m_Params;
+}
+
 uint32_t CRUDPClient::Transmits()
 {
     CRVHold hold(&m_RecvLock);

@@ -57,7 +57,8 @@ public:
     void Close(int bNotify);
 
     int State() const { return m_eState.load(); }
-    const RVT_RUDP_PARAMS& Params() const { return m_Params; }
+    // The parameters in force (the receive thread may change them once).
+    RVT_RUDP_PARAMS Params();
     static const char* ResultText(int eResult) { return RUDP_ResultText(eResult); }
 
     // Figures of the send window, for logs and benchmarks.

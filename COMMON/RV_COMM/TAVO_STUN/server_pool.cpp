@@ -235,7 +235,8 @@ int CServerPool::Exchange(
     }
     const int iType = STUN_SyncAnswerType(m_bExtended);
     unsigned int uWait = SYNC_FIRST_WAIT_MS;
-    for (;;) {
+    // Bounded, so that a server flooding the socket cannot hold the sync.
+    for (int iRead = 0; iRead < 64; iRead++) {
         pollfd p = {hSocket, POLLIN, 0};
         if (poll(&p, 1, (int)uWait) <= 0)
             return 0;
@@ -249,6 +250,7 @@ int CServerPool::Exchange(
             return (int)n;
         uWait = SYNC_NEXT_WAIT_MS;
     }
+    return 0;
 }
 
 int CServerPool::Sync(int hSocket, const sockaddr_in* pServer, uint32_t uClientNumber, CConnectionListener* pListener)

@@ -39,7 +39,7 @@ int AskAddress(int hSocket, const sockaddr_in* pServer, const uint8_t* pRequest,
         // After a datagram that is not the answer, only what is already
         // waiting is read: a server that chatters cannot stretch the wait.
         unsigned int uWait = STUN_ADDR_WAIT_MS;
-        for (;;) {
+        for (int iRead = 0; iRead < STUN_MAX_READS_PER_WAIT; iRead++) {
             const int n = STUN_ReadFrom(hSocket, pServer, aby, sizeof aby, uWait);
             if (n < 0)
                 return 2;
@@ -107,6 +107,9 @@ int STUN_ReadFrom(int hSocket, const sockaddr_in* pFrom, uint8_t* pBuffer, int n
         if (n > 0 && STUN_SameAddress(&from, pFrom))
             return (int)n;
         LOGI("dropped a datagram from %s", STUN_FormatAddress1(&from));
+        // Strangers may flood the socket: their datagrams never extend the wait.
+        if (RVTickSince(uStart) >= ms)
+            return 0;
     }
 }
 

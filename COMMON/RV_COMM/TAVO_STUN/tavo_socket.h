@@ -29,6 +29,9 @@ static_assert(sizeof(RVT_SERVER_POOL) == 264, "the media server pool is 264 byte
 enum {
     STUN_ADDR_WAIT_MS = 1000,  // one wait for an address answer
     STUN_ADDR_TRIES = 5,       // expired waits before a server counts as silent
+    // Datagrams read in one wait at most: a server that floods the socket
+    // with other datagrams ends the wait instead of holding it forever.
+    STUN_MAX_READS_PER_WAIT = 64,
 };
 
 // Asks server iServer of the pool for this socket's public address: 0 and

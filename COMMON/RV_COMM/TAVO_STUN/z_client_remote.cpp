@@ -83,7 +83,7 @@ int CZConnection::CreateRemoteConnection(int eNetworkState, const char* pszName,
         // After a datagram that decides nothing, only what is already
         // waiting is read: the round ends as soon as the socket is quiet.
         unsigned int uWait = kFindWaitMs;
-        for (;;) {
+        for (int iRead = 0; iRead < STUN_MAX_READS_PER_WAIT; iRead++) {
             const int n = STUN_ReadFrom(hSocket, &server, abyReply, sizeof abyReply, uWait);
             if (n <= 0)
                 break;

@@ -139,7 +139,8 @@ TEST(RudpClientLink, DeliversEveryByteInOrderBothWays)
         const RVT_RUDP_PARAMS punched = RUDP_PunchedParams();
         ASSERT_EQ(1, pair.pA->SetParams(&punched));
         ASSERT_EQ(1, pair.pA->Start());
-        EXPECT_EQ(0, memcmp(&punched, &pair.pB->Params(), sizeof punched)) << "the peer took the offer";
+        const RVT_RUDP_PARAMS taken = pair.pB->Params();
+        EXPECT_EQ(0, memcmp(&punched, &taken, sizeof punched)) << "the peer took the offer";
 
         const std::string toB = Pattern(c.nBytes, 1), toA = Pattern(c.nBytes / 2, 2);
         int okA = 0, okB = 0;

@@ -821,3 +821,75 @@ TEST_F(RemoteFallback, NothingFoundAnywhereFails)
     ASSERT_FALSE(texts.texts.empty());
     EXPECT_EQ("No Response from server", texts.texts.back());
 }
+
+// A discovery server that answers every request with a flood of datagrams
+// that mean nothing, from its own address, and a stranger flooding too.
+class CFloodingServer
+{
+public:
+    CFloodingServer()
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        m_addr = LoopbackAddress(0);
+        socklen_t n = sizeof m_addr;
+        bind(m_fd, (sockaddr*)&m_addr, sizeof m_addr);
+        getsockname(m_fd, (sockaddr*)&m_addr, &n);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CFloodingServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_fd);
+        close(m_stranger);
+    }
+    unsigned short Port() const { return ntohs(m_addr.sin_port); }
+
+private:
+    void Run()
+    {
+        sockaddr_in viewer = {};
+        const unsigned char junk[] = {99, 1, 2, 3};
+        while (!m_stop) {
+            pollfd p = {m_fd, POLLIN, 0};
+            if (poll(&p, 1, viewer.sin_port ? 0 : 20) > 0) {
+                socklen_t n = sizeof viewer;
+                unsigned char buf[2048];
+                recvfrom(m_fd, buf, sizeof buf, 0, (sockaddr*)&viewer, &n);
+            }
+            if (viewer.sin_port) {
+                for (int i = 0; i < 32; i++) {
+                    sendto(m_fd, junk, sizeof junk, 0, (sockaddr*)&viewer, sizeof viewer);
+                    sendto(m_stranger, junk, 1, 0, (sockaddr*)&viewer, sizeof viewer);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+    }
+
+    int m_fd;
+    int m_stranger = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in m_addr;
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
+};
+
+TEST(RemoteFlood, FloodingServerCannotHoldTheConnectThread)
+{
+    CFloodingServer flood;
+    CServerPool::SetDefaultServer("127.0.0.1", flood.Port());
+    char szHost[256];
+    unsigned short wPort = 0;
+    CZConnection::GetLegacyServer(szHost, sizeof szHost, &wPort);
+    CZConnection::SetLegacyServer("127.0.0.1", UnusedLoopbackPort());
+    CZConnection conn(1, nullptr);
+    CServerPool::SetDefaultServer(nullptr, 0);
+    CRecordingListener texts;
+    const auto start = Clock::now();
+    EXPECT_EQ(0, conn.CreateRemoteConnection(&texts, CRVString("Kitchen")));
+    CZConnection::SetLegacyServer(szHost, wPort);
+    // Five address tries and five find rounds of at most a second each.
+    EXPECT_LT(MsSince(start), 15000);
+    ASSERT_GE(texts.texts.size(), 3u);
+    EXPECT_EQ("Server Error", texts.texts[1]);
+}
