@@ -140,4 +140,39 @@ TEST_F(RemoteLogin, ChangedServerListIsSyncedBeforeClassifying)
         ReadFileText(m_dir.path() + "/servers.txt"));
 }
 
+TEST(RemotePunch, FailedPunchAsksOnceMoreForARelay)
+{
+    // The name is registered at an address where nobody answers: the punch
+    // runs its ten rounds, then the exchange goes again asking for a relay.
+    ScopedTempDir dir;
+    CDiscoverySim disco[2];
+    std::string text;
+    std::vector<DISCOVERY_SIM_SERVER> list;
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(1, disco[i].Start());
+        list.push_back({"D" + std::to_string(i), "127.0.0.1", disco[i].UdpPort()});
+        text += list.back().sName + ",127.0.0.1," + std::to_string(disco[i].UdpPort()) + "\n";
+    }
+    const sockaddr_in nobody = Loopback(9);  // the discard port: nothing answers there
+    for (CDiscoverySim& d : disco) {
+        d.SetServerList(list);
+        d.Register("Ghost", nobody);
+    }
+    WriteFileText(dir.path() + "/servers.txt", text);
+    CZConnection conn(1, (dir.path() + "/servers.txt").c_str());
+    CStatusTexts texts;
+    const int r = conn.CreateRemoteConnection(STUN_NETWORK_ASYMM_NAT, "Ghost", &texts);
+    EXPECT_EQ(RUDP_RESULT_OK, r) << texts.All();  // the relay's TCP side takes the session
+    EXPECT_TRUE(texts.Saw("Creating Connection.........."));
+    EXPECT_FALSE(texts.Saw("Creating Connection..........."));  // ten rounds, no more
+    EXPECT_TRUE(texts.Saw("FAILED: Trying TURN"));
+    EXPECT_EQ(2, disco[0].FindRequests() + disco[1].FindRequests());
+
+    // Asked for a relay straight away (any state but 4), there is no punch.
+    CStatusTexts relayTexts;
+    EXPECT_EQ(RUDP_RESULT_OK, conn.CreateRemoteConnection(STUN_NETWORK_SYMM_NAT, "Ghost", &relayTexts));
+    EXPECT_FALSE(relayTexts.Saw("Found Target System")) << relayTexts.All();
+    EXPECT_EQ(3, disco[0].FindRequests() + disco[1].FindRequests());
+}
+
 }  // namespace
