@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "bound_udp_socket.h"
 #include "discovery_sim.h"
+#include "loopback_port.h"
 #include "stun_datagram.h"
 #include "tavo_socket.h"
 #include "z_client.h"
@@ -20,39 +22,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-sockaddr_in Loopback(unsigned short port)
-{
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    return a;
-}
-
-struct CUdp
-{
-    CUdp()
-    {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        addr = Loopback(0);
-        socklen_t n = sizeof addr;
-        bind(fd, (sockaddr*)&addr, sizeof addr);
-        getsockname(fd, (sockaddr*)&addr, &n);
-    }
-    ~CUdp() { close(fd); }
-    Bytes Receive(int ms = 1000)
-    {
-        pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0)
-            return {};
-        uint8_t buf[2048];
-        const ssize_t n = recv(fd, buf, sizeof buf, 0);
-        return n > 0 ? Bytes(buf, buf + n) : Bytes();
-    }
-    int fd;
-    sockaddr_in addr;
-};
 
 RVT_RTP_PATH_DESCRIPTOR Path(const sockaddr_in& sendTo, const sockaddr_in& pub)
 {
@@ -71,8 +40,8 @@ protected:
             ASSERT_EQ(1, s.Start());
         memset(&m_pool, 0, sizeof m_pool);
         m_pool.nServers = 2;
-        m_pool.aServers[0] = Loopback(m_sims[0].UdpPort());
-        m_pool.aServers[1] = Loopback(m_sims[1].UdpPort());
+        m_pool.aServers[0] = LoopbackAddress(m_sims[0].UdpPort());
+        m_pool.aServers[1] = LoopbackAddress(m_sims[1].UdpPort());
         STUN_SetNetworkState(STUN_NETWORK_INIT);
     }
     void TearDown() override
@@ -132,8 +101,8 @@ TEST_F(MediaPath, NewSocketGetsADirectOrARelayedPath)
 
 TEST(MediaSend, DirectAndRelayedDatagrams)
 {
-    CUdp me, peer, peerRelay, ownRelay;
-    const sockaddr_in peerPublic = Loopback(40000), myPublic = Loopback(40001);
+    CBoundSocket me, peer, peerRelay, ownRelay;
+    const sockaddr_in peerPublic = LoopbackAddress(40000), myPublic = LoopbackAddress(40001);
     const RVT_RTP_PATH_DESCRIPTOR ownDirect = Path(myPublic, myPublic);
     const RVT_RTP_PATH_DESCRIPTOR ownRelayed = Path(ownRelay.addr, myPublic);
     const RVT_RTP_PATH_DESCRIPTOR peerDirect = Path(peer.addr, peer.addr);
@@ -142,22 +111,22 @@ TEST(MediaSend, DirectAndRelayedDatagrams)
     uint8_t scratch[64];
 
     ASSERT_EQ(1, STUN_SendPacket(me.fd, payload, 5, scratch, &ownDirect, &peerDirect));
-    EXPECT_EQ(Bytes(payload, payload + 5), peer.Receive());
+    EXPECT_EQ(Bytes(payload, payload + 5), peer.Receive(1000));
 
     // Relayed: [24, the peer's public address, payload] to the relay.
     Bytes wrapped = {STUN_RELAYED_MEDIA};
     wrapped.insert(wrapped.end(), peerRelayed.abyPublic, peerRelayed.abyPublic + 16);
     wrapped.insert(wrapped.end(), payload, payload + 5);
     ASSERT_EQ(1, STUN_SendPacket(me.fd, payload, 5, scratch, &ownDirect, &peerRelayed));
-    EXPECT_EQ(wrapped, peerRelay.Receive());
+    EXPECT_EQ(wrapped, peerRelay.Receive(1000));
     ASSERT_EQ(1, STUN_SendPacket(me.fd, payload, 5, scratch, &ownRelayed, &peerRelayed));
-    EXPECT_EQ(wrapped, peerRelay.Receive()) << "the peer's relay wins";
+    EXPECT_EQ(wrapped, peerRelay.Receive(1000)) << "the peer's relay wins";
 
     Bytes toOwnRelay = {STUN_RELAYED_MEDIA};
     toOwnRelay.insert(toOwnRelay.end(), peerDirect.abyPublic, peerDirect.abyPublic + 16);
     toOwnRelay.insert(toOwnRelay.end(), payload, payload + 5);
     ASSERT_EQ(1, STUN_SendPacket(me.fd, payload, 5, scratch, &ownRelayed, &peerDirect));
-    EXPECT_EQ(toOwnRelay, ownRelay.Receive());
+    EXPECT_EQ(toOwnRelay, ownRelay.Receive(1000));
 
     EXPECT_EQ(0, STUN_SendPacket(me.fd, payload, 0, scratch, &ownDirect, &peerDirect));
     EXPECT_TRUE(peer.Receive(50).empty());

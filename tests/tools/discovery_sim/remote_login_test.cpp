@@ -13,6 +13,7 @@
 #include "controller_sim.h"
 #include "discovery_sim.h"
 #include "file_text.h"
+#include "loopback_port.h"
 #include "rvserver.h"
 #include "scoped_temp_dir.h"
 #include "status_texts.h"
@@ -23,15 +24,6 @@
 namespace {
 
 const char kPassword[] = "s3cret";
-
-sockaddr_in Loopback(unsigned short port)
-{
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    return a;
-}
 
 class RemoteLogin : public testing::Test
 {
@@ -114,7 +106,7 @@ TEST_F(RemoteLogin, OneServerCannotClassifySoTheRelayIsTaken)
 TEST_F(RemoteLogin, DirectAddressFromTheServer)
 {
     Bring(1, "Lake House");
-    m_disco[0]->SetDirectAddress("Lake House", Loopback(m_sim.Port()));
+    m_disco[0]->SetDirectAddress("Lake House", LoopbackAddress(m_sim.Port()));
     ASSERT_EQ(1, m_pSession->CreateConnection(CRVString("Lake House"), &m_texts));
     EXPECT_EQ(0, m_remote.PunchedSessions() + m_remote.RelayedSessions());
     EXPECT_TRUE(m_texts.Saw("Login OK"));
@@ -153,7 +145,7 @@ TEST(RemotePunch, FailedPunchAsksOnceMoreForARelay)
         list.push_back({"D" + std::to_string(i), "127.0.0.1", disco[i].UdpPort()});
         text += list.back().sName + ",127.0.0.1," + std::to_string(disco[i].UdpPort()) + "\n";
     }
-    const sockaddr_in nobody = Loopback(9);  // the discard port: nothing answers there
+    const sockaddr_in nobody = LoopbackAddress(9);  // the discard port: nothing answers there
     for (CDiscoverySim& d : disco) {
         d.SetServerList(list);
         d.Register("Ghost", nobody);
