@@ -20,6 +20,12 @@ int WaitSocketWriteState(int fd, unsigned int ms);
 int SetNonBlocking(int fd);
 int SetBlocking(int fd);
 
+// Connects hSocket to pAddr: blocking for ms = 0, else within ms milliseconds,
+// after which the socket is blocking again. 1 on success; 0 with errno set.
+int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms);
+// One send of n bytes without SIGPIPE; 1 when all n bytes went.
+int SendOnce(int hSocket, const void* pData, int n);
+
 // Shuts the socket down for reading, then closes it. Negative descriptors are ignored.
 void CloseSocket(int fd);
 

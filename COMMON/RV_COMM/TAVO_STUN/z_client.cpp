@@ -22,49 +22,6 @@ static_assert(sizeof kConnectPrimer == kConnectPrimerSize + 1, "primer is 21 byt
 
 int NewTCPSocket() { return socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
-// Connects hSocket to pAddr: blocking for ms = 0, else within ms milliseconds.
-// A timed connect puts the socket back into blocking mode afterwards: Send is
-// one blocking send, and on a non-blocking socket a full send buffer would cut
-// a message short and drop the link.
-int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms)
-{
-    const sockaddr* pSA = reinterpret_cast<const sockaddr*>(pAddr);
-    if (ms == 0)
-        return connect(hSocket, pSA, sizeof *pAddr) == 0;
-
-    if (!SetNonBlocking(hSocket))
-        return 0;
-    if (connect(hSocket, pSA, sizeof *pAddr) != 0) {
-        if (errno != EINPROGRESS)
-            return 0;
-        if (!WaitSocketWriteState(hSocket, ms)) {
-            errno = ETIMEDOUT;
-            return 0;
-        }
-        // Writable also means "failed": the outcome is in SO_ERROR.
-        int iError = 0;
-        socklen_t nLen = sizeof iError;
-        if (getsockopt(hSocket, SOL_SOCKET, SO_ERROR, &iError, &nLen) != 0)
-            return 0;
-        if (iError != 0) {
-            errno = iError;
-            return 0;
-        }
-    }
-    return SetBlocking(hSocket);
-}
-
-// One send of n bytes that does not raise SIGPIPE when the peer has gone; a
-// signal that interrupts it before anything went is not a failure of the link.
-int SendOnce(int hSocket, const void* pData, int n)
-{
-    ssize_t r;
-    do {
-        r = send(hSocket, pData, (size_t)n, MSG_NOSIGNAL);
-    } while (r < 0 && errno == EINTR);
-    return r == n;
-}
-
 }  // namespace
 
 CZConnection::CZConnection(int iClientNumber, const char* pszServerPoolPath)
