@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""A camera for the RTSP client's tests: gst-rtsp-server on 127.0.0.1.
+
+Serves the same mounts on three ports: without authentication, with Basic
+and with Digest (user "viewer", password "secret"). Prints one line
+"PORTS <none> <basic> <digest>" when ready and runs until killed or until
+its standard input closes. Exits with 77 and a reason when the GStreamer
+RTSP server or its plugins are missing.
+"""
+import sys
+import threading
+
+try:
+    import gi
+    gi.require_version("Gst", "1.0")
+    gi.require_version("GstRtsp", "1.0")
+    gi.require_version("GstRtspServer", "1.0")
+    from gi.repository import GLib, Gst, GstRtsp, GstRtspServer
+except (ImportError, ValueError) as e:
+    print("SKIP python3-gi, gir1.2-gst-rtsp-server-1.0 or python3-gst-1.0 missing: %s" % e, flush=True)
+    sys.exit(77)
+
+Gst.init(None)
+for plugin in ("videotestsrc", "x264", "rtp"):
+    if Gst.Registry.get().find_plugin(plugin) is None:
+        print("SKIP GStreamer plugin %s missing (gstreamer1.0-plugins-good/-ugly)" % plugin, flush=True)
+        sys.exit(77)
+
+USER, PASSWORD = "viewer", "secret"
+RAW = "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=320,height=240,framerate=30/1"
+MOUNTS = {
+    # Baseline, one slice, key frame every second.
+    "/bars": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30"
+    " ! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1",
+    # A small MTU: FU-A fragments, and parameter sets aggregated in STAP-A.
+    "/small-mtu": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30"
+    " ! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=-1 mtu=600"
+    " aggregate-mode=zero-latency",
+    # Main profile with B-frames.
+    "/main-bframes": RAW + " ! x264enc speed-preset=ultrafast bframes=2 b-adapt=false key-int-max=30"
+    " ! video/x-h264,profile=main ! rtph264pay name=pay0 pt=96 config-interval=1",
+    # High profile, four slices per picture.
+    "/high-slices": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30"
+    " option-string=slices=4 ! video/x-h264,profile=high ! rtph264pay name=pay0 pt=96 config-interval=1",
+    # Every 50th RTP packet is dropped at the sender.
+    "/lossy": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15"
+    " ! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1",
+}
+
+
+def drop_every_50th(media):
+    pay = media.get_element().get_by_name("pay0")
+    count = [0]
+
+    def probe(pad, info):
+        count[0] += 1
+        return Gst.PadProbeReturn.DROP if count[0] % 50 == 0 else Gst.PadProbeReturn.OK
+
+    pay.get_static_pad("src").add_probe(Gst.PadProbeType.BUFFER, probe)
+
+
+def make_server(method):
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service("0")
+    mounts = server.get_mount_points()
+    for path, launch in MOUNTS.items():
+        factory = GstRtspServer.RTSPMediaFactory()
+        factory.set_launch("( %s )" % launch)
+        factory.set_shared(False)
+        if path == "/lossy":
+            factory.connect("media-configure", lambda f, m: drop_every_50th(m))
+        if method:
+            factory.add_role_from_structure(Gst.Structure.from_string(
+                "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
+        mounts.add_factory(path, factory)
+    if method:
+        auth = GstRtspServer.RTSPAuth()
+        token = GstRtspServer.RTSPToken()
+        token.set_string(GstRtspServer.RTSP_TOKEN_MEDIA_FACTORY_ROLE, "user")
+        if method == "basic":
+            auth.add_basic(GstRtspServer.RTSPAuth.make_basic(USER, PASSWORD), token)
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC)
+        else:
+            auth.add_digest(USER, PASSWORD, token)
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+        server.set_auth(auth)
+    server.attach(None)
+    return server
+
+
+def main():
+    servers = [make_server(m) for m in (None, "basic", "digest")]
+    loop = GLib.MainLoop()
+    print("PORTS %s" % " ".join(str(s.get_bound_port()) for s in servers), flush=True)
+
+    # The test that started us ends; so do we, even if it could not kill us.
+    def watch_stdin():
+        sys.stdin.read()
+        GLib.idle_add(loop.quit)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    loop.run()
+
+
+main()
