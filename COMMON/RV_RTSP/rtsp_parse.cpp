@@ -7,6 +7,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
 #include "rvbase64.h"
 #include "rvdebug.h"
 #include "rvmd5.h"
@@ -99,14 +101,17 @@ int ParseChallenge(const char* pszResponse, RTSP_CHALLENGE* pChallenge)
     static const char KEY[] = "WWW-Authenticate:";
     int iFound = 0;
     for (const char* p = FindNoCase(pszResponse, KEY); p; p = FindNoCase(p + 1, KEY)) {
-        char szValue[RTSP_VALUE_MAX + 1];
-        Extract(p, KEY, szValue);
+        // Parameters are read from this header's line only, whole: a value
+        // is cut, the line is not.
+        const char* pValue = p + strlen(KEY);
+        while (*pValue == ' ')
+            pValue++;
+        const std::string line(pValue, strcspn(pValue, "\r\n"));
         RTSP_CHALLENGE c;
         memset(&c, 0, sizeof c);
-        // Parameters are read from this header's line only.
-        ExtractParam(szValue, "realm", c.szRealm);
-        ExtractParam(szValue, "nonce", c.szNonce);
-        c.iAuth = (c.szNonce[0] && strncasecmp(szValue, "Basic", 5) != 0) ? RTSP_AUTH_DIGEST : RTSP_AUTH_BASIC;
+        ExtractParam(line.c_str(), "realm", c.szRealm);
+        ExtractParam(line.c_str(), "nonce", c.szNonce);
+        c.iAuth = (c.szNonce[0] && strncasecmp(line.c_str(), "Basic", 5) != 0) ? RTSP_AUTH_DIGEST : RTSP_AUTH_BASIC;
         if (!iFound || (c.iAuth == RTSP_AUTH_DIGEST && pChallenge->iAuth != RTSP_AUTH_DIGEST))
             *pChallenge = c;
         iFound = 1;
