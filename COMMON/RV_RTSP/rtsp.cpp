@@ -282,7 +282,7 @@ int CRTSP::Stop()
     return 1;
 }
 
-int CRTSP::Recv(unsigned char* p, int n, unsigned int uMs)
+int CRTSP::RecvMore(unsigned char* p, int n, unsigned int uMs)
 {
     if (m_hSocket < 0)
         return -1;

@@ -93,7 +93,7 @@ private:
     void WaitForWake(unsigned int uMs);
 
     // CRTSPSource over the TCP socket.
-    int Recv(unsigned char* p, int n, unsigned int uMs) override;
+    int RecvMore(unsigned char* p, int n, unsigned int uMs) override;
     unsigned int Now() override;
 
     std::string m_sStreamURL, m_sSetupURL, m_sUser, m_sPassword, m_sContentBase;

@@ -30,6 +30,22 @@ int Drop(CRTSPSource* pSource, int n, unsigned int uMs)
 
 }  // namespace
 
+int CRTSPSource::Recv(unsigned char* p, int n, unsigned int ms)
+{
+    if (m_unread.empty())
+        return RecvMore(p, n, ms);
+    const int k = n < (int)m_unread.size() ? n : (int)m_unread.size();
+    memcpy(p, m_unread.data(), (size_t)k);
+    m_unread.erase(m_unread.begin(), m_unread.begin() + k);
+    return k;
+}
+
+void CRTSPSource::Unread(const unsigned char* p, int n)
+{
+    if (n > 0)
+        m_unread.insert(m_unread.begin(), p, p + n);
+}
+
 int ReadResponse(CRTSPSource* pSource, char* pBuffer, int iSize, unsigned int uFirstWaitMs)
 {
     if (iSize < 2)
@@ -60,9 +76,18 @@ int ReadResponse(CRTSPSource* pSource, char* pBuffer, int iSize, unsigned int uF
         uWait = LATER_WAIT_MS;
     }
     const int iHeader = (int)(pEnd + 4 - pBuffer);
-    const int iLength = ExtractInt(pBuffer, "\nContent-Length:", -1);
+    int iLength = ExtractInt(pBuffer, "\nContent-Length:", -1);
+    if (iLength < 0)
+        iLength = 0;
     int iMissing = iLength - (iGot - iHeader);
-    if (iLength < 0 || iMissing <= 0)
+    if (iMissing < 0) {
+        // What follows the response belongs to whoever reads next.
+        const int iEnd = iHeader + iLength;
+        pSource->Unread((const unsigned char*)pBuffer + iEnd, iGot - iEnd);
+        memset(pBuffer + iEnd, 0, (size_t)(iGot - iEnd));
+        return iEnd;
+    }
+    if (iMissing == 0)
         return iGot;
     const int iRoom = iSize - 1 - iGot;
     const int iKeep = iMissing < iRoom ? iMissing : iRoom;

@@ -6,15 +6,27 @@
 // time (each wait, and the whole call) and in memory (the caller's buffer).
 #pragma once
 
+#include <vector>
+
 class CRTSPSource
 {
 public:
     virtual ~CRTSPSource() {}
     // Up to n bytes, waiting at most ms for the first: the count (> 0), 0 on
-    // time-out, -1 when the connection is closed or failed.
-    virtual int Recv(unsigned char* p, int n, unsigned int ms) = 0;
+    // time-out, -1 when the connection is closed or failed. Bytes given back
+    // with Unread come first.
+    int Recv(unsigned char* p, int n, unsigned int ms);
+    // Gives bytes back to be read again (a reader that took more than its part).
+    void Unread(const unsigned char* p, int n);
     // The current millisecond tick (sources in memory may fake time).
     virtual unsigned int Now() = 0;
+
+protected:
+    // Recv from the connection itself.
+    virtual int RecvMore(unsigned char* p, int n, unsigned int ms) = 0;
+
+private:
+    std::vector<unsigned char> m_unread;
 };
 
 // Reads a response into the zeroed buffer until it holds "\r\n\r\n" and then
@@ -22,7 +34,9 @@ public:
 // (the rest of the body is read and dropped, up to MAX_DROPPED_BODY). The
 // first wait is uFirstWaitMs, later ones 1000 ms; the whole call takes at most
 // uFirstWaitMs + MAX_EXTRA_MS. The buffer stays zero-terminated (iSize - 1
-// bytes at most are used). Returns the count read, 0 when nothing came in
+// bytes at most are used). Bytes after the response (an interleaved frame
+// right behind the answer to PLAY) are given back to the source. Returns the
+// count read, 0 when nothing came in
 // time, -1 on a closed connection, a response with no end of its header
 // within the buffer, or a body too long to drop.
 enum { MAX_DROPPED_BODY = 65536, MAX_EXTRA_MS = 5000, LATER_WAIT_MS = 1000 };

@@ -87,6 +87,9 @@ int ExtractInt(const char* pszText, const char* pszKey, int iDefault)
 
 int RTSPStatus(const char* pszResponse)
 {
+    // Line ends left over from a body that was longer than announced.
+    while (*pszResponse == '\r' || *pszResponse == '\n')
+        pszResponse++;
     if (strncmp(pszResponse, "RTSP/", 5) != 0)
         return 0;
     const char* p = strchr(pszResponse, ' ');

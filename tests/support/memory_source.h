@@ -24,7 +24,7 @@ public:
         : m_chunks(std::move(chunks)), m_bSilentAtEnd(bSilentAtEnd)
     {}
 
-    int Recv(unsigned char* p, int n, unsigned int ms) override
+    int RecvMore(unsigned char* p, int n, unsigned int ms) override
     {
         if (m_i >= m_chunks.size()) {
             if (!m_bSilentAtEnd)

@@ -10,6 +10,16 @@
 
 namespace {
 
+std::string Frame(int channel, const std::string& data, int announced = -1)
+{
+    const int n = announced < 0 ? (int)data.size() : announced;
+    std::string f = "$";
+    f += (char)channel;
+    f += (char)(n >> 8);
+    f += (char)(n & 0xFF);
+    return f + data;
+}
+
 const std::string OK = "RTSP/1.0 200 OK\r\nCSeq: 2\r\n\r\n";
 
 std::string WithBody(const std::string& body, int announced)
@@ -78,6 +88,21 @@ TEST(RtspReadResponse, ADrippingServerIsCutOff)
     EXPECT_LE(src.Now() - start, 5000u + MAX_EXTRA_MS);
 }
 
+TEST(RtspReadResponse, AFrameRightBehindTheAnswerIsLeftForTheNextReader)
+{
+    for (const std::string& answer : {OK, WithBody("v=0\r\n", 5)}) {
+        SCOPED_TRACE(answer);
+        CMemorySource src({{answer + Frame(0, "rtp") + Frame(0, "more"), 0}});
+        char buf[1024];
+        ASSERT_EQ(ReadResponse(&src, buf, sizeof buf, 5000), (int)answer.size());
+        EXPECT_EQ(std::string(buf), answer);
+        unsigned char frame[64];
+        ASSERT_EQ(ReadInterleaved(&src, 0, frame, sizeof frame, 100), 3);
+        EXPECT_EQ(std::string((const char*)frame, 3), "rtp");
+        ASSERT_EQ(ReadInterleaved(&src, 0, frame, sizeof frame, 100), 4);
+    }
+}
+
 TEST(RtspReadResponse, TheBodyIsConsumedSoTheNextResponseIsInStep)
 {
     CMemorySource src({{WithBody(std::string(3000, 'B'), 3000) + OK, 0}});
@@ -85,16 +110,6 @@ TEST(RtspReadResponse, TheBodyIsConsumedSoTheNextResponseIsInStep)
     ASSERT_GT(ReadResponse(&src, buf, sizeof buf, 5000), 0);
     ASSERT_EQ(ReadResponse(&src, buf, sizeof buf, 5000), (int)OK.size());
     EXPECT_EQ(std::string(buf), OK);
-}
-
-std::string Frame(int channel, const std::string& data, int announced = -1)
-{
-    const int n = announced < 0 ? (int)data.size() : announced;
-    std::string f = "$";
-    f += (char)channel;
-    f += (char)(n >> 8);
-    f += (char)(n & 0xFF);
-    return f + data;
 }
 
 TEST(RtspReadInterleaved, Table)

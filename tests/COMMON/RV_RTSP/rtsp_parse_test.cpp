@@ -62,6 +62,7 @@ TEST(RtspParse, Status)
         {"RTSP/1.0 200 OK\r\n", 200},
         {"RTSP/1.0 401 Unauthorized\r\n", 401},
         {"RTSP/1.0 503 Service Unavailable", 503},
+        {"\r\nRTSP/1.0 200 OK\r\n", 200},
         {"HTTP/1.1 200 OK\r\n", 0},
         {"RTSP/1.0 2", 0},
         {"RTSP/1.0", 0},
