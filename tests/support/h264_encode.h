@@ -35,6 +35,8 @@ struct H264_OPTIONS
     int slices = 1;
     int gop = 250;
     bool globalHeader = false;  // parameter sets in extradata instead of the stream
+    bool texture = false;       // a moving texture over the bars, for a camera-like bit rate
+    const char* preset = "ultrafast";
 };
 
 struct H264_STREAM
@@ -63,7 +65,7 @@ inline H264_STREAM EncodeBars(const H264_OPTIONS& o)
     if (o.globalHeader)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(c->priv_data, "profile", o.profile, 0);
-    av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(c->priv_data, "preset", o.preset, 0);
     if (!o.bframes)
         av_opt_set(c->priv_data, "tune", "zerolatency", 0);
     std::string params = "slices=" + std::to_string(o.slices) + ":bframes=" + std::to_string(o.bframes);
@@ -99,6 +101,12 @@ inline H264_STREAM EncodeBars(const H264_OPTIONS& o)
                 f->data[1][y * f->linesize[1] + x] = g_bars[BarAt(2 * x, o.width)].cb;
                 f->data[2][y * f->linesize[2] + x] = g_bars[BarAt(2 * x, o.width)].cr;
             }
+        if (o.texture)
+            for (int y = 0; y < o.height; y++)
+                for (int x = 0; x < o.width; x++) {
+                    unsigned char& v = f->data[0][y * f->linesize[0] + x];
+                    v = (unsigned char)(v / 2 + ((((x + 3 * n) ^ (y + n)) * 2654435761u) >> 29));
+                }
         // A small moving square so the pictures differ.
         for (int y = 0; y < 16; y++)
             for (int x = 0; x < 16; x++)
