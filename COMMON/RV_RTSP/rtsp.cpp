@@ -52,10 +52,17 @@ CRTSP::CRTSP(const char* pszStreamURL, const char* pszSetupURL, int iTransport, 
       m_abySenderNTP {},
       m_challenge {},
       m_abyOwnPath {},
-      m_abySourcePath {}
+      m_abySourcePath {},
+      m_iRelayPackets(0),
+      m_iRelayLost(0),
+      m_iRelaySinceReport(0),
+      m_iLastRelaySeq(0),
+      m_uRelayBytes(0),
+      m_iRelayReports(0)
 {
     memset(&m_server, 0, sizeof m_server);
     m_uLastKeepAlive = m_uLastReport = RVGetTickCount();
+    m_uLastIdleReport = m_uLastRelayReport = m_uLastRateSample = m_uLastReport;
     if (pOwnPath)
         memcpy(m_abyOwnPath, pOwnPath, sizeof m_abyOwnPath);
     if (pSourcePath)

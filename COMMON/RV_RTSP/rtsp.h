@@ -34,7 +34,18 @@ public:
         CONNECT_WAIT_MS = 5000,  // for the TCP connection
         FIRST_RTP_PORT = 4232,   // the local port pool: even ports from here
         MAX_PORTS = 64,
+        RELAY_REPORT_BYTES = 16,  // relay probes and reports
+        RELAY_REPORT_MS = 1500,   // while data flows
+        IDLE_REPORT_MS = 5000,    // while it does not
     };
+
+    // Sends one datagram along a relayed stream's paths (the two 32-byte
+    // descriptors); 1 when sent. The remote-access layer installs its relay
+    // framing here; until then datagrams go straight to the address in the
+    // first 16 bytes of the source path (a sockaddr_in).
+    typedef int (*RELAY_SEND)(int hSocket, const unsigned char* pData, int n, const unsigned char* pOwnPath,
+        const unsigned char* pSourcePath);
+    static void SetRelaySender(RELAY_SEND pSend);
 
     // Copies the arguments. Without a relay socket (-1) it connects a TCP
     // socket to the host of the stream URL ("rtsp://" optional, the host ends
@@ -91,6 +102,9 @@ private:
     void DrainTCP();
     void CloseTCP();
     void WaitForWake(unsigned int uMs);
+    int WaitRelayPacket(unsigned char* pBuffer, int iSize, unsigned int uTimeoutMs);
+    void SendRelay(const unsigned char* pData, int n);
+    void MakeRelayReport(unsigned char* pReport);
 
     // CRTSPSource over the TCP socket.
     int RecvMore(unsigned char* p, int n, unsigned int uMs) override;
@@ -114,4 +128,12 @@ private:
     RTSP_CHALLENGE m_challenge;
     unsigned int m_uLastKeepAlive, m_uLastReport;
     unsigned char m_abyOwnPath[32], m_abySourcePath[32];
+    // Relayed reception.
+    unsigned int m_uLastIdleReport, m_uLastRelayReport, m_uLastRateSample;
+    int m_iRelayPackets;      // received in all
+    int m_iRelayLost;         // since the last report that carried a loss figure
+    int m_iRelaySinceReport;  // likewise
+    int m_iLastRelaySeq;
+    uint32_t m_uRelayBytes;  // since the last rate sample
+    int m_iRelayReports;
 };

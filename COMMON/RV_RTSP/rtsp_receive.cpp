@@ -15,14 +15,8 @@ int CRTSP::WaitNextPacket(unsigned char* pBuffer, int iSize, unsigned int uTimeo
 {
     if (!pBuffer || iSize <= 0)
         return 0;
-    if (m_hRelay >= 0) {
-        // Relayed datagrams: the relay's probes and reports come with the
-        // remote-access paths; until then packets are taken as they come.
-        if (!WaitSocketReadState(m_hRelay, uTimeoutMs, m_fdWake))
-            return 0;
-        const ssize_t r = recv(m_hRelay, pBuffer, (size_t)iSize, MSG_DONTWAIT);
-        return r > 0 ? (int)r : 0;
-    }
+    if (m_hRelay >= 0)
+        return WaitRelayPacket(pBuffer, iSize, uTimeoutMs);
     ReadSenderReport();
     if (m_uReportInterval && RVTickSince(m_uLastReport) > m_uReportInterval)
         SendReceiverReport();
