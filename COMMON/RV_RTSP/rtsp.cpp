@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <random>
@@ -90,7 +91,12 @@ CRTSP::CRTSP(const char* pszStreamURL, const char* pszSetupURL, int iTransport, 
     if (m_hSocket >= 0 && !ConnectSocket(m_hSocket, &m_server, CONNECT_WAIT_MS)) {
         RVLog(RV_LOG_INFO, "RTSP: cannot connect to %s (%s)", host.c_str(), strerror(errno));
         CloseTCP();
+        return;
     }
+    // A server that stops reading must not hold a request's send forever.
+    const timeval sendWait = {CONNECT_WAIT_MS / 1000, 0};
+    if (m_hSocket >= 0)
+        setsockopt(m_hSocket, SOL_SOCKET, SO_SNDTIMEO, &sendWait, sizeof sendWait);
 }
 
 CRTSP::~CRTSP()
@@ -199,17 +205,21 @@ int CRTSP::Init(const CRTSPProfile*)
 {
     if (m_iTransport != RTP_TRANSPORT_UDP || m_hRelay >= 0)
         return 1;
-    // Another program may hold a port of the pool: the next pairs are tried.
-    for (int iTry = 0; iTry < 8 && m_hRTP < 0; iTry++) {
+    // Another program may hold a port of the pool: the next pairs are tried,
+    // the refused ones kept from the pool until then so they are not offered again.
+    unsigned short awRefused[BIND_TRIES];
+    int nRefused = 0;
+    while (m_hRTP < 0 && nRefused < BIND_TRIES) {
         const unsigned short wPort = GetRTPPort();
         if (!wPort)
-            return 0;
-        if (BindUDP(wPort, &m_hRTP)) {
-            m_wLocalPort = wPort;
             break;
-        }
-        FreeRTPPort(wPort);
+        if (BindUDP(wPort, &m_hRTP))
+            m_wLocalPort = wPort;
+        else
+            awRefused[nRefused++] = wPort;
     }
+    for (int i = 0; i < nRefused; i++)
+        FreeRTPPort(awRefused[i]);
     if (m_hRTP < 0)
         return 0;
     // Without an RTCP socket no reports go out; the stream works all the same.

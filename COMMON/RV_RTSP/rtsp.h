@@ -34,6 +34,7 @@ public:
         CONNECT_WAIT_MS = 5000,  // for the TCP connection
         FIRST_RTP_PORT = 4232,   // the local port pool: even ports from here
         MAX_PORTS = 64,
+        BIND_TRIES = 8,           // port pairs tried when binding fails
         RELAY_REPORT_BYTES = 16,  // relay probes and reports
         RELAY_REPORT_MS = 1500,   // while data flows
         IDLE_REPORT_MS = 5000,    // while it does not

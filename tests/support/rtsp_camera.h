@@ -75,6 +75,7 @@ public:
     const std::string& Skip() const { return m_sSkip; }
     // Why the camera failed although it could run, or empty.
     const std::string& Error() const { return m_sError; }
+    int Port(AUTH eAuth) const { return m_iPorts[eAuth]; }
     std::string URL(AUTH eAuth, const char* pszMount) const
     {
         return "rtsp://127.0.0.1:" + std::to_string(m_iPorts[eAuth]) + pszMount;

@@ -42,21 +42,10 @@ MOUNTS = {
     # High profile, four slices per picture.
     "/high-slices": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30"
     " option-string=slices=4 ! video/x-h264,profile=high ! rtph264pay name=pay0 pt=96 config-interval=1",
-    # Every 50th RTP packet is dropped at the sender.
-    "/lossy": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15"
+    # Key frames twice a second, for streams that lose packets.
+    "/short-gop": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15"
     " ! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1",
 }
-
-
-def drop_every_50th(media):
-    pay = media.get_element().get_by_name("pay0")
-    count = [0]
-
-    def probe(pad, info):
-        count[0] += 1
-        return Gst.PadProbeReturn.DROP if count[0] % 50 == 0 else Gst.PadProbeReturn.OK
-
-    pay.get_static_pad("src").add_probe(Gst.PadProbeType.BUFFER, probe)
 
 
 def make_server(method):
@@ -68,8 +57,6 @@ def make_server(method):
         factory = GstRtspServer.RTSPMediaFactory()
         factory.set_launch("( %s )" % launch)
         factory.set_shared(False)
-        if path == "/lossy":
-            factory.connect("media-configure", lambda f, m: drop_every_50th(m))
         if method:
             factory.add_role_from_structure(Gst.Structure.from_string(
                 "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])

@@ -10,6 +10,7 @@
 #include "depacketizer.h"
 #include "h264_decoder.h"
 #include "h264_encode.h"
+#include "lossy_proxy.h"
 #include "rtp_build.h"
 #include "rtsp.h"
 #include "rtsp_camera.h"
@@ -70,7 +71,8 @@ PULL Pull(const std::string& url, int iTransport, const char* user, const char* 
         depack.PushNextPacket(packet, n);
         while (CDataPacket* unit = depack.GetNextDataPacket()) {
             r.sawError |= depack.ErrorState() != 0;
-            depack.NoteUnit(unit);
+            if (depack.NoteUnit(unit))
+                dec.Restart();
             RVT_YUV_DATA pic = RVT_YUV_DATA();
             if (dec.DecodePacket(unit->m_pData, unit->m_iLength, &pic, 0) == 2) {
                 r.pictures++;
@@ -181,13 +183,15 @@ TEST_F(RtspLive, WrongCredentialsAreRefused)
 
 TEST_F(RtspLive, LossyStreamRecoversAtTheNextKeyFrame)
 {
-    // The camera drops every 50th packet; key frames come twice a second.
+    // A forwarder drops every 50th RTP packet; key frames come twice a second.
+    // The camera codes each picture in two slices (its encoder's threads).
     for (int transport : {RTP_TRANSPORT_UDP, RTP_TRANSPORT_INTERLEAVED}) {
         SCOPED_TRACE(transport);
-        const PULL r = Pull(g_pCamera->URL(CRtspCamera::NONE, "/lossy"), transport, "", "", 60);
+        CLossyProxy proxy(g_pCamera->Port(CRtspCamera::NONE), 50);
+        const PULL r = Pull("rtsp://127.0.0.1:" + std::to_string(proxy.Port()) + "/short-gop", transport, "", "", 60);
         ASSERT_EQ(r.steps, 5);
         EXPECT_TRUE(r.sawError);
-        EXPECT_GE(r.picturesAfterRecovery, 10);
+        EXPECT_GE(r.picturesAfterRecovery, 10) << r.pictures << " pictures in all";
         ExpectBars(r);
     }
 }

@@ -63,7 +63,8 @@ public:
     int MinSeqNo() const;
     int ErrorState() const { return m_bErrorState; }
     // Clears the error state when the unit is an IDR slice, SPS or PPS (from
-    // there the decoder can build correct pictures again); 1 if it cleared it.
+    // there the decoder can build correct pictures again); 1 if it cleared it,
+    // and the caller then restarts its decoder before this unit.
     int NoteUnit(const CDataPacket* pUnit);
 
     // The NAL unit type of an Annex-B unit this object produced (-1 if none).

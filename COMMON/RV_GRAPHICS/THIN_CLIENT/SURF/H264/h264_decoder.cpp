@@ -57,6 +57,12 @@ CH264Decoder::~CH264Decoder()
     av_packet_free(&m_pPacket);
 }
 
+void CH264Decoder::Restart()
+{
+    if (m_pContext)
+        avcodec_flush_buffers(m_pContext);
+}
+
 int CH264Decoder::DecodePacket(const unsigned char* pData, int iLength, RVT_YUV_DATA* pPicture, PACKET_TYPE)
 {
     if (!m_pContext || !pData || iLength <= 0 || !pPicture)

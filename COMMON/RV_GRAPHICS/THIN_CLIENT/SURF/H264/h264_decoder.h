@@ -48,6 +48,12 @@ public:
     // decoder cannot make sense of.
     int DecodePacket(const unsigned char* pData, int iLength, RVT_YUV_DATA* pPicture, PACKET_TYPE eType) override;
 
+    // Forgets the picture in progress and the reference pictures. For the
+    // unit that ends a loss (the first IDR slice or parameter set after it):
+    // a picture whose last slices were lost is never finished, and until it
+    // is, the library refuses the slices of every later picture.
+    void Restart();
+
     int Usable() const { return m_pContext != nullptr; }
 
 private:

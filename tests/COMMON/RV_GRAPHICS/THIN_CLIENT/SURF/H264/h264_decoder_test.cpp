@@ -172,6 +172,47 @@ TEST(H264Decoder, GarbageIsRefusedAndTheNextKeyFrameDecodes)
     EXPECT_EQ(run.dec.DecodePacket(noise.data(), -5, &pic, 0), 0);
 }
 
+TEST(H264Decoder, RestartAtTheKeyFrameAfterALostLastSlice)
+{
+    // Two slices per picture, a key frame every 5 pictures. Picture 2 loses
+    // its last slice: it is never finished, and the library refuses the
+    // slices of later pictures, key frame included, until it is restarted.
+    H264_OPTIONS o;
+    o.slices = 2;
+    o.frames = 10;
+    o.gop = 5;
+    const H264_STREAM s = EncodeBars(o);
+    ASSERT_TRUE(s.ok);
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restarted at the key frame" : "not restarted");
+        CDecodeRun run;
+        int after = 0;
+        for (size_t i = 0; i < s.pictures.size(); i++) {
+            std::vector<BYTES> units = SplitAnnexB(s.pictures[i].data(), s.pictures[i].size());
+            if (i == 2)
+                units.pop_back();
+            // The key frame comes with its parameter sets: restart before them.
+            ASSERT_EQ(units[0][0] & 0x1F, i % 5 == 0 ? 7 : 1);
+            if (restart && i == 5)
+                run.dec.Restart();
+            for (const BYTES& u : units) {
+                const BYTES unit = AnnexB(u);
+                RVT_YUV_DATA pic = RVT_YUV_DATA();
+                if (run.dec.DecodePacket(unit.data(), (int)unit.size(), &pic, 0) == 2 && i >= 5) {
+                    after++;
+                    run.last = pic;
+                }
+            }
+        }
+        if (restart) {
+            EXPECT_EQ(after, 5);
+            ExpectBars(run.last, o.width, o.height);
+        } else {
+            EXPECT_LT(after, 5);
+        }
+    }
+}
+
 TEST(H264Decoder, BrokenStartupDataLeavesAWorkingDecoder)
 {
     // Parameter sets in the stream still configure it.
