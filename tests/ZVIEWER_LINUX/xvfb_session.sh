@@ -45,10 +45,21 @@ quit_with_ctrl_q() {
   [ "$code" = 0 ] || fail "closing $what exited with $code"
 }
 
-# The server picks a free display number itself.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.err" &
-wait_for 100 test -s "$WORK/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$WORK/display")"
+# The server picks a free display number itself. Two tests starting servers
+# at the same moment can still collide on a number; the loser exits, and is
+# started again.
+for attempt in 1 2 3 4 5; do
+  : >"$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.err" &
+  XVFB_PID=$!
+  wait_for 100 test -s "$WORK/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  wait_for 20 xdotool getdisplaygeometry >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null && break
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  [ "$attempt" = 5 ] && fail "Xvfb did not answer on $DISPLAY"
+  sleep 0.$((RANDOM % 5 + 1))
+done
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
 # In a sanitizer build, system libraries' own leaks are not the viewer's.
