@@ -5,20 +5,7 @@
 
 #include <string.h>
 
-namespace {
-// Cut the span [*a, *a + *n) to [0, limit) and move *b by as much as *a rose.
-// 64-bit throughout: coordinates may come from anywhere in the int range.
-void ClipSpan(long long* a, long long* b, long long* n, long long limit)
-{
-    if (*a < 0) {
-        *b -= *a;
-        *n += *a;
-        *a = 0;
-    }
-    if (*a + *n > limit)
-        *n = limit - *a;
-}
-}  // namespace
+using rvrect::ClipSpan;
 
 int CRVDibDC::GetSafeDims(int& x, int& y, int& dx, int& dy, int& sx, int& sy, const CRVDibDC* pSource) const
 {

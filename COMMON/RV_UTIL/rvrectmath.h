@@ -18,4 +18,17 @@ inline CRVRect FromEdges(long long x1, long long y1, long long x2, long long y2)
 {
     return CRVRect(Clamp32(x1), Clamp32(y1), Clamp32(x2 - x1 + 1), Clamp32(y2 - y1 + 1));
 }
+
+// Cut the span [*a, *a + *n) to [0, limit) and move *b by as much as *a rose:
+// clipping one side of a copy moves the other side's start alike.
+inline void ClipSpan(long long* a, long long* b, long long* n, long long limit)
+{
+    if (*a < 0) {
+        *b -= *a;
+        *n += *a;
+        *a = 0;
+    }
+    if (*a + *n > limit)
+        *n = limit - *a;
+}
 }  // namespace rvrect
