@@ -76,9 +76,14 @@ int CGraphicStore::Margin1(const CDIBDC32* pDib) { return pDib ? (int)(uint32_t)
 
 int CGraphicStore::Margin2(const CDIBDC32* pDib) { return pDib ? (int)(uint32_t)(pDib->StoreValue() >> 32) : 0; }
 
-CGraphicStore::CGraphicStore() : m_pCanvases {}, m_iCount(0), m_uGeneration(0) {}
+CGraphicStore::CGraphicStore() : m_pCanvases {}, m_iCount(0), m_pPrimitives {}, m_iPrimitiveCount(0), m_uGeneration(0)
+{}
 
-CGraphicStore::~CGraphicStore() { ReleaseAll(); }
+CGraphicStore::~CGraphicStore()
+{
+    ReleaseAll();
+    ClearAllPrimitives();
+}
 
 int CGraphicStore::Count()
 {

@@ -6,7 +6,9 @@
 // its ID, its flags (bit 0: stretch margins present) and two stretch margins
 // that buttons use to stretch only the middle of an image. Images arrive as
 // the own compressed format (format 10) or as PNG (any other format), and may
-// be kept in or taken from the resource cache.
+// be kept in or taken from the resource cache. Besides the canvases it keeps
+// up to MAX_PRIMITIVES shaded primitives, the templates from which format-11
+// images are made in given colours and heights.
 //
 // Canvases leave the store through the main window's garbage, under the tree
 // lock, so their textures are freed on the drawing thread; the main window
@@ -24,19 +26,20 @@
 #include <atomic>
 
 class CDIBDC32;
+class CDIBPrimitive;
 class CRVMSG;
 
 class CGraphicStore
 {
 public:
-    enum { MAX_CANVASES = 512 };
+    enum { MAX_CANVASES = 512, MAX_PRIMITIVES = 512 };
     // Image formats of the add messages.
     enum { FORMAT_OWN = 10, FORMAT_PRIMITIVE_IMAGE = 11 };
     // Canvas flag: the two stretch margins were given.
     enum { FLAG_MARGINS = 0x1 };
 
     CGraphicStore();
-    // ReleaseAll.
+    // ReleaseAll, and every primitive deleted.
     ~CGraphicStore();
     CGraphicStore(const CGraphicStore&) = delete;
     CGraphicStore& operator=(const CGraphicStore&) = delete;
@@ -62,6 +65,26 @@ public:
     int AddCanvas(CDIBDC32* pDib, int iID, int iFlags, int iMargin1, int iMargin2);
     // Every canvas is released at once; logs "Release All".
     void ReleaseAll();
+
+    // Shaded primitives: the templates of format-11 images.
+    // The first primitive with the ID, or null (a non-zero unknown ID logs
+    // "Error can't find primitive (0x%08X)"). Callers hold the store's lock
+    // (PrimitiveLock) for as long as they use it.
+    CDIBPrimitive* PrimitiveByID(int iID);
+    CRVCritical* PrimitiveLock() { return &m_Lock; }
+    // Every primitive with the ID is deleted.
+    void ClearPrimitive(int iID);
+    // A template (format 10) loaded as a new primitive, which then reads its
+    // shading parameters from the message (when there is one); it replaces
+    // the primitives with its ID. 0 when it does not load ("Load TCF1
+    // failed"), the parameters are cut short or the store is full (each logged).
+    int LoadPrimitive(const unsigned char* pData, int iLength, int iID, CRVMSG* pMsg);
+    int PrimitiveCount();
+    // An image made by a stored primitive: five ints, the primitive's ID,
+    // colour 1, colour 2, alpha and height for its CreateImage; premultiplied.
+    // Null on failure ("Error in LoadTCF2:1" without the primitive, ":2" when
+    // it cannot make the image).
+    CDIBDC32* LoadTCF2(const unsigned char* pData, int iLength);
 
     // The context was lost or restored: passed to every canvas.
     void OnGLContextLost();
@@ -90,12 +113,18 @@ private:
     void AddImage(CRVMSG* pMsg, int bStore, int bFromCache);
     // 20112.
     void ClearAll();
+    // 20173.
+    void AddPrimitive(CRVMSG* pMsg);
+    // 20175, and the destructor.
+    void ClearAllPrimitives();
     // Removes every canvas with the ID from the list; the caller holds the
     // tree lock (when there is a main window) and the store lock.
     void RemoveLocked(int iID);
 
     CDIBDC32* m_pCanvases[MAX_CANVASES];
     int m_iCount;
+    CDIBPrimitive* m_pPrimitives[MAX_PRIMITIVES];
+    int m_iPrimitiveCount;
     std::atomic<uint32_t> m_uGeneration;
     CRVCritical m_Lock;
 };

@@ -49,27 +49,15 @@ int ReadImageBytes(CRVMSG* pMsg, const unsigned char** ppData, int* piLength)
     return 1;
 }
 
-// Images made by shaded primitives (format 11) and the primitive messages
-// need a primitive renderer this build does not have yet: they are dropped,
-// reported at warn level the first time for each kind (a page may carry
-// hundreds) and at debug level after that.
-void NotAvailable(int iWhich, const char* pszWhat)
-{
-    static std::atomic<unsigned int> s_uReported {0};  // bit 0: format 11, bits 1 to 3: 20173 to 20175
-    RVLog(RVFirstTimeLevel(&s_uReported, 1u << iWhich), "graphic store: %s not available yet, dropped", pszWhat);
-}
-
 // The image decoded by its format; null on failure (logged by the decoder).
-CDIBDC32* DecodeImage(int iFormat, const unsigned char* pData, int iLength)
+CDIBDC32* DecodeImage(CGraphicStore* pStore, int iFormat, const unsigned char* pData, int iLength)
 {
     if (iLength <= 0)
         return nullptr;
     if (iFormat == CGraphicStore::FORMAT_OWN)
         return CGraphicStore::LoadTCF1(pData, iLength);
-    if (iFormat == CGraphicStore::FORMAT_PRIMITIVE_IMAGE) {
-        NotAvailable(0, "images made by shaded primitives (format 11) are");
-        return nullptr;
-    }
+    if (iFormat == CGraphicStore::FORMAT_PRIMITIVE_IMAGE)
+        return pStore->LoadTCF2(pData, iLength);
     return LoadRVPNG32(pData, iLength);
 }
 
@@ -103,13 +91,19 @@ void CGraphicStore::ProcessMessage(CRVMSG* pMsg)
         ClearAll();
         break;
     case MSG_PRIMITIVE_ADD:
-        NotAvailable(1, "shaded primitives (message 20173) are");
+        AddPrimitive(pMsg);
         break;
-    case MSG_PRIMITIVE_DELETE:
-        NotAvailable(2, "shaded primitives (message 20174) are");
+    case MSG_PRIMITIVE_DELETE: {
+        int iID;
+        if (!pMsg->GetInt(&iID))
+            break;
+        RVLog(RV_LOG_DEBUG, "DeletePrimitiveStore(0x%08X)", (unsigned int)iID);
+        ClearPrimitive(iID);
         break;
+    }
     case MSG_PRIMITIVE_CLEAR:
-        NotAvailable(3, "shaded primitives (message 20175) are");
+        RVLog(RV_LOG_DEBUG, "ClearPrimitiveStore");
+        ClearAllPrimitives();
         break;
     default:
         break;
@@ -146,7 +140,7 @@ void CGraphicStore::AddImage(CRVMSG* pMsg, int bStore, int bFromCache)
     // Decoding first and replacing after keeps the old image on the screen
     // while the new one decodes; a failure still removes it, as the
     // controller replaced it.
-    CDIBDC32* pDib = DecodeImage(h.iFormat, pData, iLength);
+    CDIBDC32* pDib = DecodeImage(this, h.iFormat, pData, iLength);
     if (!pDib) {
         ClearGraphic(h.iID);
         if (h.iFormat != FORMAT_OWN && h.iFormat != FORMAT_PRIMITIVE_IMAGE)
@@ -157,4 +151,24 @@ void CGraphicStore::AddImage(CRVMSG* pMsg, int bStore, int bFromCache)
         return;
     if (bStore && pCache)
         pCache->SaveResource(h.key, RESOURCE_TYPE_GRAPHIC, pData, iLength);
+}
+
+void CGraphicStore::AddPrimitive(CRVMSG* pMsg)
+{
+    ADD_HEADER h;
+    const unsigned char* pData = nullptr;
+    int iLength = 0;
+    if (!ReadAddHeader(pMsg, 0, &h) || !ReadImageBytes(pMsg, &pData, &iLength)) {
+        RVLog(RV_LOG_WARN, "message %d: primitive record cut short, dropped", pMsg->MessageID());
+        return;
+    }
+    if (h.iFormat != FORMAT_OWN) {
+        RVLog(RV_LOG_WARN, "message %d: primitive in format %d, dropped", pMsg->MessageID(), h.iFormat);
+        return;
+    }
+    // The shading parameters follow the bytes padded to a multiple of 4.
+    pMsg->AdvanceReadIndex((iLength + 3) & ~3);
+    if (!LoadPrimitive(pData, iLength, h.iID, pMsg))
+        return;  // logged there
+    RVLog(RV_LOG_DEBUG, "AddPrimitiveStore(0x%08X)", (unsigned int)h.iID);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DIBDC32.h"
+#include "dibprimitive.h"
 #include "dibdc.h"
 #include "gl_trash.h"
 #include "mainwnd.h"
@@ -21,7 +22,9 @@
 #include "resource_mgr.h"
 #include "rvlog.h"
 #include "rvmsg.h"
+#include "rvwire.h"
 #include "scoped_temp_dir.h"
+#include "sim_shade.h"
 #include "surf_image_store.h"
 #include "tcf.h"
 
@@ -298,23 +301,104 @@ TEST_F(GraphicStore, ImagesKeptInAndTakenFromTheCache)
     EXPECT_EQ(store.SourceByID(4), nullptr);
 }
 
-TEST_F(GraphicStore, FormatElevenAndPrimitivesAreNotAvailable)
+// 20173 with a template of the simulated controller's, and its shading
+// parameters; the shading parameters run to the end of the message.
+std::unique_ptr<CRVMSG> PrimitiveMessage(int iID, const std::vector<unsigned char>& tmpl, int iFormat = 10)
 {
-    // Reported at warn level the first time, at debug level after that.
-    ADD a;
-    a.iID = 8;
-    a.iFormat = CGraphicStore::FORMAT_PRIMITIVE_IMAGE;
-    a.bytes = std::vector<unsigned char>(20, 0);
-    EXPECT_NE(Logged(AddMessage(MSG_GRAPHIC_ADD, a).get()).find("format 11) are not available yet"), std::string::npos);
-    EXPECT_EQ(Logged(AddMessage(MSG_GRAPHIC_ADD, a).get()), "");
-    EXPECT_EQ(store.Count(), 0);
-    for (short sID : {MSG_PRIMITIVE_ADD, MSG_PRIMITIVE_DELETE, MSG_PRIMITIVE_CLEAR}) {
-        const std::string log = Logged(IntMessage(sID, {8, 0, 10, 4, 0}).get());
-        EXPECT_NE(log.find("(message " + std::to_string(sID) + ") are not available yet"), std::string::npos) << log;
-        EXPECT_EQ(Logged(IntMessage(sID, {8}).get()), "");
+    std::unique_ptr<CRVMSG> msg(new CRVMSG(0, MSG_PRIMITIVE_ADD, 0, 1));
+    SIM_SHADING shading;
+    shading.uShine0 = shading.uShine1 = 0;
+    SimPutPrimitive(*msg, iID, tmpl, shading);
+    if (iFormat != 10) {
+        msg->ResetRead();
+        msg->GetInt();
+        msg->GetInt();
+        RVStore32(msg->GetReadPointer(), (unsigned)iFormat);
     }
+    return msg;
+}
+
+std::unique_ptr<CRVMSG> PrimitiveImageMessage(int iImageID, int iPrimitiveID, uint32_t uColor, int iHeight)
+{
+    std::unique_ptr<CRVMSG> msg(new CRVMSG(0, MSG_GRAPHIC_ADD, 0, 1));
+    SimPutPrimitiveImage(*msg, iImageID, iPrimitiveID, uColor, uColor, 255, iHeight);
+    return msg;
+}
+
+TEST_F(GraphicStore, PrimitivesMakeFormatElevenImages)
+{
+    const std::vector<unsigned char> tmpl =
+        SimShadeTemplateOf(std::vector<uint32_t>(6, SimShadePixel(16, 0, 0)), {}, 3, 2, 3, 2);
     RVSetLogLevel(RV_LOG_DEBUG);
-    EXPECT_NE(Logged(IntMessage(MSG_PRIMITIVE_CLEAR, {}).get()).find("not available yet"), std::string::npos);
+    EXPECT_NE(Logged(PrimitiveMessage(0x77, tmpl).get()).find("AddPrimitiveStore(0x00000077)"), std::string::npos);
+    RVSetLogLevel(RV_LOG_WARN);
+    ASSERT_EQ(store.PrimitiveCount(), 1);
+    ASSERT_NE(store.PrimitiveByID(0x77), nullptr);
+    EXPECT_EQ(store.PrimitiveByID(0x77)->Width(), 3);
+
+    // An image in green, twice the template's height, premultiplied.
+    store.ProcessMessage(PrimitiveImageMessage(5, 0x77, 0x00FF00, 4).get());
+    CDIBDC32* pDib = store.SourceByID(5);
+    ASSERT_NE(pDib, nullptr);
+    ASSERT_NE(pDib->DibDC(), nullptr);
+    EXPECT_EQ(pDib->DibDC()->DY(), 4);
+    EXPECT_EQ(PixelOf(pDib, 2, 3), Px(0, 253, 0, 255));  // 254 premultiplied by 255 / 256
+
+    // The same ID again replaces the template.
+    store.ProcessMessage(PrimitiveMessage(0x77, tmpl).get());
+    EXPECT_EQ(store.PrimitiveCount(), 1);
+}
+
+TEST_F(GraphicStore, PrimitiveFailuresAreLogged)
+{
+    const std::vector<unsigned char> tmpl =
+        SimShadeTemplateOf(std::vector<uint32_t>(4, SimShadePixel(16, 0, 0)), {}, 2, 2, 2, 2);
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<CRVMSG> msg;
+        const char* log;
+    } cases[] = {
+        {"not format 10", PrimitiveMessage(1, tmpl, 5), "primitive in format 5"},
+        {"template that does not load", PrimitiveMessage(1, std::vector<unsigned char>(16, 0)), "Load TCF1 failed"},
+        {"cut short", IntMessage(MSG_PRIMITIVE_ADD, {1, 0, 10, 400}), "primitive record cut short"},
+        {"image of a missing primitive", PrimitiveImageMessage(3, 99, 0xFFFFFF, 0), "Error in LoadTCF2:1"},
+        {"image too tall to make", PrimitiveImageMessage(3, 98, 0xFFFFFF, 100000), "Error in LoadTCF2:2"},
+        {"image record of a few bytes", IntMessage(MSG_GRAPHIC_ADD, {3, 0, 11, 8, 98, 0}), "Error in LoadTCF2:1"},
+    };
+    store.ProcessMessage(PrimitiveMessage(98, tmpl).get());
+    ASSERT_EQ(store.PrimitiveCount(), 1);
+    for (Case& c : cases) {
+        const std::string log = Logged(c.msg.get());
+        EXPECT_NE(log.find(c.log), std::string::npos) << c.name << ": " << log;
+    }
+    // A template without its shading parameters is not kept.
+    std::unique_ptr<CRVMSG> cut = PrimitiveMessage(2, tmpl);
+    cut->SetDataSize(cut->DataSize() - 4);
+    EXPECT_NE(Logged(cut.get()).find("shading parameters cut short"), std::string::npos);
+    EXPECT_EQ(store.PrimitiveCount(), 1);
+    EXPECT_EQ(store.Count(), 0);
+}
+
+TEST_F(GraphicStore, PrimitivesDeletedByIDAndAll)
+{
+    const std::vector<unsigned char> tmpl = SimShadeTemplateOf({}, {}, 0, 0, 2, 2);
+    for (int id : {1, 2, 3})
+        store.ProcessMessage(PrimitiveMessage(id, tmpl).get());
+    ASSERT_EQ(store.PrimitiveCount(), 3);
+    store.ProcessMessage(IntMessage(MSG_PRIMITIVE_DELETE, {2}).get());
+    EXPECT_EQ(store.PrimitiveCount(), 2);
+    EXPECT_EQ(store.PrimitiveByID(2), nullptr);
+    EXPECT_NE(store.PrimitiveByID(3), nullptr);
+    store.ProcessMessage(IntMessage(MSG_PRIMITIVE_CLEAR, {}).get());
+    EXPECT_EQ(store.PrimitiveCount(), 0);
+    // The store holds at most 512.
+    for (int id = 1; id <= CGraphicStore::MAX_PRIMITIVES; id++)
+        store.ProcessMessage(PrimitiveMessage(id, tmpl).get());
+    EXPECT_NE(Logged(PrimitiveMessage(CGraphicStore::MAX_PRIMITIVES + 1, tmpl).get()).find("primitive store is full"),
+        std::string::npos);
+    EXPECT_EQ(store.PrimitiveCount(), CGraphicStore::MAX_PRIMITIVES);
+    EXPECT_EQ(store.PrimitiveByID(CGraphicStore::MAX_PRIMITIVES + 1), nullptr);
 }
 
 TEST_F(GraphicStore, LookupsAndReferences)
