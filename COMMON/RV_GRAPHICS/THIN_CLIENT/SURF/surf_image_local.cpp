@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gl_thread.h"
+#include "graphicencoder.h"
 #include "renderobject.h"
 #include "rvmsg.h"
 #include "shaders.h"
@@ -13,6 +14,8 @@ CSurfImageLocal::CSurfImageLocal(CSurf* pParent, int iID, CRVRect rc0, CRVRect r
     : CSurfDrawn(pParent, iID, rc0, rc1),
       m_pRenderObject(nullptr),
       m_pShared(nullptr),
+      m_pEncoder(nullptr),
+      m_pPrimitiveMsg(nullptr),
       m_iSourceID(0),
       m_bViewParams(0),
       m_byViewParams {},
@@ -31,6 +34,8 @@ CSurfImageLocal::~CSurfImageLocal()
         m_pRenderObject->Release();
     if (m_pShared)
         m_pShared->Release();
+    delete m_pEncoder;  // its buffers go to the GL trash
+    delete m_pPrimitiveMsg;
 }
 
 void CSurfImageLocal::SetSurfaceProps(CRVMSG* pMsg, int)
@@ -159,8 +164,8 @@ int CSurfImageLocal::RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, R
     if (!g_bRenderGL || !GLIsDrawingThread() || iAlpha <= 0)
         return 0;
     CRVHold hold(&m_Lock);
-    int bDrawn = 0;
-    if (m_pRenderObject) {
+    int bDrawn = RenderPrimitives(iAlpha, pMatrix, pConfig);
+    if (!bDrawn && m_pRenderObject) {
         m_pRenderObject->UpdateGL();
         bDrawn = DrawObject(m_pRenderObject, iAlpha, pClip, pMatrix, pConfig);
     }
@@ -185,4 +190,19 @@ int CSurfImageLocal::RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, R
         }
     }
     return bDrawn;
+}
+
+int CSurfImageLocal::RenderPrimitives(int iAlpha, float* pMatrix, RVT_MATRIX_CONFIG* pConfig)
+{
+    if (m_pPrimitiveMsg) {
+        if (!m_pEncoder)
+            m_pEncoder = new CGraphicEncoder;
+        m_pEncoder->Read(m_pPrimitiveMsg);
+        delete m_pPrimitiveMsg;
+        m_pPrimitiveMsg = nullptr;
+    }
+    if (!m_pEncoder || m_iEncoding != IMAGE_PRIMITIVE)
+        return 0;
+    m_pEncoder->Render(iAlpha, pMatrix, pConfig);
+    return 1;
 }

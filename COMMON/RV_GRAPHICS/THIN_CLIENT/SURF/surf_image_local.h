@@ -6,8 +6,10 @@
 // (encoding 5) into an RGB render object, and dropping the image (100). With
 // flag 0x80000 the bytes are a resource-cache key and the image comes from
 // the cache; with 0x100000 a key follows the image and its bytes are kept in
-// the cache. GIF (1), JPEG (2, 8 and the chunks of message 20140), vector
-// primitives (7) and H.264 (9) are not built yet: such updates are read no
+// the cache. A vector drawing (encoding 7) is kept as a copy of the rest of
+// the message and read into a graphic encoder on the next draw, which then
+// draws it in place of a picture. GIF (1), JPEG (2, 8 and the chunks of
+// message 20140) and H.264 (9) are not built yet: such updates are read no
 // further, logged once per encoding, and leave the picture as it was.
 //
 // The picture is decoded on the message thread outside the tree lock and
@@ -21,6 +23,8 @@
 
 #include "rvcritical.h"
 #include "surf_drawn.h"
+
+class CGraphicEncoder;
 
 class CSurfImageLocal : public CSurfDrawn
 {
@@ -68,6 +72,8 @@ public:
     int Encoding() const { return m_iEncoding; }
     int FillLevel() const { return m_iFillLevel; }
     CRenderObject* SharedObject() const { return m_pShared; }
+    // The vector drawing read at the last draw, or null.
+    CGraphicEncoder* Encoder() const { return m_pEncoder; }
     // Where the picture was last drawn, relative to the surface.
     CRVRect DrawnRect() const { return m_rcDrawn; }
     // The rectangle the picture takes in a w x h surface, for a picture of
@@ -82,6 +88,13 @@ protected:
     int UpdateImageDataPNG(const unsigned char* pData, int iLength);
     // Drops the own render object.
     void ReleaseRenderObject() { ReleaseHeld(&m_pRenderObject); }
+    // Encoding 7: the rest of the message is kept for the next draw.
+    void UpdateImageDataPrimitive(CRVMSG* pMsg);
+    // Any other encoding: the vector drawing and its pending copy go.
+    void DropPrimitives();
+    // Drawing thread, under the lock: a pending copy read into a new encoder,
+    // which then draws. 1 when something was drawn.
+    int RenderPrimitives(int iAlpha, float* pMatrix, RVT_MATRIX_CONFIG* pConfig);
     // Clears *ppObject under the lock and releases what it held outside it.
     // Off the drawing thread the last release goes through the garbage.
     void ReleaseHeld(CRenderObject** ppObject);
@@ -93,6 +106,8 @@ protected:
     CRVCritical m_Lock;
     CRenderObject* m_pRenderObject;  // own content
     CRenderObject* m_pShared;        // lent by the source surface, retained
+    CGraphicEncoder* m_pEncoder;     // the vector drawing, made on the drawing thread
+    CRVMSG* m_pPrimitiveMsg;         // a vector drawing waiting to be read
     int m_iSourceID;
     int m_bViewParams;
     unsigned char m_byViewParams[VIEW_PARAMS];

@@ -2,6 +2,7 @@
 #include "surf_image_local.h"
 
 #include "dibdc.h"
+#include "graphicencoder.h"
 #include "mainwnd.h"
 #include "pngdecode.h"
 #include "resource_mgr.h"
@@ -26,9 +27,6 @@ void NotAvailableOnce(int iEncoding)
     case IMAGE_JPEG:
     case IMAGE_JPEG_MODE_2:
         pszWhat = "JPEG";
-        break;
-    case IMAGE_PRIMITIVE:
-        pszWhat = "vector primitives";
         break;
     case IMAGE_H264:
         pszWhat = "H.264";
@@ -86,6 +84,12 @@ void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
         return;
     }
     const unsigned char* pData = pMsg->GetReadPointer();
+    if (iEncoding == IMAGE_PRIMITIVE) {
+        UpdateImageDataPrimitive(pMsg);
+        Invalidate();
+        return;
+    }
+    DropPrimitives();
     if (iEncoding == IMAGE_DROP) {
         ReleaseRenderObject();
         m_iEncoding = IMAGE_DROP;
@@ -119,6 +123,39 @@ void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
         }
     }
     Invalidate();
+}
+
+void CSurfImageLocal::UpdateImageDataPrimitive(CRVMSG* pMsg)
+{
+    CRVMSG* pCopy = pMsg->CreateCopyFromReadIndex();
+    CRenderObject* pOld = nullptr;
+    {
+        CRVHold hold(&m_Lock);
+        // A picture of another encoding is not drawn any more.
+        if (m_iEncoding != IMAGE_PRIMITIVE) {
+            pOld = m_pRenderObject;
+            m_pRenderObject = nullptr;
+        }
+        delete m_pPrimitiveMsg;
+        m_pPrimitiveMsg = pCopy;
+        m_iEncoding = IMAGE_PRIMITIVE;
+    }
+    if (pOld)
+        pOld->Release();
+}
+
+void CSurfImageLocal::DropPrimitives()
+{
+    CGraphicEncoder* pEncoder;
+    {
+        CRVHold hold(&m_Lock);
+        pEncoder = m_pEncoder;
+        m_pEncoder = nullptr;
+        delete m_pPrimitiveMsg;
+        m_pPrimitiveMsg = nullptr;
+    }
+    // The buffers go to the GL trash, which the drawing thread empties.
+    delete pEncoder;
 }
 
 void CSurfImageLocal::UpdateImageDataSub(CRVMSG*)

@@ -167,7 +167,7 @@ TEST_F(SurfImageLocalGL, EncodingsNotBuiltLeaveThePictureAndAreReportedOnce)
     CSurfImageLocal* surf = AddLocal(1, CRVRect(20, 10, 40, 30));
     surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kGreen)).get());
     const std::vector<unsigned char> bytes(2000, 0x5A);
-    for (int enc : {1, 2, 7, 8, 9, 42}) {
+    for (int enc : {1, 2, 8, 9, 42}) {
         SCOPED_TRACE(enc);
         const std::string first = Logged(surf, enc, Update(bytes).get());
         EXPECT_NE(first.find("not available yet"), std::string::npos) << first;
