@@ -197,8 +197,8 @@ public:
     void ClearPendingProcs();
     void WaitProc();
     void WaitProc(unsigned int uMS);
-    void SetPendingAnimation();
-    int IsPendingAnimation();
+    void SetPendingAnimation() override;
+    int IsPendingAnimation() override;
     void ClearPendingAnimation();
     CRVCritical* TreeLock() override { return &m_TreeLock; }
     CRVCritical* AnimationLock() override { return &m_AnimLock; }
@@ -235,9 +235,9 @@ public:
     // Focus cursor placement.
     void SetCursorPosition(int iID, int a, int b, int c, int d, unsigned int uTime) override;
     void SetCursorPosition(CRVRect rc, unsigned int uTime);
-    void PlaySound();
-    void SetStreamVolume(int iVolume);
-    int GetStreamVolume() const { return m_iStreamVolume; }
+    void PlaySound() override;
+    void SetStreamVolume(int iVolume) override;
+    int GetStreamVolume() override { return m_iStreamVolume; }
     void SetDisconnectTimer(int iSeconds);
     void CancelDisconnectTimer();
     void OnOrientationChange(ORIENT eOrient, int iDX, int iDY);

@@ -79,6 +79,17 @@ public:
     // stopped meanwhile: the controller's pauses.
     virtual void PauseReceiving(unsigned int) {}
 
+    // ---- the main window's session services ----
+    // The click of a pressed button.
+    virtual void PlaySound() {}
+    // A press reported with an animation expected in answer: no further press
+    // is reported until the answer came (or a time-out).
+    virtual void SetPendingAnimation() {}
+    virtual int IsPendingAnimation() { return 0; }
+    // The stream volume, 0 to 100, that volume sliders show and set.
+    virtual int GetStreamVolume() { return 0; }
+    virtual void SetStreamVolume(int) {}
+
     // ---- shared helpers ----
     // Text-limit groups; null for an unknown key or without groups.
     virtual void BeginTextLimitGroup(unsigned int) {}
