@@ -6,6 +6,7 @@
 #include "matrix.h"
 #include "shaders.h"
 #include "surf.h"
+#include "vertexbytes.h"
 
 #include <GL/gl.h>
 #include <string.h>
@@ -18,47 +19,19 @@ public:
     void Load(const void* pData, int iBytes) { Upload(pData, iBytes); }
 };
 
-void PutFloat(std::vector<unsigned char>& out, float f)
-{
-    unsigned char b[4];
-    memcpy(b, &f, 4);
-    out.insert(out.end(), b, b + 4);
-}
-
-void PutPosition(std::vector<unsigned char>& out, long long x, long long y)
-{
-    PutFloat(out, (float)x);
-    PutFloat(out, (float)y);
-    PutFloat(out, 0.0f);
-}
-
-// Colour 0x00RRGGBB as bytes red, green, blue, 255.
-void PutColored(std::vector<unsigned char>& out, long long x, long long y, uint32_t uColor)
-{
-    PutPosition(out, x, y);
-    const unsigned char c[4] = {
-        (unsigned char)(uColor >> 16), (unsigned char)(uColor >> 8), (unsigned char)uColor, 255};
-    out.insert(out.end(), c, c + 4);
-}
-
-// The two triangles of a rectangle: (x, y), (x + w, y), (x, y + h), then
-// (x, y + h), (x + w, y), (x + w, y + h); top vertices in colour t, bottom
-// ones in b (position only when bColored is false).
-void PutQuad(std::vector<unsigned char>& out, long long x, long long y, long long w, long long h, int bColored,
-    uint32_t t, uint32_t b)
-{
-    const long long px[6] = {x, x + w, x, x, x + w, x + w};
-    const long long py[6] = {y, y, y + h, y + h, y, y + h};
-    for (int i = 0; i < 6; ++i) {
-        if (bColored)
-            PutColored(out, px[i], py[i], py[i] == y ? t : b);
-        else
-            PutPosition(out, px[i], py[i]);
-    }
-}
 }  // namespace
 
+using namespace vertexbytes;
+
 CPrimitiveBuffer::~CPrimitiveBuffer() { delete m_pBuffer; }
+
+void CPrimitiveBuffer::OnGLContextLost()
+{
+    if (m_pBuffer)
+        m_pBuffer->OnGLContextLost();  // a dead name must not reach the trash
+    delete m_pBuffer;
+    m_pBuffer = nullptr;
+}
 
 int CPrimitiveBuffer::ID()
 {
@@ -78,7 +51,7 @@ CFillRectPrimitive::CFillRectPrimitive(uint32_t uColor, int iAlpha, const std::v
     : m_uColor(uColor), m_iAlpha(iAlpha), m_iRects((int)r.size() / 4)
 {
     for (size_t i = 0; i + 3 < r.size(); i += 4)
-        PutQuad(m_Buffer.Bytes(), r[i], r[i + 1], r[i + 2], r[i + 3], 0, 0, 0);
+        PutQuad(m_Buffer.Bytes(), r[i], r[i + 1], r[i + 2], r[i + 3]);
     m_Buffer.Seal();
 }
 
@@ -100,10 +73,10 @@ CGradientPrimitive::CGradientPrimitive(
         const long long x = r[i], y = r[i + 1], w = r[i + 2], h = r[i + 3];
         if (iType == 4) {
             // The border colour under the whole rectangle, the gradient one pixel in.
-            PutQuad(out, x, y, w, h, 1, uBorder, uBorder);
-            PutQuad(out, x + 1, y + 1, w - 2, h - 2, 1, uColor1, uColor2);
+            PutColoredQuad(out, x, y, w, h, uBorder, uBorder);
+            PutColoredQuad(out, x + 1, y + 1, w - 2, h - 2, uColor1, uColor2);
         } else {
-            PutQuad(out, x, y, w, h, 1, uColor1, uColor2);
+            PutColoredQuad(out, x, y, w, h, uColor1, uColor2);
         }
     }
     m_Buffer.Seal();

@@ -45,6 +45,9 @@ public:
     // Vertices of iStride bytes held (before or after the upload).
     int Count(int iStride) const { return iStride > 0 ? m_iBytes / iStride : 0; }
     void Seal() { m_iBytes = (int)m_Bytes.size(); }
+    // The context and the buffer with it are gone; the bytes too, once
+    // uploaded: the owner builds the buffer again.
+    void OnGLContextLost();
 
 private:
     std::vector<unsigned char> m_Bytes;
