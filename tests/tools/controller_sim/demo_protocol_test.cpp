@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { MSG_TOUCH = 20204 };
+enum { MSG_BUTTON = 20201, MSG_TOUCH = 20204 };
 
 class DemoProtocol : public ::testing::Test
 {
@@ -60,12 +60,14 @@ TEST_F(DemoProtocol, PanelOnlyAfterLoginAndSessionStart)
     EXPECT_FALSE(v.ReadFrame(&f, 300)) << "message " << f.sMessageID;
 
     ASSERT_TRUE(v.Send(7, SIM_MSG_INIT_SESSION, Bytes(52, 0)));
-    // The answer first, then the root cleared and coloured, then every
-    // surface in one batch: four pages, navigation and header.
+    // The answer first, then the keys' template and their two faces, the
+    // root cleared and coloured, then every surface in one batch: four
+    // pages, navigation and header.
     const struct
     {
         short sID, sSender;
-    } expected[] = {{SIM_MSG_INIT_SESSION_REPLY, 7}, {20116, 0}, {20117, 0}, {20114, 5}};
+    } expected[] = {{SIM_MSG_INIT_SESSION_REPLY, 7}, {20173, 0}, {20110, 0}, {20110, 0}, {20116, 0}, {20117, 0},
+        {20114, 5}};
     for (const auto& e : expected) {
         ASSERT_TRUE(v.ReadFrame(&f)) << e.sID;
         EXPECT_EQ(e.sID, f.sMessageID);
@@ -134,17 +136,21 @@ TEST_F(DemoProtocol, AnswersToTaps)
         const char* pszWhat;
         Bytes touch;
         std::vector<short> answers;
+        short sMessage = MSG_TOUCH;
     } taps[] = {
         {"Lights tab", Touch({DEMO_ID_NAV, DEMO_ID_TAB + 1, 0, 92, 28}), {20117, 20118, 20122}},
         {"light pressed", Touch({2000, DEMO_ID_LIGHT_TILE, 1, 10, 10}), {20184}},
         {"light dragged", Touch({2000, DEMO_ID_LIGHT_TILE, 1, 12, 10}), {}},
         {"light released", Touch({2000, DEMO_ID_LIGHT_TILE, 0, 12, 10}), {20184, 20117, 20122}},
         {"Climate tab", Touch({DEMO_ID_NAV, DEMO_ID_TAB + 2, 0, 92, 28}), {20117, 20118, 20122}},
-        {"+ released", Touch({DEMO_ID_SETPOINT_CARD, DEMO_ID_SETPOINT_PLUS, 0, 40, 30}), {20117, 20120}},
+        // The keys are buttons: they report press and release (20201).
+        {"+ pressed", Touch({DEMO_ID_SETPOINT_CARD, DEMO_ID_SETPOINT_PLUS, 1}), {}, MSG_BUTTON},
+        {"+ released outside", Touch({DEMO_ID_SETPOINT_CARD, DEMO_ID_SETPOINT_PLUS, 2}), {}, MSG_BUTTON},
+        {"+ released", Touch({DEMO_ID_SETPOINT_CARD, DEMO_ID_SETPOINT_PLUS, 0}), {20117, 20120}, MSG_BUTTON},
     };
     for (const auto& t : taps) {
         SCOPED_TRACE(t.pszWhat);
-        ASSERT_TRUE(v.Send(0, MSG_TOUCH, t.touch));
+        ASSERT_TRUE(v.Send(0, t.sMessage, t.touch));
         // Exactly these frames, and nothing after them.
         for (short id : t.answers) {
             TestFrame f;

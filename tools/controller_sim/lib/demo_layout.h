@@ -113,6 +113,14 @@ const CRVRect kDemoSetpointCard(420, 88, 364, 264);
 const CRVRect kDemoMinusButton(24, 180, 88, 60);
 const CRVRect kDemoPlusButton(252, 180, 88, 60);
 
+// The setpoint keys' faces: a shaded template (graphic-store primitive) and
+// the images made from it, normal and pressed.
+enum {
+    DEMO_PRIMITIVE_KEY = 0x5001,
+    DEMO_IMAGE_KEY = 0x5101,
+    DEMO_IMAGE_KEY_PRESSED = 0x5102,
+};
+
 // ---- Colours (0x00RRGGBB) ----------------------------------------------------
 enum : unsigned int {
     DEMO_COLOR_ROOT = 0x0E1118,

@@ -6,7 +6,10 @@
 
 namespace {
 
-enum { MSG_INIT_SESSION = 20000, MSG_INIT_SESSION_ALT = 20002, MSG_TOUCH = 20204 };
+enum { MSG_INIT_SESSION = 20000, MSG_INIT_SESSION_ALT = 20002, MSG_BUTTON = 20201, MSG_TOUCH = 20204 };
+
+// The 20201 state of a release inside the button.
+enum { BUTTON_RELEASED = 0 };
 
 // Something the user can tap: which surface, under which parent, how large
 // (a release outside it is a cancelled tap), on which page (-1: always
@@ -40,7 +43,8 @@ bool FindControl(int iID, DEMO_CONTROL* pOut)
     }
     if (iID == DEMO_ID_SETPOINT_MINUS || iID == DEMO_ID_SETPOINT_PLUS) {
         const CRVRect& rc = iID == DEMO_ID_SETPOINT_MINUS ? kDemoMinusButton : kDemoPlusButton;
-        *pOut = {iID, DEMO_ID_SETPOINT_CARD, rc.width, rc.height, DEMO_PAGE_CLIMATE, true};
+        // Shaded keys show their own press.
+        *pOut = {iID, DEMO_ID_SETPOINT_CARD, rc.width, rc.height, DEMO_PAGE_CLIMATE, false};
         return true;
     }
     return false;
@@ -61,16 +65,30 @@ void CDemoSession::OnFrame(const CRVMSG& frame)
         Start();
         return;
     }
-    if (id != MSG_TOUCH || !m_bStarted)
+    if ((id != MSG_TOUCH && id != MSG_BUTTON) || !m_bStarted)
         return;
     // A copy to read from: the frame handed in may wrap a receive buffer.
     CRVMSG touch(&frame);
     touch.ResetRead();
-    int v[5];  // parent, ID, down, x, y
-    for (int& value : v)
-        if (!touch.GetInt(&value))
+    int v[5];  // parent, ID, down, x, y; or parent, ID, button state
+    const int n = id == MSG_TOUCH ? 5 : 3;
+    for (int i = 0; i < n; i++)
+        if (!touch.GetInt(&v[i]))
             return;
-    OnTouch(v[0], v[1], v[2], v[3], v[4]);
+    if (id == MSG_TOUCH)
+        OnTouch(v[0], v[1], v[2], v[3], v[4]);
+    else
+        OnButton(v[0], v[1], v[2]);
+}
+
+void CDemoSession::OnButton(int iParent, int iID, int iState)
+{
+    DEMO_CONTROL c;
+    if (!FindControl(iID, &c) || c.iParent != iParent || (c.iPage >= 0 && c.iPage != m_state.iPage))
+        return;
+    // The press shows on the viewer by itself; a release outside is no tap.
+    if (iState == BUTTON_RELEASED)
+        Act(iID);
 }
 
 void CDemoSession::Start()

@@ -27,6 +27,8 @@ public:
 private:
     void Start();
     void OnTouch(int iParent, int iID, int bDown, int x, int y);
+    // 20201 from a shaded key: a release inside is a tap.
+    void OnButton(int iParent, int iID, int iState);
     void Act(int iID);
     void Press(int iID, bool bDown);
 

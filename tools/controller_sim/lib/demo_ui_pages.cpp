@@ -47,10 +47,11 @@ void AddLights(const DEMO_STATE& state, SIM_SURFACE* pPage)
     }
 }
 
+// A shaded key that shows its own press and reports press and release (20201).
 SIM_SURFACE SetpointButton(int iID, const CRVRect& rc, const char* pszSign, bool bEnabled)
 {
-    return SimRect(iID, rc, DEMO_COLOR_BUTTON, 14)
-        .Attribs(SIM_ATTR_TOUCHABLE)
+    return SimButton(iID, rc, DEMO_IMAGE_KEY, DEMO_IMAGE_KEY_PRESSED, 0)
+        .Attribs(SIM_ATTR_BUTTON_REPORT_PRESS | SIM_ATTR_BUTTON_REPORT_RELEASE)
         .Alpha(DemoButtonAlpha(bEnabled))
         .Add(SimText(iID + 1, CRVRect(0, 0, rc.width, rc.height), pszSign,
             {DEMO_COLOR_TEXT, 36, SIM_ALIGN_CENTRE | SIM_ALIGN_MIDDLE}));

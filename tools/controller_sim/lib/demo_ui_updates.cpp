@@ -1,6 +1,8 @@
 // The messages that build the demo panel and change it as the user taps.
 #include "demo_ui.h"
 
+#include "sim_shade.h"
+
 namespace {
 
 int PageID(int iPage) { return DEMO_ID_PAGE * (iPage + 1); }
@@ -25,8 +27,28 @@ enum { PRESSED_SCALE = 960, PRESS_MS = 80, RELEASE_MS = 160 };
 
 }  // namespace
 
+void DemoSendButtonFaces(const DEMO_SEND& send)
+{
+    SIM_SHADE_SHAPE shape;
+    shape.iWidth = kDemoMinusButton.width;
+    shape.iHeight = kDemoMinusButton.height;
+    shape.iRadius = 14;
+    SIM_SHADING shading;
+    shading.iFlags = 0x4;  // outline pixels blend onto the edge layer
+    CRVMSG msg(0, 0, 0, 1);
+    SimPutPrimitive(msg, DEMO_PRIMITIVE_KEY, SimShadeTemplate(shape), shading);
+    send(msg);
+    // Pressed: the accent colour lights the key up.
+    SimPutPrimitiveImage(msg, DEMO_IMAGE_KEY, DEMO_PRIMITIVE_KEY, 0x33415F, DEMO_COLOR_BUTTON, 255, 0);
+    send(msg);
+    SimPutPrimitiveImage(msg, DEMO_IMAGE_KEY_PRESSED, DEMO_PRIMITIVE_KEY, 0x6FA4FF, DEMO_COLOR_ACCENT, 255, 0);
+    send(msg);
+}
+
 void DemoSendPanel(const DEMO_STATE& state, const char* pszSystemName, const DEMO_SEND& send)
 {
+    DemoSendButtonFaces(send);
+
     // A session start on a viewer that still shows an earlier one begins
     // from an empty screen.
     CSimBatch clear(SIM_MSG_CLEAR_SURFACE);

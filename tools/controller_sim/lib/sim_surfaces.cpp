@@ -116,6 +116,16 @@ SIM_SURFACE SimImage(int iID, const CRVRect& rc)
     return Surface(iID, SIM_KIND_IMAGE, rc, SIM_BYTES(5, 0));
 }
 
+SIM_SURFACE SimButton(int iID, const CRVRect& rc, int iNormal, int iPressed, int iOn)
+{
+    CPropWriter w;
+    // The IDs of orientation 0, then those of orientation 1.
+    for (int k = 0; k < 2; k++)
+        for (int id : {iNormal, iPressed, iOn})
+            w->PutInt(id);
+    return Surface(iID, SIM_KIND_BUTTON, rc, w.Bytes());
+}
+
 SIM_SURFACE SimText(int iID, const CRVRect& rc, const char* pszUtf8, const SIM_TEXT_STYLE& style)
 {
     return Surface(iID, SIM_KIND_TEXT, rc, SimTextProps(pszUtf8, style));

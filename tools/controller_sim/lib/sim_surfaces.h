@@ -18,6 +18,7 @@
 enum SIM_SURFACE_KIND {
     SIM_KIND_CONTAINER = 0,  // draws nothing; groups and places its children
     SIM_KIND_RECT = 1,       // filled rectangle, optionally rounded
+    SIM_KIND_BUTTON = 4,     // graphic-store images cross-faded by press and on levels
     SIM_KIND_IMAGE = 3,      // a picture of its own, sent by image updates (20125)
     SIM_KIND_TEXT = 6,
     SIM_KIND_GRADIENT = 7,     // vertical two-colour gradient
@@ -32,6 +33,8 @@ enum {
     SIM_ATTR_TEXT_ATLAS = 0x200,
     SIM_ATTR_TOUCHABLE = 0x400,
     SIM_ATTR_STENCIL_CLIP = 0x2000,
+    SIM_ATTR_BUTTON_REPORT_PRESS = 0x800000,    // a button sends 20201 with state 1 at touch-down
+    SIM_ATTR_BUTTON_REPORT_RELEASE = 0x1000000, // ... and 0 (inside) or 2 (outside) at touch-up
 };
 
 // Text alignment bits.
@@ -102,6 +105,9 @@ SIM_SURFACE SimRect(int iID, const CRVRect& rc, unsigned int uColor, int iRadius
 // Text from UTF-8 (characters up to U+FFFF; invalid UTF-8 is sent as empty).
 SIM_SURFACE SimText(int iID, const CRVRect& rc, const char* pszUtf8, const SIM_TEXT_STYLE& style);
 SIM_SURFACE SimGradient(int iID, const CRVRect& rc, unsigned int uTop, unsigned int uBottom);
+// A button showing graphic-store images: normal, pressed and on (0: none),
+// the same in both orientations.
+SIM_SURFACE SimButton(int iID, const CRVRect& rc, int iNormal, int iPressed, int iOn);
 // Empty until an image update gives it a picture.
 SIM_SURFACE SimImage(int iID, const CRVRect& rc);
 // Reflection of the children below the line iLine pixels under the mirror's
