@@ -43,7 +43,11 @@ CShadeDIB::CShadeDIB(int iWidth, int iHeight, int iFlags)
         Fill(0);
 }
 
-void CShadeDIB::SetVirtualDY(int iHeight) { m_iVirtualDY = iHeight > 0 ? iHeight : m_iRealDY; }
+void CShadeDIB::SetVirtualDY(int iHeight)
+{
+    // An empty map has no rows to repeat: it stays empty at any height.
+    m_iVirtualDY = (iHeight > 0 && m_iRealDY > 0) ? iHeight : m_iRealDY;
+}
 
 int CShadeDIB::StoredRow(int y) const
 {

@@ -36,7 +36,8 @@ public:
     int Flags() const { return m_iFlags; }
     int RealDY() const { return m_iRealDY; }
     int VirtualDY() const { return m_iVirtualDY; }
-    // 0 (or a negative height) restores the real height.
+    // 0 (or a negative height) restores the real height; a map without
+    // rows keeps none.
     void SetVirtualDY(int iHeight);
     // The stored pixel that shows at (x, y) under the virtual height. No bounds
     // check: x within the width, y within the virtual height. It hides the

@@ -273,8 +273,12 @@ TEST(ShadeDIB, HostileArgumentsDrawNothingOrStayInside)
     map.ApplyShineyScanLine(&canvas, -5, 0, -5, 0, INT_MAX, INT_MAX, 0, INT_MAX);
     map.ApplyShineyScanLine(&canvas, 0, 0, 0, 0, 4, 10, 5, 3);  // row index past the rounded rows
     CShadeDIB empty(0, 0, 0);
+    empty.SetVirtualDY(40);
+    EXPECT_EQ(empty.VirtualDY(), 0);
     empty.ApplyToWithColors(&canvas, 0, 0, 0, 0xFFFFFF, 0, 0, 255);
     empty.ApplyShineyGradient(&canvas, 0, 0, 10, 10, 10, 10);
-    SUCCEED();
+    // Nothing lands at INT_MIN, and shine over a transparent canvas adds
+    // nothing: every pixel is still 0, with no wrapped arithmetic showing.
+    EXPECT_EQ(AllPixels(canvas), std::vector<uint32_t>(12, 0));
 }
 }  // namespace
