@@ -5,7 +5,10 @@
 # auto-repeating button and holds it until one repeat was reported, then
 # drags the slider to the right, past its end and back; the controller's log
 # must show exactly the 20201 and 20207 messages that calls for, byte for
-# byte. The pressed face is checked on the screen while the button is held.
+# byte. How many repeats come before the release reaches the viewer depends
+# on how busy the machine is: the press must be followed by at least one
+# identical repeat, and repeats beyond the first are counted apart. The
+# pressed face is checked on the screen while the button is held.
 #   button_window_test.sh ZVIEWER ZCONTROLLER_SIM
 set -u
 ZVIEWER=$1
@@ -102,10 +105,12 @@ EXPECTED="20201 ${B}01000000
 20207 ${P}$(le32 50 | tr A-F a-f)0000000000
 20207 ${P}$(le32 200 | tr A-F a-f)0000000000
 20207 ${P}$(le32 100 | tr A-F a-f)0000000000"
-GOT=$(reports)
+ALL=$(reports)
+# Repeats after the first one (identical lines) are dropped for the comparison.
+GOT=$(printf '%s\n' "$ALL" | awk -v r="20201 ${B}01000000" '$0 == r { if (++n > 2) next } { print }')
 [ "$GOT" = "$EXPECTED" ] || fail "reports differ:
 got:
-$GOT
+$ALL
 expected:
 $EXPECTED"
 
