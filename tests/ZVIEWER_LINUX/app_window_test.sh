@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The viewer as a desktop application under a private X server:
 #  1. zviewer --demo: the demo page is on screen, a tap on a tab changes the
-#     page, Ctrl+Q ends the program with 0;
+#     page, the Climate page's + key shows another face while pressed and
+#     its own again once let go, Ctrl+Q ends the program with 0;
 #  2. zviewer (the connect window), its locator pointed at a simulated
 #     controller that answers discovery on loopback: the controller is listed,
 #     choosing it and pressing Connect opens its viewer window; closing the
@@ -14,7 +15,7 @@ SIM=$2
 source "$(dirname "$0")/xvfb_session.sh"
 
 # The demo's tabs and the pixel that tells its pages apart:
-#   tab N X Y / probe N X Y RRGGBB
+#   tab N X Y / probe N X Y RRGGBB / key X Y (the + key's face)
 "$SIM" --demo-layout >"$WORK/layout" 2>"$WORK/layout.err" || fail "no demo layout"
 tab_xy() { awk -v n="$1" '$1 == "tab" && $2 == n { print $3, $4 }' "$WORK/layout"; }
 probe() { awk -v n="$1" '$1 == "probe" && $2 == n { print $3, $4, $5 }' "$WORK/layout"; }
@@ -45,6 +46,20 @@ wait_for 50 page_shows "$WID" 1 || fail "a tap on the second tab did not change 
 read -r TX TY <<<"$(tab_xy 3)"
 xdotool mousemove --window "$WID" "$TX" "$TY" click 1
 wait_for 50 page_shows "$WID" 3 || fail "a tap on the fourth tab did not change the page"
+# The + key: its face while held differs from its face at rest, which
+# comes back once the press has faded.
+read -r TX TY <<<"$(tab_xy 2)"
+xdotool mousemove --window "$WID" "$TX" "$TY" click 1
+wait_for 50 page_shows "$WID" 2 || fail "a tap on the third tab did not change the page"
+read -r KX KY <<<"$(awk '$1 == "key" { print $2, $3 }' "$WORK/layout")"
+sleep 0.3
+RESTING=$(pixel "$WID" "$KX" "$KY")
+key_is() { [ "$(pixel "$WID" "$KX" "$KY")" "$1" "$RESTING" ]; }
+xdotool mousemove --window "$WID" "$KX" "$KY" mousedown 1
+wait_for 30 key_is != || fail "the + key looks the same pressed: $RESTING"
+PRESSED=$(pixel "$WID" "$KX" "$KY")
+xdotool mouseup 1
+wait_for 30 key_is = || fail "the + key did not come back from $PRESSED to $RESTING"
 quit_with_ctrl_q "$WID" "$VIEWER" "the demo"
 
 # ---- 2: the connect window -----------------------------------------------------

@@ -69,9 +69,9 @@ int Usage(const char* why)
     return why ? 2 : 0;
 }
 
-// "tab N X Y" for each tab's centre and "probe N X Y RRGGBB" for the pixel
-// that shows page N, in window coordinates; "root RRGGBB", the colour of the
-// bare screen.
+// "tab N X Y" for each tab's centre, "probe N X Y RRGGBB" for the pixel
+// that shows page N, and "key X Y" for a point on the + key's face, in
+// window coordinates; "root RRGGBB", the colour of the bare screen.
 int PrintDemoLayout()
 {
     printf("root %06X\n", (unsigned)DEMO_COLOR_ROOT);
@@ -83,6 +83,9 @@ int PrintDemoLayout()
         if (CDemoController::PageProbe(i, &x, &y, &rgb))
             printf("probe %d %d %d %06X\n", i, x, y, rgb);
     }
+    int x, y;
+    CDemoController::PlusKeyFace(&x, &y);
+    printf("key %d %d\n", x, y);
     return 0;
 }
 

@@ -76,6 +76,12 @@ int CDemoController::LightTileCenter(int iLight, int* pX, int* pY)
     return 1;
 }
 
+void CDemoController::PlusKeyFace(int* pX, int* pY)
+{
+    *pX = kDemoPage.x + kDemoSetpointCard.x + kDemoPlusButton.x + 12;
+    *pY = kDemoPage.y + kDemoSetpointCard.y + kDemoPlusButton.y + kDemoPlusButton.height / 2;
+}
+
 int CDemoController::PageProbe(int iTab, int* pX, int* pY, unsigned int* pRGB)
 {
     if (iTab < 0 || iTab >= DEMO_PAGES)

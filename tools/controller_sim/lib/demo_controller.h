@@ -60,6 +60,9 @@ public:
     // A pixel that shows which page is on screen: at (*pX, *pY) page iTab
     // alone has the colour *pRGB (0x00RRGGBB). 1 on success, 0 out of range.
     static int PageProbe(int iTab, int* pX, int* pY, unsigned int* pRGB);
+    // A point on the face of the Climate page's + key, beside its sign, in
+    // window coordinates: its colour tells pressed from released.
+    static void PlusKeyFace(int* pX, int* pY);
 
     // The simulated controller underneath (traffic log, keep-alive, state);
     // the demo's frame hook is its own and must not be replaced.
