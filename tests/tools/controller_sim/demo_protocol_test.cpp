@@ -60,14 +60,14 @@ TEST_F(DemoProtocol, PanelOnlyAfterLoginAndSessionStart)
     EXPECT_FALSE(v.ReadFrame(&f, 300)) << "message " << f.sMessageID;
 
     ASSERT_TRUE(v.Send(7, SIM_MSG_INIT_SESSION, Bytes(52, 0)));
-    // The answer first, then the keys' template and their two faces, the
-    // root cleared and coloured, then every surface in one batch: four
-    // pages, navigation and header.
+    // The answer first, then the keys' and the tiles' templates, each with
+    // its two faces, the root cleared and coloured, then every surface in
+    // one batch: four pages, navigation and header.
     const struct
     {
         short sID, sSender;
-    } expected[] = {{SIM_MSG_INIT_SESSION_REPLY, 7}, {20173, 0}, {20110, 0}, {20110, 0}, {20116, 0}, {20117, 0},
-        {20114, 5}};
+    } expected[] = {{SIM_MSG_INIT_SESSION_REPLY, 7}, {20173, 0}, {20110, 0}, {20110, 0}, {20173, 0}, {20110, 0},
+        {20110, 0}, {20116, 0}, {20117, 0}, {20114, 5}};
     for (const auto& e : expected) {
         ASSERT_TRUE(v.ReadFrame(&f)) << e.sID;
         EXPECT_EQ(e.sID, f.sMessageID);
@@ -139,9 +139,12 @@ TEST_F(DemoProtocol, AnswersToTaps)
         short sMessage = MSG_TOUCH;
     } taps[] = {
         {"Lights tab", Touch({DEMO_ID_NAV, DEMO_ID_TAB + 1, 0, 92, 28}), {20117, 20118, 20122}},
-        {"light pressed", Touch({2000, DEMO_ID_LIGHT_TILE, 1, 10, 10}), {20184}},
-        {"light dragged", Touch({2000, DEMO_ID_LIGHT_TILE, 1, 12, 10}), {}},
-        {"light released", Touch({2000, DEMO_ID_LIGHT_TILE, 0, 12, 10}), {20184, 20117, 20122}},
+        // Tiles are buttons: the press shows once, however often it is
+        // reported (a repeat), and the release inside is the tap.
+        {"light pressed", Touch({2000, DEMO_ID_LIGHT_TILE, 1}), {20184}, MSG_BUTTON},
+        {"light pressed again", Touch({2000, DEMO_ID_LIGHT_TILE, 1}), {}, MSG_BUTTON},
+        {"light released", Touch({2000, DEMO_ID_LIGHT_TILE, 0}), {20184, 20117, 20122}, MSG_BUTTON},
+        {"light released outside", Touch({2000, DEMO_ID_LIGHT_TILE + 10, 2}), {}, MSG_BUTTON},
         {"Climate tab", Touch({DEMO_ID_NAV, DEMO_ID_TAB + 2, 0, 92, 28}), {20117, 20118, 20122}},
         // The keys are buttons: they report press and release (20201).
         {"+ pressed", Touch({DEMO_ID_SETPOINT_CARD, DEMO_ID_SETPOINT_PLUS, 1}), {}, MSG_BUTTON},

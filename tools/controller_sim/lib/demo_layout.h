@@ -113,12 +113,16 @@ const CRVRect kDemoSetpointCard(420, 88, 364, 264);
 const CRVRect kDemoMinusButton(24, 180, 88, 60);
 const CRVRect kDemoPlusButton(252, 180, 88, 60);
 
-// The setpoint keys' faces: a shaded template (graphic-store primitive) and
-// the images made from it, normal and pressed.
+// The faces of the setpoint keys and of the light tiles: a shaded template
+// (graphic-store primitive) each, and the images made from them, normal and
+// pressed.
 enum {
     DEMO_PRIMITIVE_KEY = 0x5001,
+    DEMO_PRIMITIVE_TILE = 0x5002,
     DEMO_IMAGE_KEY = 0x5101,
     DEMO_IMAGE_KEY_PRESSED = 0x5102,
+    DEMO_IMAGE_TILE = 0x5103,
+    DEMO_IMAGE_TILE_PRESSED = 0x5104,
 };
 
 // ---- Colours (0x00RRGGBB) ----------------------------------------------------

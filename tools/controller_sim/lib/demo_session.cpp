@@ -8,8 +8,8 @@ namespace {
 
 enum { MSG_INIT_SESSION = 20000, MSG_INIT_SESSION_ALT = 20002, MSG_BUTTON = 20201, MSG_TOUCH = 20204 };
 
-// The 20201 state of a release inside the button.
-enum { BUTTON_RELEASED = 0 };
+// 20201 states.
+enum { BUTTON_RELEASED = 0, BUTTON_PRESSED = 1 };
 
 // Something the user can tap: which surface, under which parent, how large
 // (a release outside it is a cancelled tap), on which page (-1: always
@@ -68,6 +68,7 @@ void CDemoSession::OnFrame(const CRVMSG& frame)
     if ((id != MSG_TOUCH && id != MSG_BUTTON) || !m_bStarted)
         return;
     // A copy to read from: the frame handed in may wrap a receive buffer.
+    // Tabs report touches (20204), keys and tiles are buttons (20201).
     CRVMSG touch(&frame);
     touch.ResetRead();
     int v[5];  // parent, ID, down, x, y; or parent, ID, button state
@@ -86,7 +87,15 @@ void CDemoSession::OnButton(int iParent, int iID, int iState)
     DEMO_CONTROL c;
     if (!FindControl(iID, &c) || c.iParent != iParent || (c.iPage >= 0 && c.iPage != m_state.iPage))
         return;
-    // The press shows on the viewer by itself; a release outside is no tap.
+    // Keys show their press by themselves; tiles shrink a little as well.
+    // A repeated press shows once, and a release outside is no tap.
+    if (iState == BUTTON_PRESSED) {
+        if (c.bShowsPress && m_iPressed != iID)
+            Press(iID, true);
+        return;
+    }
+    if (m_iPressed == iID)
+        Press(iID, false);
     if (iState == BUTTON_RELEASED)
         Act(iID);
 }

@@ -32,8 +32,8 @@ SIM_SURFACE DemoNav(int iSelected);
 // Page iPage, shown (alpha 255) when it is the state's page, else hidden.
 SIM_SURFACE DemoPage(const DEMO_STATE& state, int iPage);
 
-// The setpoint keys' faces: their template (20173) and the normal and
-// pressed images made from it (20110, format 11).
+// The faces of the setpoint keys and the light tiles: their templates
+// (20173) and the normal and pressed images made from them (20110, format 11).
 void DemoSendButtonFaces(const DEMO_SEND& send);
 // Everything for a new session: the button faces, the root cleared and
 // coloured, then header, navigation and the four pages, in the messages that

@@ -35,7 +35,9 @@ void AddLights(const DEMO_STATE& state, SIM_SURFACE* pPage)
     for (int i = 0; i < DEMO_LIGHTS; i++) {
         const int id = DEMO_ID_LIGHT_TILE + 10 * i;
         const bool bOn = state.bLightOn[i];
-        SIM_SURFACE tile = SimRect(id, DemoLightTileRect(i), DEMO_COLOR_TILE, 16).Attribs(SIM_ATTR_TOUCHABLE);
+        // A shaded button: it shows its press and reports press and release.
+        SIM_SURFACE tile = SimButton(id, DemoLightTileRect(i), DEMO_IMAGE_TILE, DEMO_IMAGE_TILE_PRESSED, 0)
+                               .Attribs(SIM_ATTR_BUTTON_REPORT_PRESS | SIM_ATTR_BUTTON_REPORT_RELEASE);
         tile.Add(DemoLightGlow(i, bOn));
         tile.Add(DemoLightBulb(i, bOn));
         tile.Add(DemoLightState(i, bOn));

@@ -27,22 +27,38 @@ enum { PRESSED_SCALE = 960, PRESS_MS = 80, RELEASE_MS = 160 };
 
 }  // namespace
 
-void DemoSendButtonFaces(const DEMO_SEND& send)
+namespace {
+// A template of the given size and corner radius, and its normal and pressed
+// images, each a gradient from the first colour to the second.
+void SendFaces(int iPrimitive, const CRVRect& rc, int iRadius, unsigned short uShine, int iNormal,
+    const unsigned int normal[2], int iPressed, const unsigned int pressed[2], const DEMO_SEND& send)
 {
     SIM_SHADE_SHAPE shape;
-    shape.iWidth = kDemoMinusButton.width;
-    shape.iHeight = kDemoMinusButton.height;
-    shape.iRadius = 14;
+    shape.iWidth = rc.width;
+    shape.iHeight = rc.height;
+    shape.iRadius = iRadius;
     SIM_SHADING shading;
     shading.iFlags = 0x4;  // outline pixels blend onto the edge layer
+    shading.uShine0 = uShine;
     CRVMSG msg(0, 0, 0, 1);
-    SimPutPrimitive(msg, DEMO_PRIMITIVE_KEY, SimShadeTemplate(shape), shading);
+    SimPutPrimitive(msg, iPrimitive, SimShadeTemplate(shape), shading);
     send(msg);
-    // Pressed: the accent colour lights the key up.
-    SimPutPrimitiveImage(msg, DEMO_IMAGE_KEY, DEMO_PRIMITIVE_KEY, 0x33415F, DEMO_COLOR_BUTTON, 255, 0);
+    SimPutPrimitiveImage(msg, iNormal, iPrimitive, normal[0], normal[1], 255, 0);
     send(msg);
-    SimPutPrimitiveImage(msg, DEMO_IMAGE_KEY_PRESSED, DEMO_PRIMITIVE_KEY, 0x6FA4FF, DEMO_COLOR_ACCENT, 255, 0);
+    SimPutPrimitiveImage(msg, iPressed, iPrimitive, pressed[0], pressed[1], 255, 0);
     send(msg);
+}
+}  // namespace
+
+void DemoSendButtonFaces(const DEMO_SEND& send)
+{
+    // Pressed keys light up in the accent colour; pressed tiles a little.
+    const unsigned int key[2] = {0x33415F, DEMO_COLOR_BUTTON}, keyPressed[2] = {0x6FA4FF, DEMO_COLOR_ACCENT};
+    SendFaces(
+        DEMO_PRIMITIVE_KEY, kDemoMinusButton, 14, 90, DEMO_IMAGE_KEY, key, DEMO_IMAGE_KEY_PRESSED, keyPressed, send);
+    const unsigned int tile[2] = {0x1F2839, DEMO_COLOR_TILE}, tilePressed[2] = {0x2C3852, 0x222B3F};
+    SendFaces(DEMO_PRIMITIVE_TILE, DemoLightTileRect(0), 16, 24, DEMO_IMAGE_TILE, tile, DEMO_IMAGE_TILE_PRESSED,
+        tilePressed, send);
 }
 
 void DemoSendPanel(const DEMO_STATE& state, const char* pszSystemName, const DEMO_SEND& send)

@@ -33,8 +33,8 @@ enum {
     SIM_ATTR_TEXT_ATLAS = 0x200,
     SIM_ATTR_TOUCHABLE = 0x400,
     SIM_ATTR_STENCIL_CLIP = 0x2000,
-    SIM_ATTR_BUTTON_REPORT_PRESS = 0x800000,    // a button sends 20201 with state 1 at touch-down
-    SIM_ATTR_BUTTON_REPORT_RELEASE = 0x1000000, // ... and 0 (inside) or 2 (outside) at touch-up
+    SIM_ATTR_BUTTON_REPORT_PRESS = 0x800000,     // a button sends 20201 with state 1 at touch-down
+    SIM_ATTR_BUTTON_REPORT_RELEASE = 0x1000000,  // ... and 0 (inside) or 2 (outside) at touch-up
 };
 
 // Text alignment bits.
