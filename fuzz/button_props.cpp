@@ -3,6 +3,7 @@
 // slide commands and touches on a tree without a main window. Besides ASan,
 // the levels must stay within 0 to 32 (the overlay level within 0 to 255)
 // whatever arrives.
+#include "fuzz_check.h"
 #include "fuzz_reader.h"
 #include "rvmsg.h"
 #include "surf_button.h"
@@ -13,18 +14,12 @@
 #include <stdint.h>
 
 namespace {
-void Check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
-
 void CheckLevels(const CSurfButton& b)
 {
-    Check(b.PressedLevel() >= 0 && b.PressedLevel() <= 32);
-    Check(b.OnLevel() >= 0 && b.OnLevel() <= 32);
-    Check(b.ThirdLevel() >= 0 && b.ThirdLevel() <= 32);
-    Check(b.OverlayLevel() >= 0 && b.OverlayLevel() <= 255);
+    FuzzCheck(b.PressedLevel() >= 0 && b.PressedLevel() <= 32);
+    FuzzCheck(b.OnLevel() >= 0 && b.OnLevel() <= 32);
+    FuzzCheck(b.ThirdLevel() >= 0 && b.ThirdLevel() <= 32);
+    FuzzCheck(b.OverlayLevel() >= 0 && b.OverlayLevel() <= 255);
 }
 }  // namespace
 

@@ -5,19 +5,12 @@
 // loads must hold maps that fit its declared sizes.
 #include "dibdc.h"
 #include "dibprimitive.h"
+#include "fuzz_check.h"
 #include "fuzz_reader.h"
 #include "rvmsg.h"
 #include "shadedib.h"
 
 #include <stdint.h>
-
-namespace {
-void Check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int ok = prim.Load(p, (int)n);
     prim.ReadShadingParams(&params);
     if (ok)
-        Check(prim.Width() >= 1 && prim.Width() <= 4096 && prim.DefaultHeight() >= 1);
+        FuzzCheck(prim.Width() >= 1 && prim.Width() <= 4096 && prim.DefaultHeight() >= 1);
     // Keep the made image small: the paths are the same.
     if ((long long)prim.Width() * (height < 1 ? prim.DefaultHeight() : height) > 1 << 18)
         return 0;
     CAlphaDIB* pImage = prim.CreateImage(c1, c2, alpha, height);
     if (pImage) {
-        Check(pImage->Width() == prim.Width());
-        Check(pImage->DY() == (height < 1 ? prim.DefaultHeight() : height));
+        FuzzCheck(pImage->Width() == prim.Width());
+        FuzzCheck(pImage->DY() == (height < 1 ? prim.DefaultHeight() : height));
         delete pImage;
     }
     return 0;

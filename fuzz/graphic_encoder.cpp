@@ -1,18 +1,11 @@
 // Vector drawings (image update encoding 7) as they arrive from the network.
 // Besides ASan, every primitive read must hold the geometry its counts call
 // for, and no more primitives than the message had room to describe.
+#include "fuzz_check.h"
 #include "graphicencoder.h"
 #include "rvmsg.h"
 
 #include <stdint.h>
-
-namespace {
-void Check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,19 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CGraphicEncoder enc;
     enc.Read(&msg);
     // Each entry takes at least its two-byte type after the 8-byte head.
-    Check(enc.Count() <= (int)(size / 2));
+    FuzzCheck(enc.Count() <= (int)(size / 2));
     for (CGraphicPrimitive* p = enc.First(); p; p = p->m_pNext) {
         if (auto* f = dynamic_cast<CFillRectPrimitive*>(p))
-            Check(f->m_Buffer.Count(12) == 6 * f->m_iRects && f->m_iAlpha >= 0 && f->m_iAlpha <= 255);
+            FuzzCheck(f->m_Buffer.Count(12) == 6 * f->m_iRects && f->m_iAlpha >= 0 && f->m_iAlpha <= 255);
         else if (auto* g = dynamic_cast<CGradientPrimitive*>(p))
-            Check(g->m_Buffer.Count(16) == (g->m_iType == 4 ? 12 : 6) * g->m_iRects);
+            FuzzCheck(g->m_Buffer.Count(16) == (g->m_iType == 4 ? 12 : 6) * g->m_iRects);
         else if (auto* d = dynamic_cast<CGradientPrimitiveFixDY*>(p))
-            Check(d->m_Fill.Count(16) == 6 * d->m_iRects &&
+            FuzzCheck(d->m_Fill.Count(16) == 6 * d->m_iRects &&
                 d->m_Outline.Count(12) == (d->m_iType == 6 ? 8 : 0) * d->m_iRects);
         else if (auto* l = dynamic_cast<CPLinePrimitive*>(p))
-            Check(l->m_Buffer.Count(12) == l->m_iPoints);
+            FuzzCheck(l->m_Buffer.Count(12) == l->m_iPoints);
         else
-            Check(false);
+            FuzzCheck(false);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // positions, heights and intensities. Besides ASan watching every access,
 // each operation must leave the canvas untouched outside the rectangle where
 // the map lands (the map's width x virtual height at (x, y)).
+#include "fuzz_check.h"
 #include "fuzz_reader.h"
 #include "shadedib.h"
 #include "tcf.h"
@@ -11,12 +12,6 @@
 #include <vector>
 
 namespace {
-void Check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
-
 const uint32_t kMark = 0x5A5A5A5A;
 
 // Every canvas pixel outside the landing rectangle still holds the mark.
@@ -25,7 +20,7 @@ void CheckOutside(CRVDibDC& canvas, long long x, long long y, long long w, long 
     for (int r = 0; r < canvas.DY(); ++r)
         for (int c = 0; c < canvas.Width(); ++c)
             if (c < x || c >= x + w || r < y || r >= y + h)
-                Check(*canvas.Pixel(c, r) == kMark);
+                FuzzCheck(*canvas.Pixel(c, r) == kMark);
 }
 }  // namespace
 
@@ -50,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     map.SetVirtualDY(iVirtual);
     const int V = map.VirtualDY();
     for (int y2 = 0; y2 < V; ++y2)
-        Check(map.StoredRow(y2) >= 0 && map.StoredRow(y2) < map.RealDY());
+        FuzzCheck(map.StoredRow(y2) >= 0 && map.StoredRow(y2) < map.RealDY());
 
     CRVDibDC canvas(cw, ch);
     canvas.Fill(kMark);

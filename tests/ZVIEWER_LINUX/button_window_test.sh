@@ -53,23 +53,7 @@ VIEWER=$!
 find_window() { WID=$(xdotool search --name '^Marlo : Button Test$' 2>/dev/null | head -n1); [ -n "$WID" ]; }
 wait_for 150 find_window || fail "no window titled 'Marlo : Button Test'"
 
-pixel() {
-  eval "$(xdotool getwindowgeometry --shell "$WID")"
-  import -window root -crop "1x1+$((X + $1))+$((Y + $2))" txt:- 2>/dev/null |
-    sed -n -e 's/^# ImageMagick pixel enumeration: [0-9]*,[0-9]*,\([0-9]*\),.*/\1/p' \
-      -e 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
-    { read -r max && read -r r g b &&
-      printf '%02X%02X%02X\n' $((r * 255 / max)) $((g * 255 / max)) $((b * 255 / max)); }
-}
-near() {
-  local got want=$3 t=$4 c
-  got=$(pixel "$1" "$2")
-  [ -n "$got" ] || return 1
-  for c in 0 2 4; do
-    local d=$(( 16#${got:$c:2} - 16#${want:$c:2} ))
-    [ "${d#-}" -le "$t" ] || return 1
-  done
-}
+source "$(dirname "$0")/window_probes.sh"
 # The viewer's 20201 and 20207 messages so far, one "id data" per line.
 reports() { sed -n 's/^recv +[0-9]* ms id \(2020[17]\) sender [0-9]* len [0-9]* data \([0-9a-f]*\)$/\1 \2/p' "$WORK/sim.log"; }
 count() { [ "$(reports | wc -l)" -ge "$1" ]; }

@@ -20,6 +20,7 @@
 #include "png_read.h"
 #include "rvmsg.h"
 #include "scoped_temp_dir.h"
+#include "screenshot_probes.h"
 #include "tcf.h"
 #include "sim_page.h"
 
@@ -176,14 +177,6 @@ void SendPage(CControllerSim& s)
     s.Send(update);
 }
 
-struct PROBE
-{
-    int x, y;
-    unsigned int expected;
-    int tolerance;
-    const char* what;
-};
-
 unsigned int Faded(unsigned int c)
 {
     unsigned int out = 0;
@@ -243,12 +236,7 @@ TEST(ImageEndToEnd, HeadlessScreenshotShowsImagesAndDrawnSurfaces)
         {910, 230, kBlue, 2, "row, third child"},
         {940, 230, kRoot, 2, "row, after its children"},
     };
-    for (const PROBE& p : probes) {
-        const unsigned int got = png.At(p.x, p.y);
-        for (int shift = 0; shift <= 16; shift += 8)
-            EXPECT_NEAR((int)((got >> shift) & 0xFF), (int)((p.expected >> shift) & 0xFF), p.tolerance)
-                << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << got;
-    }
+    ExpectProbes(png, probes);
 
     // The cached image stays for the next session, which lists its key.
     struct stat st;

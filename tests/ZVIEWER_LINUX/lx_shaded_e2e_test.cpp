@@ -14,6 +14,7 @@
 #include "png_read.h"
 #include "rvmsg.h"
 #include "scoped_temp_dir.h"
+#include "screenshot_probes.h"
 #include "sim_page.h"
 #include "sim_shade.h"
 #include "vector_drawing.h"
@@ -27,16 +28,8 @@ void SendPage(CControllerSim& s)
 {
     SendRootColour(s, kRoot);
     // A 100 x 40 template with rounded corners, no bevel, no shine, no edge.
-    SIM_SHADE_SHAPE shape;
-    shape.iWidth = 100;
-    shape.iHeight = 40;
-    shape.iRadius = 10;
-    shape.iBevel = 0;
-    shape.bEdgeMap = false;
-    SIM_SHADING shading;
-    shading.uShine0 = shading.uShine1 = 0;
     CRVMSG msg(0, 0, 0, 1);
-    SimPutPrimitive(msg, 7, SimShadeTemplate(shape), shading);
+    SimPutPrimitive(msg, 7, SimShadeTemplate(SimFlatShape(100, 40, 10)), SimNoShine());
     s.Send(msg);
     SimPutPrimitiveImage(msg, 0x200, 7, kBlue, kBlue, 255, 0);
     s.Send(msg);
@@ -59,14 +52,6 @@ void SendPage(CControllerSim& s)
     update.PutDataNoAlign(drawing->Data(), drawing->DataSize());
     s.Send(update);
 }
-
-struct PROBE
-{
-    int x, y;
-    unsigned int expected;
-    int tolerance;
-    const char* what;
-};
 
 TEST(ShadedEndToEnd, HeadlessScreenshotShowsFormat11ImagesAndVectorDrawings)
 {
@@ -92,12 +77,7 @@ TEST(ShadedEndToEnd, HeadlessScreenshotShowsFormat11ImagesAndVectorDrawings)
         {90, 140, kRoot, 2, "between them"},
         {50, 200, kRoot, 2, "below the line"},
     };
-    for (const PROBE& p : probes) {
-        const unsigned int got = png.At(p.x, p.y);
-        for (int shift = 0; shift <= 16; shift += 8)
-            EXPECT_NEAR((int)((got >> shift) & 0xFF), (int)((p.expected >> shift) & 0xFF), p.tolerance)
-                << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << got;
-    }
+    ExpectProbes(png, probes);
     // The line, two pixels wide, at y 120 + 70.
     int iGreen = 0;
     for (int y = 187; y <= 193; ++y)

@@ -41,6 +41,24 @@ int Code(const std::vector<uint32_t>& map, int w, int h, std::vector<unsigned ch
 }
 }  // namespace
 
+SIM_SHADE_SHAPE SimFlatShape(int iWidth, int iHeight, int iRadius)
+{
+    SIM_SHADE_SHAPE s;
+    s.iWidth = iWidth;
+    s.iHeight = iHeight;
+    s.iRadius = iRadius;
+    s.iBevel = 0;
+    s.bEdgeMap = false;
+    return s;
+}
+
+SIM_SHADING SimNoShine()
+{
+    SIM_SHADING sh;
+    sh.uShine0 = sh.uShine1 = 0;
+    return sh;
+}
+
 std::vector<uint32_t> SimShadeMainMap(const SIM_SHADE_SHAPE& s)
 {
     std::vector<uint32_t> map((size_t)s.iWidth * s.iHeight, 0);

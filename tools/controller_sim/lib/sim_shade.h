@@ -33,6 +33,11 @@ struct SIM_SHADING
     unsigned short uRounded = 4;  // rounded shine rows
 };
 
+// A plain shape: no bevel and no edge map; and shading without shine. Images
+// of it show their colours flat, for tests that probe them.
+SIM_SHADE_SHAPE SimFlatShape(int iWidth, int iHeight, int iRadius);
+SIM_SHADING SimNoShine();
+
 // Map pixels from their codes: coverage (0 outside, 1 to 15 sixteenths, 16+
 // inside), light and shade.
 inline uint32_t SimShadePixel(uint32_t uCoverage, uint32_t uLight, uint32_t uShade)

@@ -330,6 +330,9 @@ protected:
     // Pushes the screen rectangle, and gives the visible part in local
     // coordinates; 0 (nothing pushed) when the stack refused.
     int PushLocalClip(ORIENT eOrient, CClipStack* pClip, CRVRect* pLocal);
+    // PushLocalClip, kept only when pt lies in the visible part: 1 with the
+    // clip pushed, 0 with nothing pushed.
+    int PushIfInside(ORIENT eOrient, CClipStack* pClip, POINT pt);
     // The first half of a one-finger touch-down: a visible surface holding
     // the point offers it to its children, topmost first. *pbInside says
     // whether the point lies in the visible part; the result is the child's

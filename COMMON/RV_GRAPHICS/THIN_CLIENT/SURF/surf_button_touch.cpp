@@ -19,15 +19,8 @@ void CSurfButton::TXButton(int iState)
 
 int CSurfButton::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
 {
-    if (!IsVisible(eOrient))
+    if (!IsVisible(eOrient) || !PushIfInside(eOrient, pClip, pt))
         return HIT_NONE;
-    CRVRect local;
-    if (!PushLocalClip(eOrient, pClip, &local))
-        return HIT_NONE;
-    if (!local.IsPointInside(pt)) {
-        pClip->PopClip();
-        return HIT_NONE;
-    }
     for (CSurf* p = m_pFirstChild; p; p = p->NextSibling()) {
         const int iHit = p->HitTest(eOrient, ToChild(p, eOrient, pt), pClip);
         if (iHit) {
@@ -41,15 +34,8 @@ int CSurfButton::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
 
 int CSurfButton::OnTouchDown(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack* pClip)
 {
-    if (!IsVisible(eOrient))
+    if (!IsVisible(eOrient) || !PushIfInside(eOrient, pClip, pt))
         return TOUCH_NOT_TAKEN;
-    CRVRect local;
-    if (!PushLocalClip(eOrient, pClip, &local))
-        return TOUCH_NOT_TAKEN;
-    if (!local.IsPointInside(pt)) {
-        pClip->PopClip();
-        return TOUCH_NOT_TAKEN;
-    }
     for (CSurf* p = m_pFirstChild; p; p = p->NextSibling()) {
         const int iResult = p->OnTouchDown(eOrient, ToChild(p, eOrient, pt), uIndex, pClip);
         if (iResult != TOUCH_NOT_TAKEN) {

@@ -165,6 +165,17 @@ POINT CSurf::ToChild(CSurf* pChild, ORIENT eOrient, POINT pt) const
     return POINT {Sat((long long)pt.x + m_iContentX - x), Sat((long long)pt.y + m_iContentY - y)};
 }
 
+int CSurf::PushIfInside(ORIENT eOrient, CClipStack* pClip, POINT pt)
+{
+    CRVRect local;
+    if (!PushLocalClip(eOrient, pClip, &local))
+        return 0;
+    if (local.IsPointInside(pt))
+        return 1;
+    pClip->PopClip();
+    return 0;
+}
+
 int CSurf::PushLocalClip(ORIENT eOrient, CClipStack* pClip, CRVRect* pLocal)
 {
     CRVRect screen = ScreenRect(eOrient);

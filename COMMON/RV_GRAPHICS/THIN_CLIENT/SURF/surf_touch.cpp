@@ -12,15 +12,8 @@
 
 int CSurf::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
 {
-    if (m_iAlpha < 1)
+    if (m_iAlpha < 1 || !PushIfInside(eOrient, pClip, pt))
         return HIT_NONE;
-    CRVRect local;
-    if (!PushLocalClip(eOrient, pClip, &local))
-        return HIT_NONE;
-    if (!local.IsPointInside(pt)) {
-        pClip->PopClip();
-        return HIT_NONE;
-    }
     for (CSurf* p = m_pLastChild; p; p = p->m_pPrev) {
         int iHit = p->HitTest(eOrient, ToChild(p, eOrient, pt), pClip);
         if (iHit) {
@@ -41,15 +34,8 @@ int CSurf::HitTest(ORIENT eOrient, POINT pt, CClipStack* pClip)
 int CSurf::OfferTouchDownToChildren(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack* pClip, int* pbInside)
 {
     *pbInside = 0;
-    if (m_iAlpha < 1)
+    if (m_iAlpha < 1 || !PushIfInside(eOrient, pClip, pt))
         return TOUCH_NOT_TAKEN;
-    CRVRect local;
-    if (!PushLocalClip(eOrient, pClip, &local))
-        return TOUCH_NOT_TAKEN;
-    if (!local.IsPointInside(pt)) {
-        pClip->PopClip();
-        return TOUCH_NOT_TAKEN;
-    }
     *pbInside = 1;
     int iResult = TOUCH_NOT_TAKEN;
     for (CSurf* p = m_pLastChild; p && iResult == TOUCH_NOT_TAKEN; p = p->m_pPrev)

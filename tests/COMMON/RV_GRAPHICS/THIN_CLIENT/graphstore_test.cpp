@@ -306,9 +306,7 @@ TEST_F(GraphicStore, ImagesKeptInAndTakenFromTheCache)
 std::unique_ptr<CRVMSG> PrimitiveMessage(int iID, const std::vector<unsigned char>& tmpl, int iFormat = 10)
 {
     std::unique_ptr<CRVMSG> msg(new CRVMSG(0, MSG_PRIMITIVE_ADD, 0, 1));
-    SIM_SHADING shading;
-    shading.uShine0 = shading.uShine1 = 0;
-    SimPutPrimitive(*msg, iID, tmpl, shading);
+    SimPutPrimitive(*msg, iID, tmpl, SimNoShine());
     if (iFormat != 10) {
         msg->ResetRead();
         msg->GetInt();

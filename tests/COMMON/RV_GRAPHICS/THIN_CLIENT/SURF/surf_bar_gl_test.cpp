@@ -5,10 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "drawn_fixture.h"
-#include "graphstore.h"
 #include "png_encode.h"
 #include "rvmsg.h"
+#include "store_gl_fixture.h"
 #include "surf_buttonbar.h"
 #include "surf_toolbar.h"
 
@@ -28,26 +27,9 @@ std::vector<unsigned char> Bands(int w, const std::vector<unsigned int>& colors)
     return px;
 }
 
-class SurfBarGL : public DrawnGL
+class SurfBarGL : public StoreGL
 {
 protected:
-    void SetUp() override
-    {
-        DrawnGL::SetUp();
-        if (IsSkipped())
-            return;
-        m_pStoreBefore = g_pGraphicStore;
-        g_pGraphicStore = &store;
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            wnd->DeleteAllSubSurf();
-            wnd->CleanupGarbage();
-            g_pGraphicStore = m_pStoreBefore;
-        }
-        DrawnGL::TearDown();
-    }
     // A bar at (0, 10) of 90 x 20 whose normal image is iImage, with bar
     // buttons at the given x and widths.
     CSurfButtonBar* AddBar(int iImage, const std::vector<std::pair<int, int>>& buttons)
@@ -66,8 +48,6 @@ protected:
         }
         return bar;
     }
-    CGraphicStore store;
-    CGraphicStore* m_pStoreBefore = nullptr;
 };
 
 TEST(BarButtonSections, ImageColumnForBarColumn)

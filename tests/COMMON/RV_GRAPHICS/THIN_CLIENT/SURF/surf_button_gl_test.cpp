@@ -4,10 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "drawn_fixture.h"
-#include "graphstore.h"
 #include "rvmsg.h"
 #include "sim_shade.h"
+#include "store_gl_fixture.h"
 #include "surf_button.h"
 
 namespace {
@@ -15,42 +14,23 @@ namespace {
 const unsigned int kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00;
 enum { kPrimitive = 50, kNormal = 1, kPressed = 2, kOn = 3 };
 
-class SurfButtonGL : public DrawnGL
+class SurfButtonGL : public StoreGL
 {
 protected:
     void SetUp() override
     {
-        DrawnGL::SetUp();
+        StoreGL::SetUp();
         if (IsSkipped())
             return;
-        m_pStoreBefore = g_pGraphicStore;
-        g_pGraphicStore = &store;
         // A flat 40 x 20 template without shine: the faces show their colour
         // (one step darker: the gradient divides by 256).
-        SIM_SHADE_SHAPE shape;
-        shape.iWidth = 40;
-        shape.iHeight = 20;
-        shape.iRadius = 4;
-        shape.iBevel = 0;
-        shape.bEdgeMap = false;
-        SIM_SHADING shading;
-        shading.uShine0 = shading.uShine1 = 0;
         CRVMSG msg(0, 0, 0, 1);
-        SimPutPrimitive(msg, kPrimitive, SimShadeTemplate(shape), shading);
+        SimPutPrimitive(msg, kPrimitive, SimShadeTemplate(SimFlatShape(40, 20, 4)), SimNoShine());
         store.ProcessMessage(&msg);
         for (auto [id, color] : {std::pair<int, unsigned>(kNormal, kBlue), {kPressed, kRed}, {kOn, kGreen}}) {
             SimPutPrimitiveImage(msg, id, kPrimitive, color, color, 255, 0);
             store.ProcessMessage(&msg);
         }
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            wnd->DeleteAllSubSurf();
-            wnd->CleanupGarbage();
-            g_pGraphicStore = m_pStoreBefore;
-        }
-        DrawnGL::TearDown();
     }
     CSurfButton* AddButton(int iNormal, int iPressed, int iOn)
     {
@@ -62,8 +42,6 @@ protected:
         b->SetSurfaceProps(&msg, 0x2);
         return b;
     }
-    CGraphicStore store;
-    CGraphicStore* m_pStoreBefore = nullptr;
 };
 
 TEST_F(SurfButtonGL, LevelsCrossFadeTheFaces)

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "DIBDC32.h"
-#include "drawn_fixture.h"
 #include "graphstore.h"
 #include "msgids.h"
 #include "png_encode.h"
 #include "rvmsg.h"
+#include "store_gl_fixture.h"
 #include "surf_image_store.h"
 
 namespace {
@@ -39,26 +39,9 @@ void SetIDs(CSurfImageStore* p, int id0, int id1)
     p->SetSurfaceProps(&msg, 0);
 }
 
-class SurfImageStoreGL : public DrawnGL
+class SurfImageStoreGL : public StoreGL
 {
 protected:
-    void SetUp() override
-    {
-        DrawnGL::SetUp();
-        if (IsSkipped())
-            return;
-        m_pStoreBefore = g_pGraphicStore;
-        g_pGraphicStore = &store;
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            wnd->DeleteAllSubSurf();
-            wnd->CleanupGarbage();
-        }
-        g_pGraphicStore = m_pStoreBefore;
-        DrawnGL::TearDown();
-    }
     void AddImage(int iID, const std::vector<unsigned char>& rgba, int w, int h)
     {
         const std::vector<unsigned char> png = EncodePNG(rgba, w, h);
@@ -70,9 +53,6 @@ protected:
         SetIDs(p, iImage, iImage);
         return p;
     }
-
-    CGraphicStore store;
-    CGraphicStore* m_pStoreBefore = nullptr;
 };
 
 TEST_F(SurfImageStoreGL, DrawsTheImageOverItsRectangle)
