@@ -47,6 +47,9 @@ public:
     typedef int (*RELAY_SEND)(int hSocket, const unsigned char* pData, int n, const unsigned char* pOwnPath,
         const unsigned char* pSourcePath);
     static void SetRelaySender(RELAY_SEND pSend);
+    // How often a streaming session sends its keep-alive (KEEPALIVE_MS
+    // unless a test wants it sooner).
+    void SetKeepAliveInterval(unsigned int uMs) { m_uKeepAliveMs = uMs; }
 
     // Copies the arguments. Without a relay socket (-1) it connects a TCP
     // socket to the host of the stream URL ("rtsp://" optional, the host ends
@@ -128,6 +131,7 @@ private:
     unsigned char m_abySenderNTP[4];
     RTSP_CHALLENGE m_challenge;
     unsigned int m_uLastKeepAlive, m_uLastReport;
+    unsigned int m_uKeepAliveMs = KEEPALIVE_MS;
     unsigned char m_abyOwnPath[32], m_abySourcePath[32];
     // Relayed reception.
     unsigned int m_uLastIdleReport, m_uLastRelayReport, m_uLastRateSample;

@@ -20,7 +20,7 @@ int CRTSP::WaitNextPacket(unsigned char* pBuffer, int iSize, unsigned int uTimeo
     ReadSenderReport();
     if (m_uReportInterval && RVTickSince(m_uLastReport) > m_uReportInterval)
         SendReceiverReport();
-    if (m_hSocket >= 0 && m_szSession[0] && RVTickSince(m_uLastKeepAlive) > KEEPALIVE_MS) {
+    if (m_hSocket >= 0 && m_szSession[0] && RVTickSince(m_uLastKeepAlive) > m_uKeepAliveMs) {
         char szHeaders[RTSP_VALUE_MAX + 16];
         snprintf(szHeaders, sizeof szHeaders, "Session: %s", m_szSession);
         RTSPExchange(m_sStreamURL.c_str(), "GET_PARAMETER", szHeaders, nullptr, 0);

@@ -133,6 +133,46 @@ TEST(RtspClient, SessionSetUpAndTeardown)
     }
 }
 
+// A streaming session keeps itself alive with GET_PARAMETER naming its
+// session, once the interval has passed, and not before.
+TEST(RtspClient, KeepAliveWhileStreaming)
+{
+    for (unsigned int uInterval : {50u, 60000u}) {
+        SCOPED_TRACE(uInterval);
+        std::string base;
+        CFakeRtspServer server([&](const std::string& req, int) { return Session(req, base, "Session: 4711\r\n"); });
+        base = server.URL("/live/");
+        {
+            CRTSP rtsp(server.URL().c_str(), server.URL("/live/track1").c_str(), RTP_TRANSPORT_INTERLEAVED, "", "");
+            rtsp.SetKeepAliveInterval(uInterval);
+            ASSERT_EQ(rtsp.Login(), 1);
+            ASSERT_EQ(rtsp.GetDescription(), 1);
+            ASSERT_EQ(rtsp.Init(nullptr), 1);
+            ASSERT_EQ(rtsp.InitSession(), 1);
+            unsigned char buffer[2048];
+            const uint32_t start = RVGetTickCount();
+            while (RVTickSince(start) < 400)
+                rtsp.WaitNextPacket(buffer, sizeof buffer, 20);
+            rtsp.Stop();
+        }
+        int iKeepAlives = 0;
+        for (const std::string& r : server.Requests()) {
+            if (r.compare(0, 13, "GET_PARAMETER") != 0)
+                continue;
+            iKeepAlives++;
+            EXPECT_EQ(r.substr(0, r.find(" RTSP")), "GET_PARAMETER " + server.URL());
+            EXPECT_EQ(Header(r, "Session:"), "Session: 4711");
+        }
+        if (uInterval == 50u) {
+            EXPECT_GE(iKeepAlives, 2);
+        } else {
+            EXPECT_EQ(iKeepAlives, 0);
+        }
+        // The stream still ends with its TEARDOWN.
+        EXPECT_EQ(server.Requests().back().compare(0, 8, "TEARDOWN"), 0);
+    }
+}
+
 TEST(RtspClient, DigestCoversTheContentBase)
 {
     std::string base;
