@@ -46,23 +46,31 @@ tap() { # tap N SCALE OFFSET_Y: the tab of page N
   xdotool mousemove --window "$WID" "$sx" "$sy" click 1
 }
 
-"$ZVIEWER" --demo --scale 0.5 --log-level info >"$WORK/demo.out" 2>"$WORK/demo.err" &
-VIEWER=$!
-wait_for 150 bash -c "xdotool search --onlyvisible --name '^Marlo : Corvin Demo$' >/dev/null 2>&1" ||
-  fail "no window titled 'Marlo : Corvin Demo'"
-WID=$(xdotool search --onlyvisible --name '^Marlo : Corvin Demo$' | head -n1)
+# start_demo NAME ARGS...: the demo in a window, its window in $WID.
+start_demo() {
+  local name=$1; shift
+  "$ZVIEWER" --demo --log-level info "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+  VIEWER=$!
+  wait_for 150 bash -c "xdotool search --onlyvisible --name '^Marlo : Corvin Demo$' >/dev/null 2>&1" ||
+    fail "$name: no window titled 'Marlo : Corvin Demo'"
+  WID=$(xdotool search --onlyvisible --name '^Marlo : Corvin Demo$' | head -n1)
+}
+# sized W H: the window reaches that size within 5 s.
+sized() {
+  wait_for 50 bash -c "eval \"\$(xdotool getwindowgeometry --shell $WID)\"; [ \$WIDTH = $1 ] && [ \$HEIGHT = $2 ]"
+}
+
+start_demo demo --scale 0.5
 
 # ---- 1: half the size --------------------------------------------------------
-wait_for 50 bash -c "eval \"\$(xdotool getwindowgeometry --shell $WID)\"; [ \$WIDTH = 512 ] && [ \$HEIGHT = 288 ]" ||
-  { geometry; fail "--scale 0.5 opened a window of ${WIDTH}x${HEIGHT}, not 512x288"; }
+sized 512 288 || { geometry; fail "--scale 0.5 opened a window of ${WIDTH}x${HEIGHT}, not 512x288"; }
 wait_for 100 page_shows 0 0.5 0 || fail "the first page is not drawn at half size"
 tap 1 0.5 0
 wait_for 50 page_shows 1 0.5 0 || fail "a tap on the second tab at half size did not change the page"
 
 # ---- 2: taller than the aspect: bars above and below ---------------------------
 xdotool windowsize "$WID" 1024 800
-wait_for 50 bash -c "eval \"\$(xdotool getwindowgeometry --shell $WID)\"; [ \$WIDTH = 1024 ] && [ \$HEIGHT = 800 ]" ||
-  fail "the window could not be resized to 1024x800"
+sized 1024 800 || fail "the window could not be resized to 1024x800"
 # 576 rows of page in 800: a bar of 112 rows above.
 wait_for 50 page_shows 1 1 112 || fail "the page is not centred between bars after the resize"
 ROOT=$(awk '$1 == "root" { print $2 }' "$WORK/layout")
@@ -80,26 +88,19 @@ page_shows 3 1 112 || fail "a tap in the bar changed the page"
 xdotool windowactivate --sync "$WID" 2>/dev/null
 xdotool key --clearmodifiers F11
 # 1280x800: the page fills the width at 1.25 times, 40 rows of bar above.
-wait_for 50 bash -c "eval \"\$(xdotool getwindowgeometry --shell $WID)\"; [ \$WIDTH = 1280 ] && [ \$HEIGHT = 800 ]" ||
-  { geometry; fail "F11 did not make the window cover the 1280x800 display (${WIDTH}x${HEIGHT})"; }
+sized 1280 800 || { geometry; fail "F11 did not make the window cover the 1280x800 display (${WIDTH}x${HEIGHT})"; }
 wait_for 50 page_shows 3 1.25 40 || fail "the page does not fill the full-screen window's width"
 tap 0 1.25 40
 wait_for 50 page_shows 0 1.25 40 || fail "a tap on the first tab in full screen did not change the page"
 xdotool key --clearmodifiers F11
-wait_for 50 bash -c "eval \"\$(xdotool getwindowgeometry --shell $WID)\"; [ \$WIDTH = 1024 ] && [ \$HEIGHT = 800 ]" ||
-  { geometry; fail "F11 again did not give the window its size back (${WIDTH}x${HEIGHT})"; }
+sized 1024 800 || { geometry; fail "F11 again did not give the window its size back (${WIDTH}x${HEIGHT})"; }
 
 quit_with_ctrl_q "$WID" "$VIEWER" "the demo"
 grep -qx 'viewer.window=1024x800' "$XDG_CONFIG_HOME/zviewer/settings" ||
   fail "the settings do not remember the window's size: $(cat "$XDG_CONFIG_HOME/zviewer/settings" 2>&1)"
 
 # ---- 4: the remembered size ----------------------------------------------------
-"$ZVIEWER" --demo --log-level info >"$WORK/demo2.out" 2>"$WORK/demo2.err" &
-VIEWER=$!
-wait_for 150 bash -c "xdotool search --onlyvisible --name '^Marlo : Corvin Demo$' >/dev/null 2>&1" ||
-  fail "no window on the second start"
-WID=$(xdotool search --onlyvisible --name '^Marlo : Corvin Demo$' | head -n1)
-wait_for 50 bash -c "eval \"\$(xdotool getwindowgeometry --shell $WID)\"; [ \$WIDTH = 1024 ] && [ \$HEIGHT = 800 ]" ||
-  { geometry; fail "the second start opened ${WIDTH}x${HEIGHT}, not the remembered 1024x800"; }
+start_demo demo2
+sized 1024 800 || { geometry; fail "the second start opened ${WIDTH}x${HEIGHT}, not the remembered 1024x800"; }
 wait_for 100 page_shows 0 1 112 || fail "the second start does not show the page letterboxed"
 quit_with_ctrl_q "$WID" "$VIEWER" "the second demo"
