@@ -1,6 +1,8 @@
 // CShadeDIB: the glossy shine and the glow.
 #include "shadedib.h"
 
+#include <algorithm>
+
 #include "rvisqrt.h"
 
 namespace {
@@ -106,7 +108,9 @@ void CShadeDIB::ApplyShineyScanLine(CRVDibDC* pCanvas, int mx, int my, int cx, i
     // The row is narrower than the run by an inset that follows a circle of
     // radius m, in sixteenths of a pixel.
     const long long mm = m, ii = i, nn = n;
-    const long long o = (long long)RVISqrt((unsigned __int128)((mm * mm - ii * ii) * 256));
+    // m and i come from the controller: the square fits 64 bits, the
+    // sixteenths of it only 128.
+    const long long o = (long long)RVISqrt((unsigned __int128)(mm * mm - ii * ii) * 256);
     long long w = 16 * mm - o;
     if (nn * 8 < w)
         w = nn * 8;
@@ -115,10 +119,12 @@ void CShadeDIB::ApplyShineyScanLine(CRVDibDC* pCanvas, int mx, int my, int cx, i
     const long long denom = 16 * nn - 2 * w;
     const long long nOut = denom / 16;
     const long long start = cx + w / 16;
-    for (long long k = 0; k < nOut; ++k) {
+    // Only the part of the run on the canvas: a hostile run length must cost
+    // neither time nor overflow in the position below.
+    const long long kFirst = start < 0 ? -start : 0;
+    const long long kEnd = std::min(nOut, (long long)pCanvas->Width() - start);
+    for (long long k = kFirst; k < kEnd; ++k) {
         const long long col = start + k;
-        if (col < 0 || col >= pCanvas->Width())
-            continue;
         // Map position of output pixel k, with a 10-bit fraction.
         long long pos = ((16 * k - w % 16) * nn * 1024) / denom;
         if (pos < 0)
