@@ -98,7 +98,10 @@ connect_to_row
 kill "$SIM_PID"; wait "$SIM_PID" 2>/dev/null
 wait_for 100 grep -q "Connection Closed" "$WORK/app.out" || fail "a lost link did not return to the connect page"
 wait_for 50 bash -c "xdotool search --onlyvisible --name '^Marlo$' >/dev/null 2>&1" || fail "the connect window did not come back after the lost link"
-xdotool search --onlyvisible --name '^Marlo : Hall Controller$' >/dev/null 2>&1 && fail "the viewer window stayed open after the lost link"
+# The viewer window's unmapping reaches the X server a moment after the
+# connect window shows again: give it that moment.
+wait_for 50 bash -c "! xdotool search --onlyvisible --name '^Marlo : Hall Controller$' >/dev/null 2>&1" ||
+  fail "the viewer window stayed open after the lost link"
 # The controller is no longer announced: it leaves the list within about 3 s.
 wait_for 50 grep -q 'Lost "Hall Controller"' "$WORK/app.err" || fail "the silent controller stayed in the list"
 
