@@ -1,9 +1,10 @@
 #include "lx_jpeg.h"
 
 #include <errno.h>
-#include <stdio.h>
 #include <string.h>
 #include <turbojpeg.h>
+
+#include "rvsafefile.h"
 
 int LxWriteJPEG(
     const char* pszPath, const unsigned char* pRGBA, int iWidth, int iHeight, int iQuality, std::string* pError)
@@ -31,22 +32,9 @@ int LxWriteJPEG(
         tjFree(pJpeg);
         return fail(why);
     }
-    FILE* pFile = fopen(pszPath, "wb");
-    if (pFile == nullptr) {
-        tjFree(pJpeg);
-        return fail(strerror(errno));
-    }
-    int bOk = fwrite(pJpeg, 1, ulSize, pFile) == ulSize;
-    if (!bOk)
-        why = strerror(errno);
+    // Written whole under a temporary name, so a failure leaves no half file.
+    const int bOk = RVReplaceFileWith(pszPath, pJpeg, ulSize);
+    const int iError = errno;
     tjFree(pJpeg);
-    if (fclose(pFile) != 0 && bOk) {
-        bOk = 0;
-        why = strerror(errno);
-    }
-    if (!bOk) {
-        remove(pszPath);
-        return fail(why.empty() ? "cannot write JPEG" : why);
-    }
-    return 1;
+    return bOk ? 1 : fail(strerror(iError));
 }
