@@ -21,6 +21,8 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "\n"
                       "  --demo                run the built-in demo controller and view it\n"
                       "  --connect HOST:PORT   connect directly to the controller at HOST:PORT\n"
+                      "  --connect NAME        connect to the controller of that system name: on the\n"
+                      "                        local network if it answers there, else remotely\n"
                       "  --password P          password for the login (default: empty); other users\n"
                       "                        can read it in the process list until it is read\n"
                       "  --password-file FILE  read the password from the first line of FILE\n"
@@ -38,8 +40,8 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "  --wait-ms T           ... or after T milliseconds, whichever comes first\n"
                       "                        (default 2000 ms; at most 10000 ms with --frames alone)\n"
                       "  --cache-dir DIR       cache directory (default $XDG_CACHE_HOME/zviewer)\n"
-                      "  --locator IP:PORT     connect window: send discovery queries there instead\n"
-                      "                        of the local broadcast on port 444\n"
+                      "  --locator IP:PORT     connect window and --connect NAME: send discovery\n"
+                      "                        queries there instead of the local broadcast on port 444\n"
                       "  --discovery HOST:PORT remote access: the discovery server to start from when\n"
                       "                        the cache directory holds no servers.txt yet\n"
                       "  --legacy-server HOST:PORT\n"
@@ -85,6 +87,21 @@ int ParseAddress(const std::string& s, std::string* pHost, unsigned short* pPort
     *pHost = host;
     *pPort = (unsigned short)port;
     return 1;
+}
+
+// A system name as a controller announces it: not blank, no control
+// characters, and short enough for the discovery datagrams.
+int IsSystemName(const std::string& s)
+{
+    if (s.empty() || s.size() > (size_t)LX_MAX_SYSTEM_NAME)
+        return 0;
+    bool bBlank = true;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F)
+            return 0;
+        bBlank = bBlank && c == ' ';
+    }
+    return !bBlank;
 }
 
 int Fail(std::string* pError, const std::string& why)
@@ -163,8 +180,19 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
         }
         long n = 0;
         if (opt == "--connect") {
-            if (!ParseAddress(value, &o.sHost, &o.wPort))
-                return Fail(pError, "bad address '" + value + "' (expected HOST:PORT, port 1 to 65535)");
+            // A colon asks for HOST:PORT; anything else is a system name.
+            o.sHost.clear();
+            o.sSystemName.clear();
+            if (value.find(':') != std::string::npos) {
+                if (!ParseAddress(value, &o.sHost, &o.wPort))
+                    return Fail(pError, "bad address '" + value + "' (expected HOST:PORT, port 1 to 65535)");
+            } else if (!IsSystemName(value)) {
+                return Fail(pError,
+                    "bad system name '" + value + "' (1 to " + std::to_string(LX_MAX_SYSTEM_NAME) +
+                        " characters, not blank, no control characters)");
+            } else {
+                o.sSystemName = value;
+            }
             bConnect = true;
         } else if (opt == "--locator") {
             std::string sIP;
@@ -242,8 +270,9 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
     if (!bConnect && !bDemo) {
         if (o.bHeadless || bPassword || !o.sScreenshot.empty() || o.uAnswerTimeoutMs)
             return Fail(pError, "--headless, --password, --answer-timeout and --screenshot need --connect or --demo");
-    } else if (o.bLocator) {
-        return Fail(pError, "--locator is for the connect window, not with --connect or --demo");
+    } else if (o.bLocator && o.sSystemName.empty()) {
+        return Fail(
+            pError, "--locator is for the connect window and --connect NAME, not with --connect HOST:PORT or --demo");
     }
     // A screenshot is drawn offscreen: a window would only flash.
     if (!o.sScreenshot.empty())

@@ -36,6 +36,9 @@ struct LX_OPTIONS
     LX_ACTION eAction = LX_ACTION_APP;
     std::string sHost;  // name or dotted IPv4 address
     unsigned short wPort = 0;
+    // --connect NAME: the controller's system name, looked for on the local
+    // network and then through remote access (sHost stays empty).
+    std::string sSystemName;
     std::string sPassword;  // from the argument; from the file or stdin after LxReadPassword
     LX_PASSWORD_FROM ePasswordFrom = LX_PASSWORD_NONE;
     std::string sPasswordFile;
@@ -54,6 +57,9 @@ struct LX_OPTIONS
     uint32_t dwLocatorIP = 0xFFFFFFFFu;
     unsigned short wLocatorPort = 444;
     bool bLocator = false;
+    // Connecting's progress ("Connecting to ...", "Login OK", ...) as lines
+    // on stderr; otherwise only in the log. main turns it on for a terminal.
+    bool bProgress = false;
     bool bLogLevel = false;
     RV_LOG_LEVEL eLogLevel = RV_LOG_WARN;
     // Remote access: the discovery server used when the cache directory has
@@ -71,6 +77,9 @@ void LxApplyRemoteServers(const LX_OPTIONS& options);
 // Without --frames or --wait-ms a screenshot is taken this long after the
 // session started; with --frames alone the wait still ends after the ceiling.
 enum { LX_DEFAULT_SCREENSHOT_WAIT_MS = 2000, LX_SCREENSHOT_CEILING_MS = 10000 };
+// A system name travels in a 64-byte field of the discovery datagrams, with
+// its terminating zero.
+enum { LX_MAX_SYSTEM_NAME = 63 };
 
 // Parses argv[1..]. Options take their value as the next argument or after
 // '='; a repeated option keeps its last value; --help and --version win over

@@ -20,6 +20,7 @@
 #include "lx_viewerstyle.h"
 #include "lx_session.h"
 #include "lx_sysinfo.h"
+#include "rvcomm.h"
 #include "rvlog.h"
 #include "rvserver.h"
 #include "rvutf8.h"
@@ -54,22 +55,33 @@ LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
     std::string why;
     if (o.uAnswerTimeoutMs)
         g_pRVServer->SetLoginTimeouts(o.uAnswerTimeoutMs, o.uAnswerTimeoutMs);
-    const RV_LINK_STATUS eConnect = LxConnectDirectStatus(o.sHost, o.wPort, o.sPassword, CONNECT_TIMEOUT_MS);
-    if (eConnect != RV_LINK_STATUS::OK && *CLxInterruptScope::Flag())
-        return Fail(LX_EXIT_FAILURE, "interrupted while connecting to %s", LxTarget(o.sHost, o.wPort).c_str());
-    if (eConnect != RV_LINK_STATUS::OK) {
-        const std::string sTarget = eConnect == RV_LINK_STATUS::CANT_RESOLVE ? o.sHost : LxTarget(o.sHost, o.wPort);
-        return Fail(LxConnectExitCode(eConnect), "%s", LxConnectFailureLine(eConnect, sTarget).c_str());
+    CLxProgress progress(o.bProgress);
+    const bool bByName = !o.sSystemName.empty();
+    const std::string sTarget = bByName ? o.sSystemName : LxTarget(o.sHost, o.wPort);
+    RV_LINK_STATUS eConnect;
+    if (bByName) {
+        progress.Say("Looking for \"" + o.sSystemName + "\"...");
+        eConnect = CRVComm::ConnectByName(o.sSystemName, o.sPassword, &progress);
+    } else {
+        progress.Say("Connecting to " + sTarget + "...");
+        eConnect = LxConnectDirectStatus(o.sHost, o.wPort, o.sPassword, CONNECT_TIMEOUT_MS, &progress);
     }
+    if (eConnect != RV_LINK_STATUS::OK && *CLxInterruptScope::Flag())
+        return Fail(LX_EXIT_FAILURE, "interrupted while connecting to %s", sTarget.c_str());
+    if (eConnect != RV_LINK_STATUS::OK) {
+        const std::string sWhat = eConnect == RV_LINK_STATUS::CANT_RESOLVE && !bByName ? o.sHost : sTarget;
+        return Fail(LxConnectExitCode(eConnect), "%s", LxConnectFailureLine(eConnect, sWhat).c_str());
+    }
+    progress.Say("Starting the session...");
 
     // Both questions are asked before the main window's socket thread reads the link.
     const std::string sName = RVToUtf8(CLxMainWnd::GetSystemName());
     const int iSession = CLxMainWnd::InitSession(0, LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT);
     if (iSession == -1) {
         const RV_LINK_STATUS e = RV_LINK_STATUS::SESSION_UNANSWERED;
-        return Fail(LxConnectExitCode(e), "%s", LxConnectFailureLine(e, LxTarget(o.sHost, o.wPort)).c_str());
+        return Fail(LxConnectExitCode(e), "%s", LxConnectFailureLine(e, sTarget).c_str());
     }
-    RVLog(RV_LOG_INFO, "session %d with \"%s\"", iSession, sName.c_str());
+    progress.Say("Session " + std::to_string(iSession) + " with \"" + sName + "\"");
 
     const std::string sTitle = "Marlo : " + sName;
     CLxGLContext* pContext = CreateContext(o, sTitle, &why);
@@ -128,9 +140,12 @@ LX_EXIT_CODE LxRunDirectConnect(const LX_OPTIONS& o)
     if (o.bLogLevel)
         RVSetLogLevel(o.eLogLevel);
     LxInstallPlatformServices();
+    LxApplyRemoteServers(o);
     const std::string sCacheDir = LxCacheDirOrNone(o.sCacheDir.empty() ? nullptr : o.sCacheDir.c_str());
     if (!LxCreateSession(sCacheDir))
         return Fail(LX_EXIT_FAILURE, "a session exists already");
+    if (o.bLocator)
+        CRVComm::SetLocatorTarget(o.dwLocatorIP, o.wLocatorPort);
     // Ctrl+C ends a login that waits for its answer at once, not after the
     // answer's time-out. AbortConnect is one atomic store.
     CLxInterruptScope interrupts([] {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/socket.h>
 
@@ -17,13 +18,6 @@
 #include "z_client.h"
 
 namespace {
-
-// Logs the progress texts of connecting and login.
-class CLxStatusListener : public CConnectionListener
-{
-public:
-    void OnStatusChanged(const char* pszStatus) override { RVLog(RV_LOG_INFO, "%s", pszStatus ? pszStatus : ""); }
-};
 
 int ResolveIPv4(const std::string& sHost, unsigned short wPort, sockaddr_in* pAddr)
 {
@@ -41,6 +35,18 @@ int ResolveIPv4(const std::string& sHost, unsigned short wPort, sockaddr_in* pAd
 }
 
 }  // namespace
+
+void CLxProgress::Say(const std::string& sText)
+{
+    if (!m_bLines) {
+        RVLog(RV_LOG_INFO, "%s", sText.c_str());
+        return;
+    }
+    // One write per line, so that a log line from another thread cannot cut it.
+    const std::string sLine = "zviewer: " + sText + "\n";
+    fputs(sLine.c_str(), stderr);
+    fflush(stderr);
+}
 
 int LxCreateSession(const std::string& sCacheDir)
 {
@@ -73,8 +79,8 @@ void LxReleaseSession()
     g_pRVServer = nullptr;
 }
 
-RV_LINK_STATUS LxConnectDirectStatus(
-    const std::string& sHost, unsigned short wPort, const std::string& sPassword, unsigned int uTimeoutMs)
+RV_LINK_STATUS LxConnectDirectStatus(const std::string& sHost, unsigned short wPort, const std::string& sPassword,
+    unsigned int uTimeoutMs, CConnectionListener* pListener)
 {
     if (g_pRVServer == nullptr)
         return RV_LINK_STATUS::NETWORK_ERROR;
@@ -82,8 +88,8 @@ RV_LINK_STATUS LxConnectDirectStatus(
     if (!ResolveIPv4(sHost, wPort, &addr))
         return RV_LINK_STATUS::CANT_RESOLVE;
     g_pRVServer->SetLoginContext(LOGIN_CONTEXT_VIEWER, RVWideFromUtf8(sPassword));
-    CLxStatusListener listener;
-    return g_pRVServer->ConnectDirect(&addr, &listener, uTimeoutMs);
+    CLxProgress log(false);
+    return g_pRVServer->ConnectDirect(&addr, pListener ? pListener : &log, uTimeoutMs);
 }
 
 LX_EXIT_CODE LxConnectDirect(const std::string& sHost, unsigned short wPort, const std::string& sPassword,

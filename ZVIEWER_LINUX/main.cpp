@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "appdelegate.h"
 #include "lx_args.h"
 #include "lx_demo.h"
@@ -34,6 +36,9 @@ int main(int argc, char** argv)
         std::fputs(LxUsageText(), stdout);
         return LX_EXIT_OK;
     case LX_ACTION_CONNECT:
+        // Someone at a terminal sees how far connecting got; scripts get the
+        // one line of the outcome.
+        options.bProgress = isatty(STDERR_FILENO) != 0;
         return LxRunDirectConnect(options);
     case LX_ACTION_DEMO:
         return LxRunDemo(options);

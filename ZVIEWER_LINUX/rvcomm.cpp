@@ -59,6 +59,31 @@ void SetLastName(const std::string& sName)
     State().sLastName = sName;
 }
 
+// Asks the locator for the named system, at most RESTART_POLLS polls; 1 with
+// its address when it answered.
+int FindLocalSystem(const std::string& sName, sockaddr_in* pAddr)
+{
+    uint32_t dwLocatorIP;
+    uint16_t wLocatorPort;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        dwLocatorIP = State().dwLocatorIP;
+        wLocatorPort = State().wLocatorPort;
+    }
+    CLxSysLocator locator(dwLocatorIP, wLocatorPort);
+    for (int i = 0; i < CRVComm::RESTART_POLLS; ++i) {
+        std::unique_ptr<CLocalSystem> pSystem(locator.FindNextLocalSystem());
+        if (!pSystem || RVToUtf8(pSystem->Name()) != sName)
+            continue;
+        memset(pAddr, 0, sizeof *pAddr);
+        pAddr->sin_family = AF_INET;
+        pAddr->sin_addr.s_addr = pSystem->IP();
+        pAddr->sin_port = htons(pSystem->Port());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string CRVComm::DottedIP(uint32_t dwIP)
@@ -142,6 +167,24 @@ int CRVComm::CreateRemoteConnection(
     return 0;
 }
 
+RV_LINK_STATUS CRVComm::ConnectByName(
+    const std::string& sName, const std::string& sPassword, CConnectionListener* pListener)
+{
+    if (g_pRVServer == nullptr)
+        return RV_LINK_STATUS::NETWORK_ERROR;
+    SetLastName(sName);
+    g_pRVServer->SetLoginContext(LOGIN_CONTEXT_VIEWER, RVWideFromUtf8(sPassword));
+    sockaddr_in addr;
+    if (FindLocalSystem(sName, &addr)) {
+        if (pListener)
+            pListener->OnStatusChanged(("Found on the local network at " + DottedIP(addr.sin_addr.s_addr) + ":" +
+                std::to_string(ntohs(addr.sin_port)))
+                                           .c_str());
+        return g_pRVServer->ConnectDirect(&addr, pListener, LOCAL_CONNECT_TIMEOUT_MS);
+    }
+    return g_pRVServer->ConnectRemote(RVWideFromUtf8(sName), pListener);
+}
+
 int CRVComm::SetConnection(CZConnection* pConnection, const std::string& sPassword)
 {
     if (g_pRVServer == nullptr) {
@@ -159,32 +202,16 @@ int CRVComm::RestartConnection()
 {
     if (g_pRVServer == nullptr)
         return 0;
-    uint32_t dwLocatorIP;
-    uint16_t wLocatorPort;
-    std::string sName;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        dwLocatorIP = State().dwLocatorIP;
-        wLocatorPort = State().wLocatorPort;
-        sName = State().sLastName;
-    }
+    const std::string sName = LastSystemName();
     if (g_pRVServer->GetLoginContext() != LOGIN_CONTEXT_VIEWER || sName.empty())
         return g_pRVServer->Reconnect(RECONNECT_TIMEOUT_MS);
 
     // The controller may be on this network now: a direct link beats the remote path.
     const CRVString wideName = RVWideFromUtf8(sName);
-    CLxSysLocator locator(dwLocatorIP, wLocatorPort);
-    for (int i = 0; i < RESTART_POLLS; ++i) {
-        std::unique_ptr<CLocalSystem> pSystem(locator.FindNextLocalSystem());
-        if (!pSystem || RVToUtf8(pSystem->Name()) != sName)
-            continue;
-        sockaddr_in addr;
-        memset(&addr, 0, sizeof addr);
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = pSystem->IP();
-        addr.sin_port = htons(pSystem->Port());
+    sockaddr_in addr;
+    if (FindLocalSystem(sName, &addr)) {
         if (!g_pRVServer->CreateConnection(&addr, nullptr, RESTART_CONNECT_TIMEOUT_MS))
-            break;
+            return g_pRVServer->CreateConnection(wideName, nullptr);
         g_pRVServer->SetLoginContext(LOGIN_CONTEXT_AUTO_VIEWER, wideName);
         return 1;
     }

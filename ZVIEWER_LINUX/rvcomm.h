@@ -14,6 +14,7 @@
 #include "rvlinkstatus.h"
 
 class CConnectPage;
+class CConnectionListener;
 class CZConnection;
 
 class CRVComm
@@ -66,6 +67,12 @@ public:
     // one-line reason.
     static int CreateRemoteConnection(
         const std::string& sName, const std::string& sPassword, CConnectPage* pStatus, std::string* pError = nullptr);
+    // --connect NAME: reaches the named system on the local network when it
+    // answers the locator (a direct link), else remotely, and logs in
+    // (context 0) with the password. Progress texts go to pListener (when
+    // given). OK, or why it failed.
+    static RV_LINK_STATUS ConnectByName(
+        const std::string& sName, const std::string& sPassword, CConnectionListener* pListener);
     // Hands an already connected link to the session (which owns it from now
     // on, also when this fails) and logs in (context 0) with the password.
     // 1 on success; without a session the link is deleted and 0 returned.

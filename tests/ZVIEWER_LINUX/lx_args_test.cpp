@@ -55,6 +55,23 @@ TEST(LxArgs, AcceptedCommandLines)
     EXPECT_EQ(RV_LOG_DEBUG, p.o.eLogLevel);
     EXPECT_EQ("/tmp/c", p.o.sCacheDir);
     EXPECT_EQ(0u, p.o.uAnswerTimeoutMs);
+    // No colon: a system name, found locally or remotely, where --locator
+    // and the remote-access servers apply. The last --connect wins whole.
+    p = Parse({"--connect", "h:1", "--connect", "Lake House", "--locator", "127.0.0.1:4444", "--discovery",
+        "203.0.113.1:8500"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_EQ(LX_ACTION_CONNECT, p.o.eAction);
+    EXPECT_EQ("Lake House", p.o.sSystemName);
+    EXPECT_EQ("", p.o.sHost);
+    EXPECT_TRUE(p.o.bLocator);
+    EXPECT_EQ(4444, p.o.wLocatorPort);
+    EXPECT_EQ("203.0.113.1", p.o.sDiscoveryHost);
+    p = Parse({"--connect", "Lake House", "--connect", "h:2"});
+    ASSERT_EQ(1, p.iOk) << p.sError;
+    EXPECT_EQ("", p.o.sSystemName);
+    EXPECT_EQ("h", p.o.sHost);
+    // The longest name the discovery datagrams carry.
+    EXPECT_EQ(1, Parse({"--connect", "012345678901234567890123456789012345678901234567890123456789012"}).iOk);
     p = Parse({"--connect", "h:1", "--answer-timeout=750"});
     ASSERT_EQ(1, p.iOk) << p.sError;
     EXPECT_EQ(750u, p.o.uAnswerTimeoutMs);
@@ -275,7 +292,10 @@ TEST(LxArgs, RejectedCommandLinesGiveOneLine)
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--connect"}, "needs a value"},
-        {{"--connect", "localhost"}, "bad address"},
+        {{"--connect", "   "}, "bad system name"},
+        {{"--connect", "Lake\tHouse"}, "bad system name"},
+        {{"--connect", "0123456789012345678901234567890123456789012345678901234567890123"}, "bad system name"},
+        {{"--connect", "h:1", "--locator", "127.0.0.1:444"}, "not with --connect HOST:PORT"},
         {{"--connect", ":5000"}, "bad address"},
         {{"--connect", "host:"}, "bad address"},
         {{"--connect", "host:0"}, "bad address"},

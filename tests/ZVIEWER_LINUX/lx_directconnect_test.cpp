@@ -2,6 +2,7 @@
 // controller on loopback, drawing offscreen.
 #include "lx_directconnect.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "loopback_port.h"
 #include "png_read.h"
 #include "scoped_temp_dir.h"
+#include "sim_announcer.h"
 
 namespace {
 
@@ -150,6 +152,43 @@ TEST_F(DirectConnectTest, HeadlessScreenshotOfTheSession)
     EXPECT_EQ(1, m_sim.CountFrames(8058));
     // The run closed the link when it ended.
     EXPECT_TRUE(m_sim.WaitDisconnected(2000));
+}
+
+// --connect NAME with a controller of that name on the local network (the
+// locator pointed at an announcer on loopback): a direct link, and the
+// progress a terminal user sees, line by line, in order.
+TEST_F(DirectConnectTest, ByNameFindsTheLocalControllerAndSaysHowFarItGot)
+{
+    m_sim.SetFrameHook([](CControllerSim& sim, const CRVMSG& frame) {
+        if (frame.MessageID() == 20000)
+            SendRootColour(sim, 0x3366CC);
+    });
+    CSimAnnouncer lake;
+    ASSERT_EQ(1, lake.Start(0, m_sim.Port(), "Lake House"));
+    LX_OPTIONS o = Options("s3cret");
+    o.sHost.clear();
+    o.sSystemName = "Lake House";
+    o.bLocator = true;
+    o.dwLocatorIP = htonl(INADDR_LOOPBACK);
+    o.wLocatorPort = lake.Port();
+    o.bProgress = true;
+    o.sScreenshot = m_dir / "shot.png";
+    o.iWaitMs = 300;
+    std::string err;
+    ASSERT_EQ(LX_EXIT_OK, RunCapturingStderr(o, &err)) << err;
+    const std::string expected[] = {"zviewer: Looking for \"Lake House\"...\n",
+        "zviewer: Found on the local network at 127.0.0.1:" + std::to_string(m_sim.Port()) + "\n",
+        "zviewer: Login OK\n", "zviewer: Starting the session...\n", "zviewer: Session 1 with \"Lake House\"\n"};
+    size_t at = 0;
+    for (const std::string& sLine : expected) {
+        const size_t found = err.find(sLine, at);
+        ASSERT_NE(std::string::npos, found) << "missing or out of order: " << sLine << "in:\n" << err;
+        at = found;
+    }
+    EXPECT_GT(lake.Answered(), 0);
+    SIM_LOGIN login;
+    ASSERT_TRUE(m_sim.GetLastLogin(&login));
+    EXPECT_TRUE(login.bAccepted);
 }
 
 TEST_F(DirectConnectTest, WrongPasswordIsALoginFailure)

@@ -4,13 +4,14 @@
 // symmetric, and through the legacy server when the discovery servers stay
 // silent. The discovery servers and the controller run as the simulator
 // programs inside their namespaces; the viewer's session runs on a thread
-// that has entered the viewer's namespace.
+// that has entered the viewer's namespace, or as the viewer program there.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "file_text.h"
+#include "png_read.h"
 #include "rvserver.h"
 #include "scoped_temp_dir.h"
 #include "status_texts.h"
@@ -31,6 +33,8 @@ namespace {
 const std::string kScript = std::string(ZV_SOURCE_DIR) + "/tests/netns/two_nat_topology.sh";
 const std::string kDiscoSim = std::string(ZV_BINARY_DIR) + "/tools/discovery_sim/zdiscovery-sim";
 const std::string kControllerSim = std::string(ZV_BINARY_DIR) + "/tools/controller_sim/zcontroller-sim";
+const std::string kViewer = std::string(ZV_BINARY_DIR) + "/ZVIEWER_LINUX/zviewer";
+const std::string kPanels = std::string(ZV_SOURCE_DIR) + "/tools/controller_sim/scripts/panels.sim";
 const char kServers[] = "DiscoA,203.0.113.1,8500\nDiscoB,198.51.100.1,8500\n";
 
 class RemoteAcrossNat : public testing::Test
@@ -72,12 +76,14 @@ protected:
         return true;
     }
 
-    void Run(const std::string& sNs, std::vector<std::string> args)
+    // Starts args inside namespace sNs; its output goes to sOutput (or
+    // nowhere). The PID, also kept for the tear-down.
+    pid_t Run(const std::string& sNs, std::vector<std::string> args, const std::string& sOutput = "/dev/null")
     {
         args.insert(args.begin(), {"ip", "netns", "exec", sNs});
         const pid_t pid = fork();
         if (pid == 0) {
-            const int fd = open("/dev/null", O_WRONLY);
+            const int fd = open(sOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
             std::vector<char*> argv;
@@ -87,8 +93,34 @@ protected:
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        ASSERT_GT(pid, 0);
-        m_pids.push_back(pid);
+        EXPECT_GT(pid, 0);
+        if (pid > 0)
+            m_pids.push_back(pid);
+        return pid;
+    }
+
+    // Runs the viewer program in the viewer's namespace: --connect NAME with
+    // a headless screenshot. Its exit status (-1: did not end within 60 s).
+    int RunViewer(
+        const char* pszName, const std::string& sShot, const std::vector<std::string>& extra, std::string* pOutput)
+    {
+        const std::string sLog = m_dir.path() + "/viewer.txt";
+        std::vector<std::string> args = {kViewer, "--connect", pszName, "--password", "s3cret", "--cache-dir",
+            m_dir.path(), "--screenshot", sShot, "--wait-ms", "500", "--log-level", "info"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const pid_t pid = Run("v_" + m_sId, args, sLog);
+        int iStatus = -1;
+        for (int i = 0; i < 600 && pid > 0; ++i) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                iStatus = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+                m_pids.erase(std::find(m_pids.begin(), m_pids.end(), pid));
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        *pOutput = ReadFileText(sLog);
+        return iStatus;
     }
 
     void StartDiscovery(bool bSilent)
@@ -138,6 +170,28 @@ protected:
         });
         viewer.join();
         return iResult;
+    }
+
+    // The viewer program logs in by name and shows the controller's first
+    // page, carried over the path the topology leaves: the log names it
+    // with sPathText.
+    void ExpectThePageByName(const std::string& sPathText, const std::vector<std::string>& controllerArgs = {},
+        const std::vector<std::string>& viewerArgs = {})
+    {
+        std::vector<std::string> args = {"--script", kPanels};
+        args.insert(args.end(), controllerArgs.begin(), controllerArgs.end());
+        StartController("Lake House", args);
+        const std::string sShot = m_dir.path() + "/page.png";
+        std::string sOutput;
+        ASSERT_EQ(0, RunViewer("Lake House", sShot, viewerArgs, &sOutput)) << sOutput;
+        PNG_RGB png;
+        ASSERT_TRUE(ReadPNGFile(sShot, &png)) << sOutput;
+        EXPECT_EQ(0x1B2430u, png.At(10, 10));    // the root
+        EXPECT_EQ(0xE0702Au, png.At(190, 140));  // the orange panel
+        EXPECT_EQ(0xF5F5F5u, png.At(420, 100));  // the small panel inside the blue one
+        EXPECT_EQ(0x5FC46Au, png.At(834, 140));  // the green panel
+        EXPECT_NE(std::string::npos, sOutput.find(sPathText)) << sOutput;
+        EXPECT_NE(std::string::npos, sOutput.find("Login OK")) << sOutput;
     }
 
     std::string m_sId;
@@ -194,6 +248,30 @@ TEST_F(RemoteAcrossNat, SilentDiscoveryServersLeaveTheLegacyServer)
     EXPECT_TRUE(texts.Saw("No Response from server")) << texts.All();
     EXPECT_TRUE(texts.Saw("-> 198.51.100.2:5020")) << texts.All();
     EXPECT_TRUE(texts.Saw("Login OK")) << texts.All();
+}
+
+TEST_F(RemoteAcrossNat, ThePageComesOverThePunchedLink)
+{
+    if (!Up("cone", "cone"))
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    StartDiscovery(false);
+    ExpectThePageByName("UDP Connect OK");
+}
+
+TEST_F(RemoteAcrossNat, ThePageComesOverTheRelay)
+{
+    if (!Up("symm", "cone"))
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    StartDiscovery(false);
+    ExpectThePageByName("TURN:");
+}
+
+TEST_F(RemoteAcrossNat, ThePageComesOverTheLegacyServersAddress)
+{
+    if (!Up("cone", "cone", "5020"))
+        GTEST_SKIP() << "network namespaces cannot be made here";
+    StartDiscovery(true);
+    ExpectThePageByName("-> 198.51.100.2:5020", {"--public-port", "5020"}, {"--legacy-server", "203.0.113.1:500"});
 }
 
 }  // namespace
