@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -127,6 +128,10 @@ LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RU
                 if (pEngine && pEngine->PageStands(LX_PAGE_QUIET_MS)) {
                     bPageStands = true;
                     pageStart = CLOCK::now();
+                    // How long the controller took to build its page: worth
+                    // knowing over a slow or lossy link.
+                    RVLog(RV_LOG_INFO, "first page complete %lld ms after the session started",
+                        std::max(0LL, MsSince(start) - LX_PAGE_QUIET_MS));
                 } else if (MsSince(start) >= LX_PAGE_CEILING_MS) {
                     RVLog(RV_LOG_WARN, "the controller drew no page within %d s: taking the screenshot anyway",
                         LX_PAGE_CEILING_MS / 1000);
