@@ -32,6 +32,8 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "                        T milliseconds (default 30000 for the first, 10000 after)\n"
                       "  --headless            draw offscreen instead of in a window\n"
                       "  --fullscreen          open the viewer window full screen (F11 toggles it)\n"
+                      "  --no-reconnect        end with exit status 6 when the link is lost, instead of\n"
+                      "                        showing the last picture and reconnecting (1, 2, 4 ... 30 s)\n"
                       "  --scale FACTOR        open the viewer window at FACTOR times the controller's\n"
                       "                        screen (0.25 to 4; the window can be resized)\n"
                       "  --screenshot FILE     write the screen to FILE and exit (drawn offscreen, as\n"
@@ -150,13 +152,17 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             opt.erase(eq);
             bHasValue = true;
         }
-        if (opt == "--headless" || opt == "--demo" || opt == "--password-stdin" || opt == "--fullscreen") {
+        if (opt == "--headless" || opt == "--demo" || opt == "--password-stdin" || opt == "--fullscreen" ||
+            opt == "--no-reconnect") {
             if (bHasValue)
                 return Fail(pError, "option '" + opt + "' takes no value");
             if (opt == "--password-stdin")
                 TakePasswordFrom(LX_PASSWORD_STDIN, &o, &nPasswordWays);
             else
-                (opt == "--demo" ? bDemo : opt == "--fullscreen" ? o.bFullscreen : o.bHeadless) = true;
+                (opt == "--demo"                  ? bDemo
+                        : opt == "--fullscreen"   ? o.bFullscreen
+                        : opt == "--no-reconnect" ? o.bNoReconnect
+                                                  : o.bHeadless) = true;
             continue;
         }
         static const char* const kValued[] = {"--connect", "--password", "--password-file", "--screenshot", "--frames",

@@ -4,61 +4,27 @@
 #include <GL/gl.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "lx_sdlwindow.h"
+#include "lx_uikit.h"
 #include "rvlog.h"
 
 namespace {
 
 const float kFontSize = 17.0f;
 
-// The file of a readable sans face; empty when fontconfig finds none (ImGui's
-// own small font is used then).
-std::string FindUIFont()
-{
-    std::string sPath;
-    FcPattern* pPattern = FcNameParse(reinterpret_cast<const FcChar8*>("Liberation Sans"));
-    if (pPattern == nullptr)
-        return sPath;
-    FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
-    FcDefaultSubstitute(pPattern);
-    FcResult result;
-    FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &result);
-    FcChar8* pszFile = nullptr;
-    if (pMatch && FcPatternGetString(pMatch, FC_FILE, 0, &pszFile) == FcResultMatch && pszFile)
-        sPath = reinterpret_cast<const char*>(pszFile);
-    if (pMatch)
-        FcPatternDestroy(pMatch);
-    FcPatternDestroy(pPattern);
-    // ImGui rasterises TrueType and OpenType outlines only.
-    if (sPath.size() < 4 || (sPath.compare(sPath.size() - 4, 4, ".ttf") && sPath.compare(sPath.size() - 4, 4, ".otf")))
-        sPath.clear();
-    return sPath;
-}
-
 void CopyField(char* pDst, size_t n, const std::string& s) { snprintf(pDst, n, "%s", s.c_str()); }
 
-// A ring of dots with one bright dot going round: the busy indicator.
+// The busy ring in the text's line, at the cursor.
 void DrawSpinner(double dNow, float fRadius)
 {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 centre(pos.x + fRadius, pos.y + ImGui::GetTextLineHeight() * 0.5f);
-    ImDrawList* pList = ImGui::GetWindowDrawList();
-    const int kDots = 8;
-    const int iLead = (int)(dNow * 10.0) % kDots;
-    for (int i = 0; i < kDots; ++i) {
-        const double a = 2.0 * M_PI * i / kDots;
-        const int iAge = (iLead - i + kDots) % kDots;
-        const int iAlpha = 255 - iAge * 28;
-        pList->AddCircleFilled(
-            ImVec2(centre.x + (float)cos(a) * fRadius * 0.75f, centre.y + (float)sin(a) * fRadius * 0.75f),
-            fRadius * 0.18f, IM_COL32(60, 110, 200, iAlpha));
-    }
+    LxDrawBusyRing(ImGui::GetWindowDrawList(), centre, fRadius, dNow, 0x3C6EC8);
     ImGui::Dummy(ImVec2(fRadius * 2.0f, ImGui::GetTextLineHeight()));
 }
 
@@ -86,7 +52,7 @@ CLxConnectWindow* CLxConnectWindow::Create(const char* pszTitle, std::string* pE
     style.ItemSpacing = ImVec2(8, 9);
     style.FrameRounding = 4.0f;
     style.FrameBorderSize = 1.0f;
-    const std::string sFont = FindUIFont();
+    const std::string sFont = LxFindUIFont();
     if (sFont.empty() || io.Fonts->AddFontFromFileTTF(sFont.c_str(), kFontSize) == nullptr)
         RVLog(RV_LOG_INFO, "connect window: no TrueType sans font found, using the built-in one");
     ImGui_ImplSDL2_InitForOpenGL(pThis->m_pWindow->Window(), SDL_GL_GetCurrentContext());

@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "lx_eglcontext.h"
 #include "lx_failures.h"
@@ -17,6 +19,7 @@
 #include "lx_saveprompt.h"
 #include "lx_sdlwindow.h"
 #include "lx_prefs.h"
+#include "lx_reconnect.h"
 #include "lx_viewerstyle.h"
 #include "lx_session.h"
 #include "lx_sysinfo.h"
@@ -50,44 +53,30 @@ CLxGLContext* CreateContext(const LX_OPTIONS& o, const std::string& sTitle, std:
         sTitle.c_str(), LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT, pError, LxViewerWindowStyle(o, CLxPrefs::DefaultPath()));
 }
 
-LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
+// One attempt to reach the controller of the options and log in.
+RV_LINK_STATUS Connect(const LX_OPTIONS& o, CConnectionListener* pListener)
 {
-    std::string why;
-    if (o.uAnswerTimeoutMs)
-        g_pRVServer->SetLoginTimeouts(o.uAnswerTimeoutMs, o.uAnswerTimeoutMs);
-    CLxProgress progress(o.bProgress);
-    const bool bByName = !o.sSystemName.empty();
-    const std::string sTarget = bByName ? o.sSystemName : LxTarget(o.sHost, o.wPort);
-    RV_LINK_STATUS eConnect;
-    if (bByName) {
-        progress.Say("Looking for \"" + o.sSystemName + "\"...");
-        eConnect = CRVComm::ConnectByName(o.sSystemName, o.sPassword, &progress);
-    } else {
-        progress.Say("Connecting to " + sTarget + "...");
-        eConnect = LxConnectDirectStatus(o.sHost, o.wPort, o.sPassword, CONNECT_TIMEOUT_MS, &progress);
-    }
-    if (eConnect != RV_LINK_STATUS::OK && *CLxInterruptScope::Flag())
-        return Fail(LX_EXIT_FAILURE, "interrupted while connecting to %s", sTarget.c_str());
-    if (eConnect != RV_LINK_STATUS::OK) {
-        const std::string sWhat = eConnect == RV_LINK_STATUS::CANT_RESOLVE && !bByName ? o.sHost : sTarget;
-        return Fail(LxConnectExitCode(eConnect), "%s", LxConnectFailureLine(eConnect, sWhat).c_str());
-    }
-    progress.Say("Starting the session...");
+    if (!o.sSystemName.empty())
+        return CRVComm::ConnectByName(o.sSystemName, o.sPassword, pListener);
+    return LxConnectDirectStatus(o.sHost, o.wPort, o.sPassword, CONNECT_TIMEOUT_MS, pListener);
+}
 
-    // Both questions are asked before the main window's socket thread reads the link.
-    const std::string sName = RVToUtf8(CLxMainWnd::GetSystemName());
-    const int iSession = CLxMainWnd::InitSession(0, LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT);
-    if (iSession == -1) {
-        const RV_LINK_STATUS e = RV_LINK_STATUS::SESSION_UNANSWERED;
-        return Fail(LxConnectExitCode(e), "%s", LxConnectFailureLine(e, sTarget).c_str());
-    }
-    progress.Say("Session " + std::to_string(iSession) + " with \"" + sName + "\"");
+// How one session in the view ended, and what a reconnect needs of it.
+struct SESSION_END
+{
+    LX_RUN_END eRun = LX_RUN_CLOSED;
+    RV_LINK_STATUS eLink = RV_LINK_STATUS::OK;  // why the link ended
+    std::string sWhy;                           // LX_RUN_CAPTURE_FAILED: why
+    std::vector<unsigned char> picture;         // LX_RUN_CONNECTION_LOST in a window: the last picture
+    int iPictureW = 0, iPictureH = 0;
+};
 
-    const std::string sTitle = "Marlo : " + sName;
-    CLxGLContext* pContext = CreateContext(o, sTitle, &why);
-    if (pContext == nullptr)
-        return Fail(LX_EXIT_DISPLAY, "%s", why.c_str());
-
+// Runs the session iSession in pContext (current on this thread) until it
+// ends. The view takes the context with it, except after a lost link in a
+// window, where the window stays for reconnecting.
+SESSION_END RunView(const LX_OPTIONS& o, CLxGLContext* pContext, int iSession, bool bKeepContextOnLoss)
+{
+    SESSION_END result;
     CLxMainThread mainThread;
     CLxGLView* pView = new CLxGLView(pContext, &mainThread, iSession);
     if (o.bHeadless)
@@ -104,32 +93,111 @@ LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
     config.iFrames = o.iFrames;
     config.iWaitMs = o.iWaitMs;
     config.pbInterrupt = CLxInterruptScope::Flag();
-    const LX_RUN_END end = LxRunViewer(pView, &mainThread, config, &why);
+    result.eRun = LxRunViewer(pView, &mainThread, config, &result.sWhy);
     if (!o.bHeadless)
         LxRememberViewerWindow(*static_cast<CLxSDLWindow*>(pContext), CLxPrefs::DefaultPath());
     // Read before the shutdown closes the link from this side.
-    const RV_LINK_STATUS eLinkEnd = g_pRVServer->LinkEnd();
+    result.eLink = g_pRVServer->LinkEnd();
+    if (result.eRun == LX_RUN_CONNECTION_LOST && bKeepContextOnLoss) {
+        pView->RenderAndCapture(&result.picture, &result.iPictureW, &result.iPictureH);
+        pView->DetachContext();
+    }
     delete pView;  // shuts the main window down in order and closes the link
+    return result;
+}
 
-    switch (end) {
-    case LX_RUN_CLOSED:
-        RVLog(RV_LOG_INFO, "Viewer Window Closed...");
-        return LX_EXIT_OK;
-    case LX_RUN_INTERRUPTED:
-        if (!o.sScreenshot.empty())
-            return Fail(LX_EXIT_SCREENSHOT, "interrupted before the screenshot was taken");
-        return LX_EXIT_OK;
-    case LX_RUN_SESSION_ENDED:
-        fprintf(stderr, "zviewer: the controller ended the session\n");
-        return LX_EXIT_OK;
-    case LX_RUN_CAPTURED:
-        return LX_EXIT_OK;
-    case LX_RUN_CAPTURE_FAILED:
-        return Fail(LX_EXIT_SCREENSHOT, "screenshot failed: %s", why.c_str());
-    case LX_RUN_CONNECTION_LOST:
-    default:
-        RVLog(RV_LOG_INFO, "link ended: %s", RVLinkStatusName(eLinkEnd));
-        return Fail(LX_EXIT_CONNECTION_LOST, "%s", LxLinkLostText(eLinkEnd).c_str());
+LX_EXIT_CODE RunSession(const LX_OPTIONS& o)
+{
+    if (o.uAnswerTimeoutMs)
+        g_pRVServer->SetLoginTimeouts(o.uAnswerTimeoutMs, o.uAnswerTimeoutMs);
+    CLxProgress progress(o.bProgress);
+    const bool bByName = !o.sSystemName.empty();
+    const std::string sTarget = bByName ? o.sSystemName : LxTarget(o.sHost, o.wPort);
+    progress.Say(bByName ? "Looking for \"" + o.sSystemName + "\"..." : "Connecting to " + sTarget + "...");
+    const RV_LINK_STATUS eConnect = Connect(o, &progress);
+    if (eConnect != RV_LINK_STATUS::OK && *CLxInterruptScope::Flag())
+        return Fail(LX_EXIT_FAILURE, "interrupted while connecting to %s", sTarget.c_str());
+    if (eConnect != RV_LINK_STATUS::OK) {
+        const std::string sWhat = eConnect == RV_LINK_STATUS::CANT_RESOLVE && !bByName ? o.sHost : sTarget;
+        return Fail(LxConnectExitCode(eConnect), "%s", LxConnectFailureLine(eConnect, sWhat).c_str());
+    }
+    // A window that loses its link shows the last picture and reconnects;
+    // a headless run, or one told not to, ends there.
+    const bool bReconnect = !o.bHeadless && !o.bNoReconnect;
+    std::unique_ptr<CLxGLContext> pWindowKept;  // between sessions, while reconnecting
+    for (;;) {
+        progress.Say("Starting the session...");
+        // Both questions are asked before the main window's socket thread reads the link.
+        const std::string sName = RVToUtf8(CLxMainWnd::GetSystemName());
+        const int iSession = CLxMainWnd::InitSession(0, LX_SCREEN_WIDTH, LX_SCREEN_HEIGHT);
+        if (iSession == -1) {
+            const RV_LINK_STATUS e = RV_LINK_STATUS::SESSION_UNANSWERED;
+            return Fail(LxConnectExitCode(e), "%s", LxConnectFailureLine(e, sTarget).c_str());
+        }
+        progress.Say("Session " + std::to_string(iSession) + " with \"" + sName + "\"");
+
+        CLxGLContext* pContext = pWindowKept.release();
+        if (pContext == nullptr) {
+            std::string why;
+            pContext = CreateContext(o, "Marlo : " + sName, &why);
+            if (pContext == nullptr)
+                return Fail(LX_EXIT_DISPLAY, "%s", why.c_str());
+        } else if (!pContext->MakeCurrent()) {
+            delete pContext;
+            return Fail(LX_EXIT_DISPLAY, "the viewer window's OpenGL context was lost");
+        }
+        SESSION_END end = RunView(o, pContext, iSession, bReconnect);
+
+        switch (end.eRun) {
+        case LX_RUN_CLOSED:
+            RVLog(RV_LOG_INFO, "Viewer Window Closed...");
+            return LX_EXIT_OK;
+        case LX_RUN_INTERRUPTED:
+            if (!o.sScreenshot.empty())
+                return Fail(LX_EXIT_SCREENSHOT, "interrupted before the screenshot was taken");
+            return LX_EXIT_OK;
+        case LX_RUN_SESSION_ENDED:
+            fprintf(stderr, "zviewer: the controller ended the session\n");
+            return LX_EXIT_OK;
+        case LX_RUN_CAPTURED:
+            return LX_EXIT_OK;
+        case LX_RUN_CAPTURE_FAILED:
+            return Fail(LX_EXIT_SCREENSHOT, "screenshot failed: %s", end.sWhy.c_str());
+        case LX_RUN_CONNECTION_LOST:
+        default:
+            break;
+        }
+        RVLog(RV_LOG_INFO, "link ended: %s", RVLinkStatusName(end.eLink));
+        if (!bReconnect)
+            return Fail(LX_EXIT_CONNECTION_LOST, "%s", LxLinkLostText(end.eLink).c_str());
+
+        pWindowKept.reset(pContext);
+        LX_RECONNECT how;
+        how.picture = std::move(end.picture);
+        how.iPictureW = end.iPictureW;
+        how.iPictureH = end.iPictureH;
+        how.sReason = LxLinkLostText(end.eLink);
+        how.connect = [&o] {
+            CLxProgress log(false);
+            return Connect(o, &log);
+        };
+        how.abort = [] { g_pRVServer->AbortConnect(); };
+        how.describe = [&sTarget](RV_LINK_STATUS e) { return LxConnectFailureLine(e, sTarget); };
+        how.pbInterrupt = CLxInterruptScope::Flag();
+        RV_LINK_STATUS eLast = RV_LINK_STATUS::OK;
+        switch (LxReconnect(static_cast<CLxSDLWindow*>(pContext), how, &eLast)) {
+        case LX_RECONNECT_DONE:
+            progress.Say("Reconnected to " + sTarget);
+            continue;
+        case LX_RECONNECT_REFUSED:
+            return Fail(LxConnectExitCode(eLast), "%s", LxConnectFailureLine(eLast, sTarget).c_str());
+        case LX_RECONNECT_CLOSED:
+            RVLog(RV_LOG_INFO, "Viewer Window Closed...");
+            return LX_EXIT_OK;
+        case LX_RECONNECT_INTERRUPTED:
+        default:
+            return LX_EXIT_OK;
+        }
     }
 }
 

@@ -37,15 +37,19 @@ CLxGLView::~CLxGLView()
         m_pContext->ReleaseCurrent();
     if (g_pRVServer)
         g_pRVServer->CloseConnection();
-    delete m_pContext;
+    if (m_bOwnsContext)
+        delete m_pContext;
     RVLog(RV_LOG_DEBUG, "GLVIEW dtor end");
 }
 
-void CLxGLView::Render() { DrawFrame(nullptr); }
+void CLxGLView::Render() { DrawFrame(nullptr, nullptr, nullptr); }
 
-int CLxGLView::RenderAndCapture(std::vector<unsigned char>* pRGBA) { return DrawFrame(pRGBA); }
+int CLxGLView::RenderAndCapture(std::vector<unsigned char>* pRGBA, int* pW, int* pH)
+{
+    return DrawFrame(pRGBA, pW, pH);
+}
 
-int CLxGLView::DrawFrame(std::vector<unsigned char>* pCapture)
+int CLxGLView::DrawFrame(std::vector<unsigned char>* pCapture, int* pW, int* pH)
 {
     if (m_pMainWnd == nullptr)
         return 0;
@@ -60,7 +64,11 @@ int CLxGLView::DrawFrame(std::vector<unsigned char>* pCapture)
         glViewport(fit.x, fit.y, fit.w, fit.h);
         m_pMainWnd->Render();
         glFlush();
-        bOk = pCapture ? m_pContext->ReadPixels(pCapture) : 1;
+        bOk = pCapture ? m_pContext->ReadPixels(fit.x, fit.y, fit.w, fit.h, pCapture) : 1;
+        if (pW)
+            *pW = fit.w;
+        if (pH)
+            *pH = fit.h;
         m_pContext->Present();
         m_pContext->ReleaseCurrent();
     } else {

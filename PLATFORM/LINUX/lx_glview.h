@@ -35,9 +35,17 @@ public:
 
     // Draws one frame (any thread).
     void Render();
-    // Draws one frame and reads it back before presenting it: RGBA rows from
-    // the top, Width() x Height(). 1 on success.
-    int RenderAndCapture(std::vector<unsigned char>* pRGBA);
+    // Draws one frame and reads the canvas back before presenting it: RGBA
+    // rows from the top, Width() x Height() offscreen, the canvas's fit in a
+    // window (its size in *pW, *pH when given). 1 on success.
+    int RenderAndCapture(std::vector<unsigned char>* pRGBA, int* pW = nullptr, int* pH = nullptr);
+    // From now on the context outlives the view: the caller deletes it (a
+    // window that shows the next session, or the lost link meanwhile).
+    CLxGLContext* DetachContext()
+    {
+        m_bOwnsContext = false;
+        return m_pContext;
+    }
 
     // Mouse in window points, origin at the top left (as the window system
     // reports it), mapped through the canvas's fit in the window; button 1
@@ -62,7 +70,7 @@ public:
     CLxGLContext* Context() const { return m_pContext; }
 
 private:
-    int DrawFrame(std::vector<unsigned char>* pCapture);
+    int DrawFrame(std::vector<unsigned char>* pCapture, int* pW, int* pH);
     // Where the canvas draws in the drawable now.
     LX_FIT Fit() const;
     // A window point as the engine's canvas point (rows from the bottom); 1
@@ -73,4 +81,5 @@ private:
     CLxMainThread* m_pMainThread;
     CLxMainWnd* m_pMainWnd;
     bool m_bMouseDown;
+    bool m_bOwnsContext = true;
 };

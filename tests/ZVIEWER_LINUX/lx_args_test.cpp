@@ -72,6 +72,8 @@ TEST(LxArgs, AcceptedCommandLines)
     EXPECT_EQ("h", p.o.sHost);
     // The longest name the discovery datagrams carry.
     EXPECT_EQ(1, Parse({"--connect", "012345678901234567890123456789012345678901234567890123456789012"}).iOk);
+    EXPECT_FALSE(p.o.bNoReconnect);
+    EXPECT_TRUE(Parse({"--connect", "h:1", "--no-reconnect"}).o.bNoReconnect);
     p = Parse({"--connect", "h:1", "--answer-timeout=750"});
     ASSERT_EQ(1, p.iOk) << p.sError;
     EXPECT_EQ(750u, p.o.uAnswerTimeoutMs);
@@ -343,6 +345,7 @@ TEST(LxArgs, RejectedCommandLinesGiveOneLine)
         {{"--demo", "--scale", "nan"}, "bad scale"},
         {{"--demo", "--scale="}, "bad scale"},
         {{"--demo", "--fullscreen=yes"}, "takes no value"},
+        {{"--connect", "h:1", "--no-reconnect=1"}, "takes no value"},
         {{"--demo", "--headless", "--fullscreen"}, "not with --headless"},
         {{"--connect", "h:1", "--headless", "--scale", "2"}, "not with --headless"},
     };

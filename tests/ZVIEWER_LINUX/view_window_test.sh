@@ -2,8 +2,10 @@
 # The viewer in a real window: a private X server, the simulated controller on
 # loopback, and the zviewer program. Checks the window (title, size, the
 # controller's root colour on screen), the save dialog the controller asks for
-# (saved once, cancelled once), a clean exit on Ctrl+Q, and exit code 6 with
-# "Connection lost" when the controller goes away.
+# (saved once, cancelled once), a clean exit on Ctrl+Q, exit code 6 with
+# "Connection lost" when the controller goes away under --no-reconnect, and
+# otherwise the dimmed last picture while the viewer reconnects, and the page
+# of a new session once the controller is back.
 #   view_window_test.sh ZVIEWER ZCONTROLLER_SIM
 set -u
 ZVIEWER=$1
@@ -11,10 +13,11 @@ SIM=$2
 
 source "$(dirname "$0")/xvfb_session.sh"
 
-# start_sim SCRIPT: a controller that runs the script on every connection.
+# start_sim SCRIPT [PORT]: a controller that runs the script on every
+# connection, on PORT or a free port.
 start_sim() {
   local out="$WORK/sim-$1.out"
-  "$SIM" --port 0 --password "pw 1" --name "Window Test" --script "$WORK/$1" \
+  "$SIM" --port "${2:-0}" --password "pw 1" --name "Window Test" --script "$WORK/$1" \
     --log "$WORK/sim.log" >"$out" 2>"$WORK/sim.err" &
   SIM_PID=$!
   wait_for 50 grep -qs "listening on" "$out" || fail "the simulated controller did not start"
@@ -75,7 +78,7 @@ grep -q "zviewer: " "$WORK/viewer1.err" && fail "closing the window printed an e
 kill "$SIM_PID"
 wait "$SIM_PID" 2>/dev/null
 start_sim idle.sim
-"$ZVIEWER" --connect "127.0.0.1:$PORT" --password "pw 1" --log-level info 2>"$WORK/viewer2.err" &
+"$ZVIEWER" --connect "127.0.0.1:$PORT" --password "pw 1" --no-reconnect --log-level info 2>"$WORK/viewer2.err" &
 VIEWER=$!
 wait_for 150 find_window || fail "no window on the second run"
 kill "$SIM_PID"
@@ -86,4 +89,30 @@ CODE=$?
 [ "$CODE" = 6 ] || fail "a lost link exited with $CODE, not 6"
 grep -q "Connection lost" "$WORK/viewer2.err" || fail "no 'Connection lost' message"
 
-echo "PASS: window, picture, save dialog, Ctrl+Q and lost link"
+# ---- run 3: the controller goes away and comes back ------------------------
+# A panel with rounded corners besides the root: the engine's buffers and
+# shaders have drawn in the window when the lost-link screen takes it over.
+cat >"$WORK/root.sim" <<'SCRIPT'
+wait 20000
+20117 0 i:0 cb:0x3366CC cb:0x3366CC b:0
+20114 0 i:0 i:10 i:0x0FF00001 sr:600,300,200,100 sr:600,300,200,100 i:0 cb:0xF5F5F5 cb:0xF5F5F5 b:16
+SCRIPT
+start_sim root.sim
+"$ZVIEWER" --connect "127.0.0.1:$PORT" --password "pw 1" --log-level info 2>"$WORK/viewer3.err" &
+VIEWER=$!
+wait_for 150 find_window || fail "no window on the third run"
+wait_for 100 pixel_ok || fail "the third run does not show the root colour"
+kill "$SIM_PID"
+wait "$SIM_PID" 2>/dev/null
+# The last picture stays, dimmed, under the panel; the viewer keeps running.
+dimmed() { ! pixel_ok && kill -0 "$VIEWER" 2>/dev/null; }
+wait_for 150 dimmed || fail "the lost link did not dim the picture, or the viewer ended"
+wait_for 50 grep -q "reconnecting in" "$WORK/viewer3.err" || fail "no reconnect was scheduled"
+sleep 1.5  # at least one attempt fails while the controller is away
+start_sim root.sim "$PORT"
+wait_for 150 pixel_ok || fail "the page did not come back with the controller"
+grep -q "reconnected after" "$WORK/viewer3.err" || fail "the log does not say the link was reconnected"
+[ "$(grep -c 'Session [0-9]* with' "$WORK/viewer3.err")" = 2 ] || fail "the second session was not started"
+quit_with_ctrl_q "$WID" "$VIEWER" "the reconnected viewer"
+
+echo "PASS: window, picture, save dialog, Ctrl+Q, lost link and reconnect"

@@ -14,16 +14,15 @@ void LxFlipRows(unsigned char* pData, int iRowBytes, int iRows)
             pData + (size_t)top * iRowBytes, pData + (size_t)(top + 1) * iRowBytes, pData + (size_t)bottom * iRowBytes);
 }
 
-int CLxGLContext::ReadPixels(std::vector<unsigned char>* pRGBA) const
+int CLxGLContext::ReadPixels(int x, int y, int w, int h, std::vector<unsigned char>* pRGBA) const
 {
-    const int w = Width(), h = Height();
     if (pRGBA == nullptr || w <= 0 || h <= 0 || !IsCurrent())
         return 0;
     pRGBA->assign((size_t)w * h * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     while (glGetError() != GL_NO_ERROR) {
     }
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pRGBA->data());
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pRGBA->data());
     if (glGetError() != GL_NO_ERROR)
         return 0;
     LxFlipRows(pRGBA->data(), w * 4, h);

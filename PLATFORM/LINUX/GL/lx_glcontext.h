@@ -48,7 +48,10 @@ public:
 
     // The frame being drawn (before Present), as RGBA rows from the top row
     // down, Width() * 4 bytes each. The context must be current. 1 on success.
-    int ReadPixels(std::vector<unsigned char>* pRGBA) const;
+    int ReadPixels(std::vector<unsigned char>* pRGBA) const { return ReadPixels(0, 0, Width(), Height(), pRGBA); }
+    // The same for the w x h pixels at (x, y) of the drawable, counted from
+    // its bottom left as OpenGL does.
+    int ReadPixels(int x, int y, int w, int h, std::vector<unsigned char>* pRGBA) const;
 
 protected:
     CLxGLContext() = default;
