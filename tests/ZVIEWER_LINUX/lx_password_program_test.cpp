@@ -11,6 +11,7 @@
 
 #include "controller_sim.h"
 #include "program_run.h"
+#include "sim_page.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ TEST(PasswordProgram, NotInTheProcessListOnceLoggedIn)
         CControllerSim sim;
         sim.SetPassword("secret");
         ASSERT_EQ(1, sim.Start(0));
+        // A page, so that the screenshot need not wait for one in vain.
+        sim.SetFrameHook([](CControllerSim& s, const CRVMSG& frame) {
+            if (frame.MessageID() == 20000)
+                SendRootColour(s, 0x3366CC);
+        });
         std::vector<std::string> args = {"--connect", "127.0.0.1:" + std::to_string(sim.Port()), "--headless",
             "--screenshot", dir / "s.png", "--wait-ms", "1000"};
         if (c.args.empty())
