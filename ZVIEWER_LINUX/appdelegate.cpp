@@ -242,12 +242,21 @@ void CAppDelegate::DrawConnectWindow()
         page.OnNameEdited(in.sName);
     if (in.bPasswordEdited)
         page.OnPasswordEdited(in.sPassword);
-    if (in.bDemo)
+    if (in.bCancel)
+        page.CancelConnect();
+    else if (in.bDemo)
         page.TryDemo();
     else if (in.bConnect)
         page.Connect();
-    if (in.iRowChosen >= 0 || in.bNameEdited || in.bPasswordEdited || in.bConnect || in.bDemo)
+    if (in.iRowChosen >= 0 || in.bNameEdited || in.bPasswordEdited || in.bConnect || in.bDemo || in.bCancel)
         m_bRedraw = true;
+}
+
+void CAppDelegate::RenewSession()
+{
+    CRVComm::ReleaseInstance();
+    if (!CRVComm::InitInstance(m_sCacheDir))
+        RVLog(RV_LOG_ERROR, "cannot create the client session again");
 }
 
 int CAppDelegate::OpenViewer(const std::string& sSystemName, int iSessionID)

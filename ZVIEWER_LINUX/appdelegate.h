@@ -38,6 +38,7 @@ public:
     void HideWindow() override;
     void Wake() override;
     int StartDemo(uint16_t* pPort) override;
+    void RenewSession() override;
 
 private:
     explicit CAppDelegate(const LX_OPTIONS& options);

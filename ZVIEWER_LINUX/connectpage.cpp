@@ -152,6 +152,9 @@ void CConnectPage::SetStatusString(const std::string& sStatus)
 {
     {
         std::lock_guard<std::mutex> guard(m_Lock);
+        // A cancelled attempt's progress is no longer news.
+        if (m_bCancelled && std::this_thread::get_id() == m_ConnectThreadID)
+            return;
         m_sStatus = sStatus;
     }
     WriteLine(sStatus);
@@ -169,17 +172,54 @@ void CConnectPage::Connect()
             return;
     }
     FinishConnect();
+    RenewCancelledSession();
     CONNECT_TARGET target;
     const bool bGo = ChooseTarget(&target);
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_bBusy = true;
+    m_bStatusVisible = true;
+    FadeControls(false);
+    m_iConnectionState = bGo ? STATE_CONNECTING : STATE_FAILED;
+    if (bGo) {
+        m_bConnectDone = false;
+        m_ConnectThread = std::thread(&CConnectPage::ConnectProc, this, target);
+        m_ConnectThreadID = m_ConnectThread.get_id();
+    }
+}
+
+void CConnectPage::CancelConnect()
+{
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        m_bBusy = true;
-        m_bStatusVisible = true;
-        FadeControls(false);
-        m_iConnectionState = bGo ? STATE_CONNECTING : STATE_FAILED;
+        if (m_iConnectionState != STATE_CONNECTING)
+            return;
+        m_bCancelled = true;
+        m_iConnectionState = STATE_IDLE;
+        m_bBusy = false;
+        FadeControls(true);
     }
-    if (bGo)
-        m_ConnectThread = std::thread(&CConnectPage::ConnectProc, this, target);
+    // A login waiting for its answer stops within a wait slice; a TCP connect
+    // may still take its time, but nobody waits for it.
+    CRVComm::AbortConnect();
+    WriteLine("Connection cancelled");
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_sStatus = "Connection cancelled";
+    }
+    m_pHost->Wake();
+}
+
+void CConnectPage::RenewCancelledSession()
+{
+    if (!Locked(m_bCancelled))
+        return;
+    // Until the thread has ended, what it reports is the cancelled attempt's.
+    FinishConnect();
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_bCancelled = false;
+    }
+    m_pHost->RenewSession();
 }
 
 void CConnectPage::TryDemo()
@@ -269,7 +309,13 @@ void CConnectPage::ConnectProc(CONNECT_TARGET target)
         SetStatusString(sWhy);
     else if (target.eKind != TARGET_REMOTE)
         SetStatusString(sWhy.empty() ? std::string("Connection Failed") : "Connection Failed: " + sWhy);
-    SetState(bOk ? STATE_CONNECTED : STATE_FAILED);
+    {
+        // A cancelled attempt leaves the page where the cancel put it.
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (!m_bCancelled)
+            m_iConnectionState = bOk ? STATE_CONNECTED : STATE_FAILED;
+    }
+    m_bConnectDone = true;
     m_pHost->Wake();
 }
 
@@ -337,6 +383,8 @@ void CConnectPage::OnSearchTimer()
     }
     switch (iState) {
     case STATE_IDLE:
+        if (m_bConnectDone)
+            RenewCancelledSession();
         PollLocator();
         break;
     case STATE_FAILED:

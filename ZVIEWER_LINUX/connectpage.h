@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,9 @@ public:
     // The built-in demo controller: starts it (if not running) and gives its
     // loopback port; 0 on failure.
     virtual int StartDemo(uint16_t* pPort) = 0;
+    // A cancelled attempt has ended: the session it aborted cannot connect
+    // again, so release it and create a fresh one.
+    virtual void RenewSession() {}
 };
 
 // What the connect window draws, taken once per frame (UTF-8 texts).
@@ -132,6 +136,13 @@ public:
     void Connect();
     // The demo button: the demo name and password, no row, then Connect.
     void TryDemo();
+    // The Cancel button or Esc while connecting: the attempt is given up, the
+    // controls come back at once with "Connection cancelled", and what the
+    // connect thread still reports is ignored. The session stops waiting
+    // within a wait slice; once the thread has ended, the next tick (or the
+    // next Connect) has the host renew the session the abort used up.
+    // Nothing unless connecting.
+    void CancelConnect();
     // Selects the first row whose name is sName exactly, or none.
     void SelectLocalSystem(const std::string& sName);
     // A row was chosen: a name other than the field's replaces it and clears
@@ -201,6 +212,8 @@ private:
     };
 
     void ConnectProc(CONNECT_TARGET target);
+    // After a cancel: waits for the connect thread and has the host renew the session.
+    void RenewCancelledSession();
     // Picks what Connect means for the fields; false with the status set when it cannot go on.
     bool ChooseTarget(CONNECT_TARGET* pTarget);
     void PollLocator();
@@ -241,6 +254,9 @@ private:
     double m_dFadeStart;  // when the last fade began
     double m_dFadeFrom;   // the opacity it began at
     bool m_bViewerOpen;
+    bool m_bCancelled = false;  // the running or last attempt was cancelled; the session awaits renewal
+    std::thread::id m_ConnectThreadID;
 
-    std::thread m_ConnectThread;  // joined before the next connect and at teardown
+    std::thread m_ConnectThread;              // joined before the next connect and at teardown
+    std::atomic<bool> m_bConnectDone {true};  // the connect thread has nothing left to do
 };

@@ -196,6 +196,12 @@ void CLxConnectWindow::DrawControls(const CONNECT_PAGE_VIEW& view, double dNow, 
     ImGui::PopStyleVar();
 
     ImGui::Spacing();
+    // While connecting, the attempt can be given up: Cancel, or Esc.
+    if (view.iState == CConnectPage::STATE_CONNECTING) {
+        if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+            pInput->bCancel = true;
+        ImGui::SameLine();
+    }
     if (view.bBusy) {
         DrawSpinner(dNow, ImGui::GetTextLineHeight() * 0.6f);
         ImGui::SameLine();

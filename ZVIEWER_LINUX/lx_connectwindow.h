@@ -25,6 +25,7 @@ struct LX_CONNECT_INPUT
     std::string sPassword;
     bool bConnect = false;  // Connect, or Return in a field
     bool bDemo = false;     // the demo button
+    bool bCancel = false;   // Cancel, or Esc, while connecting
 };
 
 class CLxConnectWindow

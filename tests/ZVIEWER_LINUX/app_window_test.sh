@@ -6,7 +6,8 @@
 #  2. zviewer (the connect window), its locator pointed at a simulated
 #     controller that answers discovery on loopback: the controller is listed,
 #     choosing it and pressing Connect opens its viewer window; closing the
-#     viewer brings the connect window back; Ctrl+Q there quits with 0.
+#     viewer brings the connect window back; an attempt on a server that
+#     never answers is given up with Esc; Ctrl+Q there quits with 0.
 #   app_window_test.sh ZVIEWER ZCONTROLLER_SIM
 set -u
 ZVIEWER=$1
@@ -105,6 +106,26 @@ wait_for 50 bash -c "! xdotool search --onlyvisible --name '^Marlo : Hall Contro
 # The controller is no longer announced: it leaves the list within about 3 s.
 wait_for 50 grep -q 'Lost "Hall Controller"' "$WORK/app.err" || fail "the silent controller stayed in the list"
 
+# A server that takes the connection and never says a word: Return in the
+# name field starts the attempt, Esc gives it up.
+python3 -c 'import socket, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
+print(s.getsockname()[1], flush=True); c = s.accept(); time.sleep(60)' >"$WORK/silent.out" 2>"$WORK/silent.err" &
+wait_for 50 test -s "$WORK/silent.out" || fail "the silent server did not start"
+SILENT=$(head -n1 "$WORK/silent.out")
+NAME_X=270 NAME_Y=286
+xdotool windowfocus --sync "$CID" 2>/dev/null
+click "$CID" "$NAME_X" "$NAME_Y"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "127.0.0.1:$SILENT"
+xdotool key --clearmodifiers Return
+wait_for 50 grep -q "^Connecting...$" "$WORK/app.out" || fail "Return in the name field did not start connecting"
+sleep 0.5
+xdotool key --clearmodifiers Escape
+wait_for 10 grep -q "^Connection cancelled$" "$WORK/app.out" || fail "Esc did not cancel the attempt within a second"
+sleep 0.5
+grep -q "Connection Failed" "$WORK/app.out" && fail "the cancelled attempt still reported its failure"
+
 quit_with_ctrl_q "$CID" "$APP" "the application"
 grep -q "Terminating..." "$WORK/app.out" || fail "no 'Terminating...' on stdout"
-echo "PASS: demo page and tabs; connect window lists, connects, returns after close and lost link, quits"
+echo "PASS: demo page and tabs; connect window lists, connects, returns after close and lost link, cancels, quits"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -94,7 +95,17 @@ public:
         return 1;
     }
 
+    // As the application does: the aborted session goes, a fresh one comes.
+    void RenewSession() override
+    {
+        ++iRenewed;
+        CRVComm::ReleaseInstance();
+        CRVComm::InitInstance(sCacheDir);
+    }
+
     std::vector<VIEWER_OPENED> opened;
+    std::string sCacheDir;
+    int iRenewed = 0;
     int bOpenOk = 1;
     int bDemoOk = 1;
     int iClosed = 0;
@@ -565,6 +576,46 @@ TEST_F(ConnectPageTest, ClosingTheViewerOrTheConnectWindow)
     testing::internal::CaptureStdout();
     EXPECT_TRUE(m_pPage->OnConnectWindowClosed());
     EXPECT_EQ("Terminating...\n", testing::internal::GetCapturedStdout());
+}
+
+// A controller that takes the connection and never answers the challenge:
+// Cancel gives the attempt up at once, the thread's own verdict is ignored,
+// and the session, renewed on a tick, connects to a real controller next.
+TEST_F(ConnectPageTest, CancelGivesUpASilentControllerAndTheNextConnectWorks)
+{
+    m_host.sCacheDir = m_dir.path();
+    CNotAController silent(CNotAController::SILENT);
+    ASSERT_NE(0, silent.Port());
+    MakePage();
+    m_pPage->CancelConnect();  // nothing to cancel
+    EXPECT_EQ(CConnectPage::STATE_IDLE, m_pPage->ConnectionState());
+    m_pPage->OnNameEdited("127.0.0.1:" + std::to_string(silent.Port()));
+    m_pPage->Connect();
+    ASSERT_EQ(CConnectPage::STATE_CONNECTING, m_pPage->ConnectionState());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // waiting for the challenge now
+
+    const auto cancelled = std::chrono::steady_clock::now();
+    m_pPage->CancelConnect();
+    EXPECT_EQ(CConnectPage::STATE_IDLE, m_pPage->ConnectionState());
+    EXPECT_TRUE(m_pPage->ControlsEnabled());
+    EXPECT_FALSE(m_pPage->Busy());
+    EXPECT_EQ("Connection cancelled", m_pPage->Status());
+    for (int i = 0; i < 500 && m_host.iRenewed == 0; ++i) {
+        m_pPage->OnSearchTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(1, m_host.iRenewed) << "the cancelled attempt did not end";
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cancelled).count();
+    RecordProperty("cancel_to_thread_end_ms", (int)ms);
+    std::printf("cancel to the attempt's end: %lld ms\n", ms);
+    EXPECT_EQ("Connection cancelled", m_pPage->Status());
+    EXPECT_EQ(CConnectPage::STATE_IDLE, m_pPage->ConnectionState());
+
+    ConnectToSimAndTick();
+    ASSERT_EQ(1u, m_host.opened.size());
+    EXPECT_EQ("Lake House", m_host.opened[0].sName);
+    EXPECT_EQ(1, m_host.iRenewed);
 }
 
 TEST_F(ConnectPageTest, ControlsFadeOutWhileConnectingAndBackAfter)
