@@ -238,6 +238,8 @@ void CAppDelegate::DrawConnectWindow()
     CConnectPage& page = *m_pConnectPage;
     if (in.iRowChosen >= 0)
         page.OnRowSelected(in.iRowChosen);
+    if (in.iRecentChosen >= 0)
+        page.OnRecentChosen(in.iRecentChosen);
     if (in.bNameEdited)
         page.OnNameEdited(in.sName);
     if (in.bPasswordEdited)
@@ -248,7 +250,8 @@ void CAppDelegate::DrawConnectWindow()
         page.TryDemo();
     else if (in.bConnect)
         page.Connect();
-    if (in.iRowChosen >= 0 || in.bNameEdited || in.bPasswordEdited || in.bConnect || in.bDemo || in.bCancel)
+    if (in.iRowChosen >= 0 || in.iRecentChosen >= 0 || in.bNameEdited || in.bPasswordEdited || in.bConnect ||
+        in.bDemo || in.bCancel)
         m_bRedraw = true;
 }
 

@@ -116,7 +116,10 @@ CConnectPage::~CConnectPage()
 void CConnectPage::LoadSettings()
 {
     const std::string sName = CLxPrefs(m_sSettingsPath).GetString(SETTINGS_KEY, DEMO_NAME);
+    CRecentSystems recent;
+    recent.Load(m_sSettingsPath);
     std::lock_guard<std::mutex> guard(m_Lock);
+    m_Recent = recent;
     m_sName = sName;
     if (sName == DEMO_NAME)
         m_sPassword = DEMO_PASSWORD;
@@ -362,6 +365,17 @@ void CConnectPage::OnNameEdited(const std::string& sName)
     SelectByNameLocked(sName);
 }
 
+void CConnectPage::OnRecentChosen(int iIndex)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const std::vector<RECENT_SYSTEM>& recent = m_Recent.Systems();
+    if (!m_bEnabled || iIndex < 0 || iIndex >= (int)recent.size())
+        return;
+    m_sName = recent[(size_t)iIndex].sName;
+    m_sPassword.clear();
+    SelectByNameLocked(m_sName);
+}
+
 void CConnectPage::OnPasswordEdited(const std::string& sPassword)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -453,6 +467,7 @@ void CConnectPage::TakeConnectResult(int iState)
     }
     if (iState == STATE_CONNECTED) {
         SaveSettings();
+        RememberSystem(Name());
         if (LaunchViewer()) {
             SetState(STATE_VIEWING);
             return;
@@ -462,6 +477,18 @@ void CConnectPage::TakeConnectResult(int iState)
         CRVComm::Disconnect();
     }
     SetState(STATE_IDLE);
+}
+
+void CConnectPage::RememberSystem(const std::string& sName)
+{
+    CRecentSystems recent;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (!m_Recent.Remember(sName, (int64_t)time(nullptr)))
+            return;
+        recent = m_Recent;
+    }
+    recent.Save(m_sSettingsPath);
 }
 
 void CConnectPage::CheckViewerSession()
@@ -583,6 +610,7 @@ CONNECT_PAGE_VIEW CConnectPage::Snapshot(double dNow) const
     for (const std::unique_ptr<CLocalSystem>& pSystem : m_pLocalSystems)
         view.rows.push_back(RVToUtf8(pSystem->Name()));
     view.iSelected = m_iSelected;
+    view.recent = m_Recent.Systems();
     view.sName = m_sName;
     view.sPassword = m_sPassword;
     view.sStatus = m_sStatus;

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "recentsystems.h"
 #include "syslocator.h"
 
 class CLocalSystem;
@@ -54,8 +55,9 @@ public:
 // What the connect window draws, taken once per frame (UTF-8 texts).
 struct CONNECT_PAGE_VIEW
 {
-    std::vector<std::string> rows;  // names of the controllers found, in list order
-    int iSelected = -1;             // selected row, -1 for none
+    std::vector<std::string> rows;      // names of the controllers found, in list order
+    int iSelected = -1;                 // selected row, -1 for none
+    std::vector<RECENT_SYSTEM> recent;  // systems connected to lately, newest first
     std::string sName;
     std::string sPassword;
     std::string sStatus;
@@ -68,11 +70,21 @@ struct CONNECT_PAGE_VIEW
 
     bool operator==(const CONNECT_PAGE_VIEW& o) const
     {
-        return rows == o.rows && iSelected == o.iSelected && sName == o.sName && sPassword == o.sPassword &&
-            sStatus == o.sStatus && bStatusVisible == o.bStatusVisible && bBusy == o.bBusy && bEnabled == o.bEnabled &&
-            dOpacity == o.dOpacity && sVersion == o.sVersion && iState == o.iState;
+        return rows == o.rows && iSelected == o.iSelected && SameRecent(o) && sName == o.sName &&
+            sPassword == o.sPassword && sStatus == o.sStatus && bStatusVisible == o.bStatusVisible &&
+            bBusy == o.bBusy && bEnabled == o.bEnabled && dOpacity == o.dOpacity && sVersion == o.sVersion &&
+            iState == o.iState;
     }
     bool operator!=(const CONNECT_PAGE_VIEW& o) const { return !(*this == o); }
+    bool SameRecent(const CONNECT_PAGE_VIEW& o) const
+    {
+        if (recent.size() != o.recent.size())
+            return false;
+        for (size_t i = 0; i < recent.size(); ++i)
+            if (recent[i].sName != o.recent[i].sName || recent[i].iLastUsed != o.recent[i].iLastUsed)
+                return false;
+        return true;
+    }
 };
 
 class CConnectPage
@@ -111,8 +123,8 @@ public:
     CConnectPage& operator=(const CConnectPage&) = delete;
 
     // ---- Settings --------------------------------------------------------
-    // Reads the saved name (default DEMO_NAME); the demo name fills in the
-    // demo password. The password itself is never saved.
+    // Reads the saved name (default DEMO_NAME) and the recent systems; the
+    // demo name fills in the demo password. The password itself is never saved.
     void LoadSettings();
     // Saves the name field's text.
     void SaveSettings();
@@ -150,6 +162,9 @@ public:
     void OnRowSelected(int iIndex);
     // The name field changed: selects the row of that name, or none.
     void OnNameEdited(const std::string& sName);
+    // A recent system was chosen: its name goes into the name field (the
+    // row of that name is selected, if listed) and the password is cleared.
+    void OnRecentChosen(int iIndex);
     void OnPasswordEdited(const std::string& sPassword);
 
     // ---- Timer -----------------------------------------------------------
@@ -219,6 +234,8 @@ private:
     void PollLocator();
     void TakeConnectResult(int iState);
     void CheckViewerSession();
+    // A connection by this name succeeded: it heads the recent systems.
+    void RememberSystem(const std::string& sName);
     void SetState(int iState);
     // Starts fading the controls to enabled (1) or disabled (DISABLED_OPACITY).
     void FadeControls(bool bEnable);
@@ -254,6 +271,7 @@ private:
     double m_dFadeStart;  // when the last fade began
     double m_dFadeFrom;   // the opacity it began at
     bool m_bViewerOpen;
+    CRecentSystems m_Recent;
     bool m_bCancelled = false;  // the running or last attempt was cancelled; the session awaits renewal
     std::thread::id m_ConnectThreadID;
 

@@ -8,6 +8,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include "lx_sdlwindow.h"
 #include "lx_uikit.h"
@@ -18,6 +19,20 @@ namespace {
 const float kFontSize = 17.0f;
 
 void CopyField(char* pDst, size_t n, const std::string& s) { snprintf(pDst, n, "%s", s.c_str()); }
+
+// When a recent system was last used, in the user's local time: the time of
+// day for today, else the date.
+std::string LastUsedText(int64_t iSeconds)
+{
+    const time_t t = (time_t)iSeconds, now = time(nullptr);
+    struct tm when, today;
+    if (localtime_r(&t, &when) == nullptr || localtime_r(&now, &today) == nullptr)
+        return std::string();
+    char sz[32];
+    const bool bToday = when.tm_year == today.tm_year && when.tm_yday == today.tm_yday;
+    strftime(sz, sizeof sz, bToday ? "today %H:%M" : "%d %b %Y", &when);
+    return sz;
+}
 
 // The busy ring in the text's line, at the cursor.
 void DrawSpinner(double dNow, float fRadius)
@@ -136,16 +151,32 @@ void CLxConnectWindow::DrawControls(const CONNECT_PAGE_VIEW& view, double dNow, 
     ImGui::PushStyleVar(ImGuiStyleVar_Alpha, (float)view.dOpacity);
     ImGui::BeginDisabled(!view.bEnabled);
 
-    // The list: one row per controller, light grey, no header.
+    // The list: one row per controller, light grey, no header; the systems
+    // connected to lately below it.
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(226, 226, 230, 255));
-    const float fListHeight = ImGui::GetTextLineHeightWithSpacing() * 8.5f;
-    if (ImGui::BeginListBox("##systems", ImVec2(-1, fListHeight))) {
+    const float fLine = ImGui::GetTextLineHeightWithSpacing();
+    if (ImGui::BeginListBox("##systems", ImVec2(-1, fLine * 4.5f))) {
         if (view.rows.empty())
             ImGui::TextDisabled("Searching...");
         for (size_t i = 0; i < view.rows.size(); ++i) {
             ImGui::PushID((int)i);
             if (ImGui::Selectable(view.rows[i].c_str(), (int)i == view.iSelected))
                 pInput->iRowChosen = (int)i;
+            ImGui::PopID();
+        }
+        ImGui::EndListBox();
+    }
+    ImGui::TextUnformatted("Recent systems");
+    if (ImGui::BeginListBox("##recent", ImVec2(-1, fLine * 3.2f))) {
+        if (view.recent.empty())
+            ImGui::TextDisabled("None yet");
+        for (size_t i = 0; i < view.recent.size(); ++i) {
+            ImGui::PushID(1000 + (int)i);
+            if (ImGui::Selectable(view.recent[i].sName.c_str(), view.recent[i].sName == view.sName))
+                pInput->iRecentChosen = (int)i;
+            const std::string sWhen = LastUsedText(view.recent[i].iLastUsed);
+            ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(sWhen.c_str()).x - 4.0f);
+            ImGui::TextDisabled("%s", sWhen.c_str());
             ImGui::PopID();
         }
         ImGui::EndListBox();

@@ -18,7 +18,8 @@ union SDL_Event;
 // What the user did during one frame.
 struct LX_CONNECT_INPUT
 {
-    int iRowChosen = -1;  // a row was clicked
+    int iRowChosen = -1;     // a row was clicked
+    int iRecentChosen = -1;  // a recent system was clicked
     bool bNameEdited = false;
     std::string sName;
     bool bPasswordEdited = false;

@@ -76,7 +76,7 @@ wait_for 150 bash -c "xdotool search --name '^Marlo$' >/dev/null 2>&1" || fail "
 CID=$(find_named '^Marlo$')
 wait_for 50 grep -q 'Found "Hall Controller"' "$WORK/app.err" || fail "the announced controller was not listed"
 # Window coordinates of the first row of the list and of the Connect button.
-ROW_X=100 ROW_Y=58 CONNECT_X=122 CONNECT_Y=371
+ROW_X=100 ROW_Y=58 CONNECT_X=122 CONNECT_Y=385
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 connect_to_row() {
   click "$CID" "$ROW_X" "$ROW_Y"
@@ -113,10 +113,12 @@ s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
 print(s.getsockname()[1], flush=True); c = s.accept(); time.sleep(60)' >"$WORK/silent.out" 2>"$WORK/silent.err" &
 wait_for 50 test -s "$WORK/silent.out" || fail "the silent server did not start"
 SILENT=$(head -n1 "$WORK/silent.out")
-NAME_X=270 NAME_Y=286
+NAME_X=270 NAME_Y=300
 xdotool windowfocus --sync "$CID" 2>/dev/null
 click "$CID" "$NAME_X" "$NAME_Y"
-xdotool key --clearmodifiers ctrl+a
+sleep 0.3  # the field takes the keys once a frame has made it active
+xdotool keydown ctrl key a keyup ctrl
+sleep 0.2
 xdotool type --delay 20 "127.0.0.1:$SILENT"
 xdotool key --clearmodifiers Return
 wait_for 50 grep -q "^Connecting...$" "$WORK/app.out" || fail "Return in the name field did not start connecting"

@@ -369,10 +369,10 @@ TEST_F(ConnectPageTest, EachWayOfConnectingLaunchesTheViewer)
     m_pPage->OnSearchTimer();
     EXPECT_EQ((VIEWER_OPENED {"Corvin Demo", 9}), m_host.opened.back());
 
-    // The successful name is saved.
+    // The successful name is saved (beside the recent systems).
     std::stringstream file;
     file << std::ifstream(SettingsPath()).rdbuf();
-    EXPECT_EQ("RVUserName=Corvin Demo\n", file.str());
+    EXPECT_EQ(0u, file.str().find("RVUserName=Corvin Demo\n")) << file.str();
 }
 
 TEST_F(ConnectPageTest, FailuresEndInStateTwoWithTheReasonVisible)
@@ -616,6 +616,49 @@ TEST_F(ConnectPageTest, CancelGivesUpASilentControllerAndTheNextConnectWorks)
     ASSERT_EQ(1u, m_host.opened.size());
     EXPECT_EQ("Lake House", m_host.opened[0].sName);
     EXPECT_EQ(1, m_host.iRenewed);
+}
+
+// Connections that succeed head the recent systems, in the settings file
+// too; a failed attempt and the demo are not remembered. Choosing a recent
+// system fills the name field and clears the password.
+TEST_F(ConnectPageTest, RecentSystemsAreTheConnectionsThatSucceeded)
+{
+    MakePage();
+    auto recent = [this] {
+        std::vector<std::string> names;
+        for (const RECENT_SYSTEM& r : m_pPage->Snapshot(m_pPage->Now()).recent)
+            names.push_back(r.sName);
+        return names;
+    };
+    m_pPage->OnNameEdited(SimAddress());
+    m_pPage->OnPasswordEdited("wrong");
+    m_pPage->Connect();
+    ASSERT_EQ(CConnectPage::STATE_FAILED, WaitForResult());
+    m_pPage->OnSearchTimer();
+    EXPECT_TRUE(recent().empty());
+
+    ASSERT_NO_FATAL_FAILURE(ConnectToSimAndTick());
+    EXPECT_EQ(std::vector<std::string> {SimAddress()}, recent());
+    CRVComm::Disconnect();
+    m_pPage->OnViewerWindowClosed();
+    m_pPage->TryDemo();
+    ASSERT_EQ(CConnectPage::STATE_CONNECTED, WaitForResult());
+    m_pPage->OnSearchTimer();
+    ASSERT_EQ(2u, m_host.opened.size());
+    EXPECT_EQ(std::vector<std::string> {SimAddress()}, recent());
+    CRVComm::Disconnect();
+    m_pPage->OnViewerWindowClosed();
+
+    // The next start of the window reads them back.
+    m_pPage.reset();
+    MakePage();
+    ASSERT_EQ(std::vector<std::string> {SimAddress()}, recent());
+    m_pPage->OnPasswordEdited("typed");
+    m_pPage->OnRecentChosen(0);
+    EXPECT_EQ(SimAddress(), m_pPage->Name());
+    EXPECT_EQ("", m_pPage->Password());
+    m_pPage->OnRecentChosen(1);  // no such row: nothing changes
+    EXPECT_EQ(SimAddress(), m_pPage->Name());
 }
 
 TEST_F(ConnectPageTest, ControlsFadeOutWhileConnectingAndBackAfter)
