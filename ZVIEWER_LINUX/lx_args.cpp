@@ -32,6 +32,8 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "                        T milliseconds (default 30000 for the first, 10000 after)\n"
                       "  --headless            draw offscreen instead of in a window\n"
                       "  --fullscreen          open the viewer window full screen (F11 toggles it)\n"
+                      "  --stats               show frames per second, frame time and the link's traffic\n"
+                      "                        over the page (Ctrl+Alt+Shift+S toggles it)\n"
                       "  --no-reconnect        end with exit status 6 when the link is lost, instead of\n"
                       "                        showing the last picture and reconnecting (1, 2, 4 ... 30 s)\n"
                       "  --scale FACTOR        open the viewer window at FACTOR times the controller's\n"
@@ -52,7 +54,8 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "  --version             print the version and exit\n"
                       "  --help                print this help and exit\n"
                       "\n"
-                      "In the viewer window, F11 toggles full screen and Ctrl+Q closes the viewer.\n"
+                      "In the viewer window, F11 toggles full screen, Ctrl+Alt+Shift+S the statistics\n"
+                      "and Ctrl+Q closes the viewer.\n"
                       "\n"
                       "Exit status: 0 done, 2 bad command line, 3 cannot connect, 4 login failed,\n"
                       "5 session start failed, 6 connection lost, 7 no display or OpenGL,\n"
@@ -153,7 +156,7 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             bHasValue = true;
         }
         if (opt == "--headless" || opt == "--demo" || opt == "--password-stdin" || opt == "--fullscreen" ||
-            opt == "--no-reconnect") {
+            opt == "--no-reconnect" || opt == "--stats") {
             if (bHasValue)
                 return Fail(pError, "option '" + opt + "' takes no value");
             if (opt == "--password-stdin")
@@ -162,6 +165,7 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
                 (opt == "--demo"                  ? bDemo
                         : opt == "--fullscreen"   ? o.bFullscreen
                         : opt == "--no-reconnect" ? o.bNoReconnect
+                        : opt == "--stats"        ? o.bStats
                                                   : o.bHeadless) = true;
             continue;
         }

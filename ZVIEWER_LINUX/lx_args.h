@@ -46,6 +46,7 @@ struct LX_OPTIONS
     bool bHeadless = false;                 // offscreen context instead of a window
     bool bFullscreen = false;               // the viewer window opens full screen
     bool bNoReconnect = false;              // a lost link ends the run (exit 6) instead of reconnecting
+    bool bStats = false;                    // the statistics overlay is on from the start
     double fScale = 1.0;                    // the viewer window's first size, times the canvas
     bool bScaleGiven = false;               // --scale was given (else the remembered size)
     std::string sScreenshot;                // PNG to write; the run ends once it is written

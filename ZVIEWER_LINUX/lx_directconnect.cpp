@@ -14,6 +14,7 @@
 #include "lx_interrupt.h"
 #include "lx_mainthread.h"
 #include "lx_mainwnd.h"
+#include "mainwnd.h"
 #include "lx_runloop.h"
 #include "lx_services.h"
 #include "lx_saveprompt.h"
@@ -79,6 +80,8 @@ SESSION_END RunView(const LX_OPTIONS& o, CLxGLContext* pContext, int iSession, b
     SESSION_END result;
     CLxMainThread mainThread;
     CLxGLView* pView = new CLxGLView(pContext, &mainThread, iSession);
+    if (o.bStats)
+        pView->MainWnd()->Engine()->SetStatsOverlay(true);
     if (o.bHeadless)
         pView->MainWnd()->SetSavePrompt([](const std::string&, std::string*) {
             RVLog(RV_LOG_INFO, "no save dialog without a window: the file is not saved");

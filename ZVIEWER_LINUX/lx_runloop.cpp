@@ -17,7 +17,7 @@
 
 namespace {
 
-enum { WAIT_SLICE_MS = 20, LINK_CHECK_MS = 250 };
+enum { WAIT_SLICE_MS = 20, LINK_CHECK_MS = 250, STATS_FRAME_MS = 500 };
 
 typedef std::chrono::steady_clock CLOCK;
 
@@ -97,6 +97,7 @@ LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RU
     }
     const CLOCK::time_point start = CLOCK::now();
     CLOCK::time_point lastLinkCheck = start;
+    CLOCK::time_point lastStatsFrame = start;
     bool bPageStands = false;
     CLOCK::time_point pageStart = start;
     pView->Render();
@@ -116,6 +117,12 @@ LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RU
         if (config.pbInterrupt && *config.pbInterrupt) {
             end = LX_RUN_INTERRUPTED;
             break;
+        }
+        // The statistics move on a page that stands still too.
+        CMainWnd* pShown = pView->MainWnd()->Engine();
+        if (pShown && pShown->StatsOverlay() && MsSince(lastStatsFrame) >= STATS_FRAME_MS) {
+            lastStatsFrame = CLOCK::now();
+            pView->Render();
         }
         const bool bCheckLink = MsSince(lastLinkCheck) >= LINK_CHECK_MS;
         if (bCheckLink)

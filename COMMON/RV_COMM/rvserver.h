@@ -161,6 +161,10 @@ public:
     // ---- Traffic -----------------------------------------------------------
     // 1 if the connection took the whole frame.
     int SendMSG(CRVMSG* pMsg);
+    // Bytes received and sent over every link of the session so far (any
+    // thread): what the statistics overlay turns into rates.
+    uint64_t BytesReceived() const { return m_uBytesIn.load(std::memory_order_relaxed); }
+    uint64_t BytesSent() const { return m_uBytesOut.load(std::memory_order_relaxed); }
     // One round of reading and dispatching, waiting at most uWaitMs for data,
     // and why the link ended when it is down.
     RV_PUMP_RESULT PumpMessages(unsigned int uWaitMs);
@@ -260,6 +264,7 @@ private:
     CRVCritical m_SendLock;
     std::atomic<bool> m_bAborted;
     std::atomic<int> m_iLinkEnd;  // RV_LINK_STATUS
+    std::atomic<uint64_t> m_uBytesIn {0}, m_uBytesOut {0};
 };
 
 extern CRVServer* g_pRVServer;

@@ -38,7 +38,10 @@ int CRVServer::SendMSG(CRVMSG* pMsg)
     if (m_pConnection == nullptr)
         return 0;
     CRVHold send(&m_SendLock);
-    return m_pConnection->Send(pMsg->MSG(), pMsg->MSGSize());
+    const int bSent = m_pConnection->Send(pMsg->MSG(), pMsg->MSGSize());
+    if (bSent)
+        m_uBytesOut.fetch_add((uint64_t)pMsg->MSGSize(), std::memory_order_relaxed);
+    return bSent;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,6 +120,7 @@ int CRVServer::Receive(unsigned int uWaitMs)
     int n = m_pConnection->Recv(m_pReceiveBuffer + m_uBytes, (int)uFree);
     if (n > 0) {
         m_uBytes += (unsigned int)n;
+        m_uBytesIn.fetch_add((uint64_t)n, std::memory_order_relaxed);
         m_dwLastReceive = RVGetTickCount();
         return RECEIVE_READABLE;
     }

@@ -7,6 +7,7 @@
 #include "lx_keymap.h"
 #include "lx_mainthread.h"
 #include "lx_mainwnd.h"
+#include "mainwnd.h"
 #include "lx_utf8.h"
 #include "rvlog.h"
 #include "rvserver.h"
@@ -144,6 +145,16 @@ void CLxGLView::TextInput(const char* pszUtf8)
         m_pMainWnd->OnChar((int)cp);
 }
 
+namespace {
+
+// Ctrl+Alt+Shift+S, the key other streaming clients use for their statistics.
+bool IsStatsKey(int iScancode, int iMod)
+{
+    return iScancode == SDL_SCANCODE_S && (iMod & KMOD_CTRL) && (iMod & KMOD_ALT) && (iMod & KMOD_SHIFT);
+}
+
+}  // namespace
+
 void CLxGLView::HandleEvent(const SDL_Event& ev, unsigned int uWindowID)
 {
     switch (ev.type) {
@@ -174,6 +185,10 @@ void CLxGLView::HandleEvent(const SDL_Event& ev, unsigned int uWindowID)
             break;
         if (ev.key.keysym.scancode == SDL_SCANCODE_F11 && !ev.key.repeat) {
             m_pContext->ToggleFullscreen();
+            Render();
+        } else if (IsStatsKey(ev.key.keysym.scancode, ev.key.keysym.mod) && !ev.key.repeat) {
+            if (CMainWnd* pEngine = m_pMainWnd->Engine())
+                pEngine->ToggleStatsOverlay();
             Render();
         } else {
             KeyDown(ev.key.keysym.scancode);

@@ -154,6 +154,33 @@ TEST_F(DirectConnectTest, HeadlessScreenshotOfTheSession)
     EXPECT_TRUE(m_sim.WaitDisconnected(2000));
 }
 
+// --stats: the overlay sits in the top left corner over the page, dark with
+// light text; the rest of the page is untouched.
+TEST_F(DirectConnectTest, StatsOverlayInTheScreenshot)
+{
+    m_sim.SetFrameHook([](CControllerSim& sim, const CRVMSG& frame) {
+        if (frame.MessageID() == 20000)
+            SendRootColour(sim, 0x3366CC);
+    });
+    LX_OPTIONS o = Options("s3cret");
+    o.bStats = true;
+    o.sScreenshot = m_dir / "stats.png";
+    o.iWaitMs = 1500;  // a whole second of figures
+    ASSERT_EQ(LX_EXIT_OK, LxRunDirectConnect(o));
+    PNG_RGB png;
+    ASSERT_TRUE(ReadScreenshot(o.sScreenshot, &png));
+    EXPECT_EQ(0x3366CCu, png.At(1000, 500));
+    EXPECT_EQ(0x3366CCu, png.At(4, 4));  // the margin
+    const unsigned int uBox = png.At(10, 10);
+    EXPECT_LT(uBox >> 16 & 0xFF, 0x33) << std::hex << uBox;  // darker than the page
+    EXPECT_LT(uBox & 0xFF, 0xCC) << std::hex << uBox;
+    int iBrightest = 0;
+    for (int y = 14; y < 50; ++y)
+        for (int x = 14; x < 200; ++x)
+            iBrightest = std::max(iBrightest, (int)(png.At(x, y) >> 8 & 0xFF));
+    EXPECT_GT(iBrightest, 0xC0) << "no text in the box";
+}
+
 // --connect NAME with a controller of that name on the local network (the
 // locator pointed at an announcer on loopback): a direct link, and the
 // progress a terminal user sees, line by line, in order.

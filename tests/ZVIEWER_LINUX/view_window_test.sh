@@ -5,7 +5,8 @@
 # (saved once, cancelled once), a clean exit on Ctrl+Q, exit code 6 with
 # "Connection lost" when the controller goes away under --no-reconnect, and
 # otherwise the dimmed last picture while the viewer reconnects, and the page
-# of a new session once the controller is back.
+# of a new session once the controller is back; Ctrl+Alt+Shift+S shows and
+# hides the statistics.
 #   view_window_test.sh ZVIEWER ZCONTROLLER_SIM
 set -u
 ZVIEWER=$1
@@ -113,6 +114,17 @@ start_sim root.sim "$PORT"
 wait_for 150 pixel_ok || fail "the page did not come back with the controller"
 grep -q "reconnected after" "$WORK/viewer3.err" || fail "the log does not say the link was reconnected"
 [ "$(grep -c 'Session [0-9]* with' "$WORK/viewer3.err")" = 2 ] || fail "the second session was not started"
+# Ctrl+Alt+Shift+S shows the statistics in the top left corner, and hides them.
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+CORNER="1x1+$((X + 10))+$((Y + 10))"
+corner_is_page() { import -window root -crop "$CORNER" txt:- 2>/dev/null | grep -q "srgb(51,102,204)"; }
+corner_not_page() { ! corner_is_page; }
+corner_is_page || fail "the top left corner does not show the page before the statistics"
+xdotool windowfocus --sync "$WID" 2>/dev/null
+xdotool key --clearmodifiers ctrl+alt+shift+s
+wait_for 30 corner_not_page || fail "Ctrl+Alt+Shift+S did not show the statistics"
+xdotool key --clearmodifiers ctrl+alt+shift+s
+wait_for 30 corner_is_page || fail "Ctrl+Alt+Shift+S again did not hide the statistics"
 quit_with_ctrl_q "$WID" "$VIEWER" "the reconnected viewer"
 
 echo "PASS: window, picture, save dialog, Ctrl+Q, lost link and reconnect"

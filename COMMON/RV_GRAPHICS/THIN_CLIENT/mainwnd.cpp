@@ -168,6 +168,8 @@ void CMainWnd::ReleaseGL()
     delete m_pStencilFill;
     m_pStencilFill = nullptr;
     m_CornerMasks.Clear();
+    delete m_pStats;
+    m_pStats = nullptr;
     if (m_bOwnsShaders)
         DeleteShaderPrograms();
     m_bOwnsShaders = 0;

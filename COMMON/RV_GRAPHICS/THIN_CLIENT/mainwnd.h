@@ -23,6 +23,7 @@
 #include "delay_timers.h"
 #include "rvstring.h"
 #include "socksink.h"
+#include "stats_overlay.h"
 #include "surf_context.h"
 #include "surf_rect.h"
 #include "surf_text_group.h"
@@ -150,6 +151,12 @@ public:
     // and the tree has not changed for uQuietMs: its page stands. Any thread.
     int PageStands(uint32_t uQuietMs);
     CGLDIB* CornerMask(int iRadius) override;
+    // The statistics overlay (frames, frame time, link traffic) over the
+    // page: off at first; any thread. The front end draws a frame now and
+    // then while it is on, so the figures move on a still page too.
+    void SetStatsOverlay(bool bOn) { m_bStatsWanted = bOn; }
+    void ToggleStatsOverlay() { m_bStatsWanted = !m_bStatsWanted; }
+    bool StatsOverlay() const { return m_bStatsWanted; }
     void LockContext() { m_ContextLock.RVLock(); }
     void UnlockContext() { m_ContextLock.RVUnlock(); }
 
@@ -367,6 +374,8 @@ private:
     int m_bOwnsShaders;
     CFillRectVBO* m_pStencilFill;
     CCornerMasks m_CornerMasks;
+    std::atomic<bool> m_bStatsWanted {false};
+    CStatsOverlay* m_pStats = nullptr;  // drawing thread only
 
     std::atomic<uint32_t> m_uLastTreeChange;  // millisecond tick
     uint32_t m_uDisconnectStart;
