@@ -55,7 +55,8 @@ TEST_F(ProgramTest, BadCommandLinesExitWithTwoAndOneLine)
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"--connect"},
-        {"--connect", "nohost"},
+        {"--connect", "nohost:"},
+        {"--connect", "bad\tname"},
         {"--headless"},
         {"--connect", "127.0.0.1:1", "--frames", "3"},
         {"--connect", "127.0.0.1:1", "--password-file", m_dir / "missing"},

@@ -27,12 +27,7 @@ void CStatsOverlay::Sample(unsigned int uNowMs, uint64_t uBytesIn, uint64_t uByt
 {
     if (!m_bStarted) {
         m_bStarted = true;
-        m_uWindowStart = uNowMs;
-        m_uInAtStart = uBytesIn;
-        m_uOutAtStart = uBytesOut;
-        m_uFrames = 0;
-        m_uDrawUsSum = 0;
-        m_uDrawUsMax = 0;
+        StartWindow(uNowMs, uBytesIn, uBytesOut);
         return;
     }
     const unsigned int uElapsed = uNowMs - m_uWindowStart;  // the tick clock wraps; the difference does not
@@ -48,6 +43,11 @@ void CStatsOverlay::Sample(unsigned int uNowMs, uint64_t uBytesIn, uint64_t uByt
     const uint64_t uOut = uBytesOut >= m_uOutAtStart ? uBytesOut - m_uOutAtStart : uBytesOut;
     snprintf(line2, sizeof line2, "link in %s  out %s", Rate(uIn / dSeconds).c_str(), Rate(uOut / dSeconds).c_str());
     m_sText = std::string(line1) + "\n" + line2;
+    StartWindow(uNowMs, uBytesIn, uBytesOut);
+}
+
+void CStatsOverlay::StartWindow(unsigned int uNowMs, uint64_t uBytesIn, uint64_t uBytesOut)
+{
     m_uWindowStart = uNowMs;
     m_uInAtStart = uBytesIn;
     m_uOutAtStart = uBytesOut;

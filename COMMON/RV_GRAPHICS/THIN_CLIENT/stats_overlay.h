@@ -40,6 +40,7 @@ public:
     void Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix);
 
 private:
+    void StartWindow(unsigned int uNowMs, uint64_t uBytesIn, uint64_t uBytesOut);
     // Bytes per second as "812 B/s", "12.4 KB/s" or "3.10 MB/s".
     static std::string Rate(double dBytesPerSecond);
 
