@@ -17,6 +17,9 @@
 namespace {
 
 const unsigned int kFocusScrollMS = 250;
+// A move to an end takes its time by distance; content sizes come from the
+// controller, so the time is capped rather than left to run for days.
+const long long kLongestMoveMS = 60000;
 
 long long Abs(long long v) { return v < 0 ? -v : v; }
 
@@ -89,7 +92,7 @@ void CSurfScroll::MoveCommand(ORIENT eOrient, int iType, int iValue, CRVRect rc)
             return;
         const int iTo = iType == 3 ? RangeLow(iViewW, m_ContentSize[o].cx) : 0;
         const long long d = Abs((long long)m_Offset[o].x - iTo) * 1500 / std::max(iViewW, 1);
-        const unsigned int uTime = (unsigned int)std::clamp<long long>(d, 1500, INT_MAX);
+        const unsigned int uTime = (unsigned int)std::clamp<long long>(d, 1500, kLongestMoveMS);
         ScrollTo(KeyX(o), m_Offset[o].x, iTo, uTime, ACCEL_TRAPEZOID, 0);
         SetLocalScrollAlpha(BAR_SHOWN_ALPHA);
         return;
@@ -101,7 +104,7 @@ void CSurfScroll::MoveCommand(ORIENT eOrient, int iType, int iValue, CRVRect rc)
             return;
         const int iTo = iType == 1 ? RangeLow(iViewH, m_ContentSize[o].cy) : 0;
         const long long d = Abs((long long)m_Offset[o].y - iTo) * 500 / std::max(iViewH, 1);
-        const unsigned int uTime = (unsigned int)std::clamp<long long>(d, 500, INT_MAX);
+        const unsigned int uTime = (unsigned int)std::clamp<long long>(d, 500, kLongestMoveMS);
         const int x = XScreen(eOrient, 0);
         const int y = YScreen(eOrient, 0);
         m_pContext->SetCursorPosition(

@@ -333,6 +333,15 @@ int CSurfScroll::OnTouchUp(ORIENT eOrient, POINT pt, unsigned int uIndex)
     default:
         break;
     }
+    // The finger's last move may still wait for its animation round: the
+    // release starts from where the finger left the content.
+    StopAnimation(KeyX(o), (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
+    StopAnimation(KeyY(o), (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
+    StoreX(o, m_Target[o].x);
+    StoreY(o, m_Target[o].y);
+    UpdateThumbX(o);
+    UpdateThumbY(o);
+    UpdateHeaderOffset(eOrient);
     const int bCancel = m_iTouchState == 3;
     for (CSurf* p = m_pLastChild; p; p = p->PrevSibling()) {
         const POINT c = ToContent(p, eOrient, pt);
