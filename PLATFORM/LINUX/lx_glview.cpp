@@ -129,6 +129,16 @@ void CLxGLView::MouseUp(int x, int y)
     m_pMainWnd->OnMouseUp(cx, cy);
 }
 
+void CLxGLView::MouseWheel(int x, int y, float fX, float fY, int bFlipped)
+{
+    int cx, cy;
+    if (m_bMouseDown || !ToCanvas(x, y, &cx, &cy))
+        return;
+    const LX_WHEEL_STEP step = m_Wheel.Step(fX, fY, bFlipped);
+    if (step.dx || step.dy)
+        m_pMainWnd->OnMouseWheel(cx, cy, step.dx, step.dy, step.bSmooth);
+}
+
 void CLxGLView::KeyDown(int iScancode)
 {
     if (m_pMainWnd->OnKey(iScancode))
@@ -179,6 +189,11 @@ void CLxGLView::HandleEvent(const SDL_Event& ev, unsigned int uWindowID)
     case SDL_MOUSEBUTTONUP:
         if (ev.button.windowID == uWindowID && ev.button.button == SDL_BUTTON_LEFT)
             MouseUp(ev.button.x, ev.button.y);
+        break;
+    case SDL_MOUSEWHEEL:
+        if (ev.wheel.windowID == uWindowID && ev.wheel.which != SDL_TOUCH_MOUSEID)
+            MouseWheel(ev.wheel.mouseX, ev.wheel.mouseY, ev.wheel.preciseX, ev.wheel.preciseY,
+                ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
         break;
     case SDL_KEYDOWN:
         if (ev.key.windowID != uWindowID)

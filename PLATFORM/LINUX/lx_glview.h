@@ -12,6 +12,7 @@
 
 #include "lx_fit.h"
 #include "lx_glcontext.h"
+#include "lx_wheel.h"
 
 class CLxMainThread;
 class CLxMainWnd;
@@ -54,6 +55,10 @@ public:
     void MouseDown(int x, int y);
     void MouseMove(int x, int y);
     void MouseUp(int x, int y);
+    // The wheel or a touchpad at a window point: x and y in notches, as
+    // MouseWheel events carry them (see CLxWheel). Ignored while the button
+    // is held or beside the canvas.
+    void MouseWheel(int x, int y, float fX, float fY, int bFlipped);
     // A key went down (SDL scancode): the engine's keys first, then control
     // characters that arrive as no text.
     void KeyDown(int iScancode);
@@ -82,4 +87,5 @@ private:
     CLxMainWnd* m_pMainWnd;
     bool m_bMouseDown;
     bool m_bOwnsContext = true;
+    CLxWheel m_Wheel;
 };

@@ -131,6 +131,12 @@ void CLxMainWnd::OnMouseUp(double x, double y)
         pEngine->OnMouseUp((int)x, (int)y);
 }
 
+void CLxMainWnd::OnMouseWheel(double x, double y, int dx, int dy, int bSmooth)
+{
+    if (CMainWnd* pEngine = Engine())
+        pEngine->OnMouseWheel((int)x, (int)y, dx, dy, bSmooth);
+}
+
 void CLxMainWnd::OnChar(int iChar)
 {
     if (CMainWnd* pEngine = Engine())

@@ -61,6 +61,8 @@ public:
     void OnMouseDown(double x, double y);
     void OnMouseMove(double x, double y);
     void OnMouseUp(double x, double y);
+    // Scroll steps in canvas pixels at a point (CMainWnd::OnMouseWheel).
+    void OnMouseWheel(double x, double y, int dx, int dy, int bSmooth);
     void OnChar(int iChar);
     // Translates Return, Backspace, Delete and the arrows (SDL scancodes) for
     // the engine and returns 1; 0 for any other key.

@@ -166,6 +166,12 @@ public:
     void OnMouseUp(int x, int y);
     void OnMouseDown(int x1, int y1, int x2, int y2);
     void OnMouseMove(int x1, int y1, int x2, int y2);
+    // A wheel or two-finger scroll at a point: the scroll view under it that
+    // can move that way moves its content by (dx, dy) pixels (positive shows
+    // what lies left and above). bSmooth: many small steps (a touchpad),
+    // each applied at the next round; else a notch, eased over 100 ms.
+    // 1 when a view took it.
+    int OnMouseWheel(int x, int y, int dx, int dy, int bSmooth);
     void OnChar(int iChar);
     void OnKey(int iKey);
     // The root's swipe gesture on the bare background.

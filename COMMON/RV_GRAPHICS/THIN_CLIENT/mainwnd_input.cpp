@@ -4,6 +4,7 @@
 
 #include "msgids.h"
 #include "rvmsg.h"
+#include "surf_scroll.h"
 
 #include <stdlib.h>
 
@@ -64,6 +65,38 @@ void CMainWnd::OnMouseMove(int x1, int y1, int x2, int y2)
     }
     if (iResult != TOUCH_NOT_TAKEN)
         SetStateBits(SS_NEEDS_REDRAW);
+}
+
+// The innermost scroll view under a screen point that can move by (dx, dy):
+// only the topmost surface holding the point is searched, as a touch would be.
+static CSurfScroll* WheelTarget(CSurf* pSurf, ORIENT eOrient, POINT pt, int dx, int dy)
+{
+    for (CSurf* p = pSurf->LastChild(); p; p = p->PrevSibling()) {
+        if ((p->State() & CSurf::SS_HIDDEN) || p->Alpha() < 1 || !p->IsVisible(eOrient) ||
+            !p->ScreenRect(eOrient).IsPointInside(pt))
+            continue;
+        if (CSurfScroll* pInner = WheelTarget(p, eOrient, pt, dx, dy))
+            return pInner;
+        CSurfScroll* pView = dynamic_cast<CSurfScroll*>(p);
+        return pView && pView->CanScroll(eOrient, dx, dy) ? pView : nullptr;
+    }
+    return nullptr;
+}
+
+int CMainWnd::OnMouseWheel(int x, int y, int dx, int dy, int bSmooth)
+{
+    ORIENT o = m_eOrientation;
+    POINT pt = ToPixels(x, y, m_iScale, m_rcPos[OrientIndex(o)].height);
+    int iResult = 0;
+    {
+        CRVHold tree(&m_TreeLock);
+        CSurfScroll* pView = WheelTarget(this, o, pt, dx * m_iScale, dy * m_iScale);
+        if (pView)
+            iResult = pView->OnWheel(o, dx * m_iScale, dy * m_iScale, bSmooth);
+    }
+    if (iResult)
+        SetStateBits(SS_NEEDS_REDRAW);
+    return iResult;
 }
 
 int CMainWnd::OnTouchDown(ORIENT eOrient, POINT pt, unsigned int uIndex, CClipStack* pClip)

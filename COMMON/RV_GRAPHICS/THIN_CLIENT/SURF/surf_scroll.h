@@ -148,6 +148,13 @@ public:
     void NotifyOffset(ORIENT eOrient);
     // 1 when the point hit the bar's track (paging or thumb drag started).
     int HandleScrollBarTouchDown(ORIENT eOrient, POINT pt, RVT_SCROLLBAR_INFO* pBar, SCROLLBAR_TYPE eType);
+    // Wheel and touchpad scrolling: 1 when the content can move by (dx, dy)
+    // (a scrollable axis with a step along it, and no touch in progress).
+    int CanScroll(ORIENT eOrient, int dx, int dy) const;
+    // Moves the content by (dx, dy) within its range, as a drag would, with
+    // the same reports; bSmooth applies it at the next round, else it is
+    // eased over 100 ms. 1 when it moved.
+    int OnWheel(ORIENT eOrient, int dx, int dy, int bSmooth);
     // The average velocity of the last 100 ms of samples: x in the low half.
     long long CalculateExitVelocity();
     // The snap of a paged view after a drag.

@@ -340,3 +340,80 @@ TEST_F(SurfScroll, KineticCursorCommandReportsTheRowUnderTheCursor)
 }
 
 }  // namespace
+
+namespace {
+
+class SurfScrollWheel : public ScrollFixture
+{
+protected:
+    // The wheel at a point of the view (its own coordinates).
+    int Wheel(int x, int y, int dx, int dy, int bSmooth)
+    {
+        return wnd->OnMouseWheel(VIEW_X + x, 600 - (VIEW_Y + y), dx, dy, bSmooth);
+    }
+};
+
+TEST_F(SurfScrollWheel, NotchesAddUpAndEaseToTheirSum)
+{
+    Make(0, VIEW_W, 1000);
+    RoundAt(20);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(Wheel(50, 50, 0, -48, 0), 1);
+    EXPECT_EQ(view->TargetOffset(ORIENT_0).y, -144);
+    RoundAt(70);
+    EXPECT_GT(view->Offset(ORIENT_0).y, -144);  // on its way
+    EXPECT_LT(view->Offset(ORIENT_0).y, 0);
+    RunTo(200);
+    EXPECT_EQ(view->Offset(ORIENT_0).y, -144);
+    RunTo(400);
+    EXPECT_EQ(NextOffset(), Report(-144));
+    EXPECT_TRUE(Quiet());
+}
+
+TEST_F(SurfScrollWheel, WheelKeepsToTheRangeAndTheViewUnderThePointer)
+{
+    Make(0, VIEW_W, 1000);
+    struct Case
+    {
+        const char* name;
+        int x, y, dx, dy, bSmooth;
+        int iTaken;
+        int iRest;
+    } cases[] = {
+        {"up at the start", 50, 50, 0, 48, 0, 0, 0},
+        {"sideways, content not wider", 50, 50, -48, 0, 0, 0, 0},
+        {"beside the view", -20, 50, 0, -48, 0, 0, 0},
+        {"touchpad steps", 50, 50, 0, -7, 1, 1, -7},
+        {"past the end", 50, 50, 0, -5000, 0, 1, VIEW_H - 1000},
+        {"at the end", 50, 50, 0, -48, 0, 0, VIEW_H - 1000},
+        {"back up", 50, 50, 0, 100, 1, 1, VIEW_H - 900},
+    };
+    RoundAt(20);
+    for (const auto& c : cases) {
+        EXPECT_EQ(Wheel(c.x, c.y, c.dx, c.dy, c.bSmooth), c.iTaken) << c.name;
+        RunTo(clock.Get() + 200);
+        EXPECT_EQ(view->Offset(ORIENT_0).y, c.iRest) << c.name;
+    }
+    // Not while a finger holds the content.
+    Down(50, 50);
+    EXPECT_EQ(Wheel(50, 50, 0, -48, 0), 0);
+    Up(50, 50);
+}
+
+TEST_F(SurfScrollWheel, InnermostViewThatCanMoveTakesTheWheel)
+{
+    Make(0, VIEW_W, 1000);
+    // A sideways strip inside the list: wider than itself, not taller.
+    CSurfScroll* strip = new CSurfScroll(view, 60, CRVRect(0, 100, VIEW_W, 50), CRVRect(0, 100, VIEW_W, 50));
+    view->AddChildTail(strip);
+    strip->SetAttributeExt(S::ATTR_CONTENT_0, 2000, 50, 0);
+    RoundAt(20);
+    EXPECT_EQ(Wheel(50, 120, -48, 0, 1), 1);
+    EXPECT_EQ(Wheel(50, 120, 0, -48, 1), 1);
+    RunTo(100);
+    EXPECT_EQ(strip->Offset(ORIENT_0).x, -48);
+    EXPECT_EQ(view->Offset(ORIENT_0).y, -48);
+    EXPECT_EQ(view->Offset(ORIENT_0).x, 0);
+}
+
+}  // namespace
