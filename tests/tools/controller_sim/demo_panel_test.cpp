@@ -10,6 +10,7 @@
 #include "demo_layout.h"
 #include "demo_viewer.h"
 #include "surf_animation.h"
+#include "surf_scroll.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(DemoPanel, FirstPageAfterLoginAndSessionStart)
     EXPECT_EQ(DEMO_PAGE_ROOMS, ShownPage(v));
     EXPECT_EQ(v.ScreenOf(DEMO_ID_TAB), v.ScreenOf(DEMO_ID_TAB_HIGHLIGHT));
 
-    const char* const names[] = {"Rooms", "Lights", "Climate", "Camera"};
+    const char* const names[] = {"Rooms", "Lights", "Climate", "Camera", "Scenes"};
     for (int i = 0; i < DEMO_PAGES; i++) {
         CSurf* pTab = v.Find(DEMO_ID_TAB + i);
         ASSERT_NE(nullptr, pTab) << i;
@@ -303,6 +304,7 @@ TEST_F(DemoPanel, DocumentedScreenPositionsHitTheirSurfaces)
         {31, CRVRect(12, 148, 184, 56)},
         {32, CRVRect(12, 216, 184, 56)},
         {33, CRVRect(12, 284, 184, 56)},
+        {34, CRVRect(12, 352, 184, 56)},
         {2100, CRVRect(240, 152, 232, 188)},
         {3113, CRVRect(652, 332, 88, 60)},
         {3115, CRVRect(880, 332, 88, 60)},
@@ -311,10 +313,10 @@ TEST_F(DemoPanel, DocumentedScreenPositionsHitTheirSurfaces)
         EXPECT_EQ(d.rc, v.ScreenOf(d.id)) << d.id;
     int x = 0, y = 0;
     unsigned int rgb = 0;
-    EXPECT_EQ(0, CDemoController::TabCenter(4, &x, &y));
+    EXPECT_EQ(0, CDemoController::TabCenter(DEMO_PAGES, &x, &y));
     EXPECT_EQ(0, CDemoController::TabCenter(-1, &x, &y));
     EXPECT_EQ(0, CDemoController::LightTileCenter(6, &x, &y));
-    EXPECT_EQ(0, CDemoController::PageProbe(4, &x, &y, &rgb));
+    EXPECT_EQ(0, CDemoController::PageProbe(DEMO_PAGES, &x, &y, &rgb));
 }
 
 TEST_F(DemoPanel, SecondConnectionStartsOnTheFirstPage)
@@ -337,6 +339,35 @@ TEST_F(DemoPanel, SecondConnectionStartsOnTheFirstPage)
     // And it answers taps as the first did.
     ClickTab(second, DEMO_PAGE_CAMERA);
     EXPECT_EQ(DEMO_PAGE_CAMERA, ShownPage(second));
+}
+
+// The scenes page is a list with a pinned header per section; the demo
+// answers each offset report, so the list reports again after the next move.
+TEST_F(DemoPanel, ScenesListScrollsAndItsReportsAreAnswered)
+{
+    CEngineViewer v;
+    Open(v);
+    ClickTab(v, DEMO_PAGE_SCENES);
+    CSurfScroll* list = dynamic_cast<CSurfScroll*>(v.Find(DEMO_ID_SCENE_LIST));
+    ASSERT_NE(nullptr, list);
+    int iRows = 0;
+    for (const DEMO_SCENE_SECTION& s : kDemoSceneSections)
+        iRows += s.iScenes;
+    EXPECT_EQ(list->ContentSize(ORIENT_0).cy, DEMO_SCENE_SECTIONS * DEMO_SCENE_HEADER_H + iRows * DEMO_SCENE_ROW_H);
+    for (int s = 0; s < DEMO_SCENE_SECTIONS; s++)
+        EXPECT_TRUE(v.Find(DEMO_ID_SCENE_HEADER + 10 * s)->Attributes() & CSurfScroll::SA_PINNED_HEADER) << s;
+
+    const CRVRect rc = v.ScreenOf(DEMO_ID_SCENE_LIST);
+    const int x = rc.x + rc.width / 2;
+    const int y = CEngineViewer::HEIGHT - (rc.y + rc.height / 2);
+    for (int iMove : {-200, -100}) {
+        ASSERT_EQ(1, v.Wnd()->OnMouseWheel(x, y, 0, iMove, 1));
+        v.Settle();
+        EXPECT_FALSE(list->ReportArmed());
+        ASSERT_TRUE(v.PumpUntil([&] { return list->ReportArmed() != 0; })) << iMove;
+    }
+    EXPECT_EQ(list->Offset(ORIENT_0).y, -300);
+    EXPECT_EQ(list->LastReported().y, -300);
 }
 
 }  // namespace

@@ -62,12 +62,12 @@ TEST_F(DemoProtocol, PanelOnlyAfterLoginAndSessionStart)
     ASSERT_TRUE(v.Send(7, SIM_MSG_INIT_SESSION, Bytes(52, 0)));
     // The answer first, then the keys' and the tiles' templates, each with
     // its two faces, the root cleared and coloured, then every surface in
-    // one batch: four pages, navigation and header.
+    // one batch: five pages, navigation and header.
     const struct
     {
         short sID, sSender;
     } expected[] = {{SIM_MSG_INIT_SESSION_REPLY, 7}, {20173, 0}, {20110, 0}, {20110, 0}, {20173, 0}, {20110, 0},
-        {20110, 0}, {20116, 0}, {20117, 0}, {20114, 5}};
+        {20110, 0}, {20116, 0}, {20117, 0}, {20114, 6}};
     for (const auto& e : expected) {
         ASSERT_TRUE(v.ReadFrame(&f)) << e.sID;
         EXPECT_EQ(e.sID, f.sMessageID);

@@ -16,7 +16,22 @@ const DEMO_LIGHT kDemoLights[DEMO_LIGHTS] = {
     {"Shelf", 3, false},
 };
 
-const char* const kDemoPageNames[DEMO_PAGES] = {"Rooms", "Lights", "Climate", "Camera"};
+const char* const kDemoPageNames[DEMO_PAGES] = {"Rooms", "Lights", "Climate", "Camera", "Scenes"};
+
+namespace {
+const char* const kMorning[] = {"Wake up", "Breakfast", "Blinds up", "Coffee", "Morning news", "Leave for work"};
+const char* const kEvening[] = {
+    "Welcome home", "Dinner", "Movie night", "Reading", "Candles", "Music", "Guests", "Dim all"};
+const char* const kAway[] = {"Away", "Vacation", "Presence lights", "Eco heating", "Alarm on", "Garden watering"};
+const char* const kNight[] = {"Good night", "Night path", "Lock up", "Quiet heating", "Nursery", "All off"};
+}  // namespace
+
+const DEMO_SCENE_SECTION kDemoSceneSections[DEMO_SCENE_SECTIONS] = {
+    {"Morning", kMorning, 6},
+    {"Evening", kEvening, 8},
+    {"Away", kAway, 6},
+    {"Night", kNight, 6},
+};
 
 CRVRect DemoTabRect(int iTab)
 {
@@ -38,6 +53,6 @@ CRVRect DemoLightTileRect(int iLight)
 
 unsigned int DemoPageColor(int iPage)
 {
-    static const unsigned int kColors[DEMO_PAGES] = {0x4C8DFF, 0xFFB020, 0x2EC4A0, 0xB07CFF};
+    static const unsigned int kColors[DEMO_PAGES] = {0x4C8DFF, 0xFFB020, 0x2EC4A0, 0xB07CFF, 0xFF6B8A};
     return iPage >= 0 && iPage < DEMO_PAGES ? kColors[iPage] : DEMO_COLOR_TEXT;
 }

@@ -18,7 +18,8 @@ enum DEMO_PAGE {
     DEMO_PAGE_LIGHTS = 1,
     DEMO_PAGE_CLIMATE = 2,
     DEMO_PAGE_CAMERA = 3,
-    DEMO_PAGES = 4,
+    DEMO_PAGE_SCENES = 4,
+    DEMO_PAGES = 5,
 };
 
 enum { DEMO_ROOMS = 4, DEMO_LIGHTS = 6 };
@@ -90,6 +91,11 @@ enum DEMO_ID {
     DEMO_ID_CAMERA_BADGE = 4107,
     DEMO_ID_CAMERA_BADGE_TEXT = 4108,
     DEMO_ID_CAMERA_CAPTION = 4109,
+
+    // Scenes: a list with a pinned header per section.
+    DEMO_ID_SCENE_LIST = 5100,
+    DEMO_ID_SCENE_HEADER = 5200,  // + 10 * section; its text + 1
+    DEMO_ID_SCENE_ROW = 5300,     // + 10 * scene; name + 1, detail + 2, dot + 3
 };
 
 // ---- Geometry ----------------------------------------------------------------
@@ -163,6 +169,17 @@ struct DEMO_LIGHT
 extern const DEMO_ROOM kDemoRooms[DEMO_ROOMS];
 extern const DEMO_LIGHT kDemoLights[DEMO_LIGHTS];
 extern const char* const kDemoPageNames[DEMO_PAGES];
+// Scenes by section, for the scenes page.
+struct DEMO_SCENE_SECTION
+{
+    const char* pszName;
+    const char* const* ppszScenes;
+    int iScenes;
+};
+enum { DEMO_SCENE_SECTIONS = 4 };
+extern const DEMO_SCENE_SECTION kDemoSceneSections[DEMO_SCENE_SECTIONS];
+const CRVRect kDemoSceneList(32, 88, 752, 400);
+enum { DEMO_SCENE_HEADER_H = 40, DEMO_SCENE_ROW_H = 64 };
 
 // Setpoint range and step, in tenths of a degree.
 enum { DEMO_SETPOINT_MIN = 160, DEMO_SETPOINT_MAX = 280, DEMO_SETPOINT_STEP = 5, DEMO_SETPOINT_START = 220 };

@@ -6,7 +6,16 @@
 
 namespace {
 
-enum { MSG_INIT_SESSION = 20000, MSG_INIT_SESSION_ALT = 20002, MSG_BUTTON = 20201, MSG_TOUCH = 20204 };
+enum {
+    MSG_INIT_SESSION = 20000,
+    MSG_INIT_SESSION_ALT = 20002,
+    MSG_BUTTON = 20201,
+    MSG_SCROLL_OFFSET = 20202,
+    MSG_TOUCH = 20204,
+};
+// The attribute command that answers a scroll view's offset report: the view
+// sends its next report only after it.
+enum { SCROLL_REPORT_ACK = 0x100000 };
 
 // 20201 states.
 enum { BUTTON_RELEASED = 0, BUTTON_PRESSED = 1 };
@@ -65,6 +74,10 @@ void CDemoSession::OnFrame(const CRVMSG& frame)
         Start();
         return;
     }
+    if (id == MSG_SCROLL_OFFSET && m_bStarted) {
+        AnswerScrollReport(frame);
+        return;
+    }
     if ((id != MSG_TOUCH && id != MSG_BUTTON) || !m_bStarted)
         return;
     // A copy to read from: the frame handed in may wrap a receive buffer.
@@ -80,6 +93,18 @@ void CDemoSession::OnFrame(const CRVMSG& frame)
         OnTouch(v[0], v[1], v[2], v[3], v[4]);
     else
         OnButton(v[0], v[1], v[2]);
+}
+
+void CDemoSession::AnswerScrollReport(const CRVMSG& frame)
+{
+    CRVMSG report(&frame);
+    report.ResetRead();
+    int iParent, iID;
+    if (!report.GetInt(&iParent) || !report.GetInt(&iID))
+        return;
+    CSimBatch ack(SIM_MSG_SET_ATTRIBUTE);
+    ack.Attribute(iID, SCROLL_REPORT_ACK, 0, 0);
+    m_send(ack.Message());
 }
 
 void CDemoSession::OnButton(int iParent, int iID, int iState)

@@ -27,6 +27,8 @@ public:
 private:
     void Start();
     void OnTouch(int iParent, int iID, int bDown, int x, int y);
+    // Acknowledges a scroll view's offset report (20202).
+    void AnswerScrollReport(const CRVMSG& frame);
     // 20201 from a shaded key: a release inside is a tap.
     void OnButton(int iParent, int iID, int iState);
     void Act(int iID);

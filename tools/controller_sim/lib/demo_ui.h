@@ -36,7 +36,7 @@ SIM_SURFACE DemoPage(const DEMO_STATE& state, int iPage);
 // (20173) and the normal and pressed images made from them (20110, format 11).
 void DemoSendButtonFaces(const DEMO_SEND& send);
 // Everything for a new session: the button faces, the root cleared and
-// coloured, then header, navigation and the four pages, in the messages that
+// coloured, then header, navigation and the five pages, in the messages that
 // add them.
 void DemoSendPanel(const DEMO_STATE& state, const char* pszSystemName, const DEMO_SEND& send);
 

@@ -1,4 +1,4 @@
-// The demo panel's four pages: rooms, lights, climate and camera.
+// The demo panel's five pages: rooms, lights, climate, camera and scenes.
 #include "demo_ui.h"
 
 #include <string>
@@ -117,6 +117,40 @@ void AddCamera(SIM_SURFACE* pPage)
     pPage->Add(std::move(frame));
 }
 
+// The scenes as a list: a pinned header per section that sticks at the top
+// while its scenes scroll by, pushed up by the next section's.
+void AddScenes(SIM_SURFACE* pPage)
+{
+    enum { PINNED_HEADER = (int)0x80000000, VERTICAL_BAR = 0x10000, CLIP = 0x2000 };
+    const int w = kDemoSceneList.width;
+    SIM_SURFACE list = SimScroll(DEMO_ID_SCENE_LIST, kDemoSceneList, w, 0, 0).Attribs(VERTICAL_BAR | CLIP);
+    int y = 0;
+    int iScene = 0;
+    for (int s = 0; s < DEMO_SCENE_SECTIONS; s++) {
+        const DEMO_SCENE_SECTION& section = kDemoSceneSections[s];
+        const int idHeader = DEMO_ID_SCENE_HEADER + 10 * s;
+        list.Add(SimRect(idHeader, CRVRect(0, y, w, DEMO_SCENE_HEADER_H), DEMO_COLOR_HIGHLIGHT)
+                     .Attribs(PINNED_HEADER)
+                     .Add(SimText(idHeader + 1, CRVRect(16, 0, w - 32, DEMO_SCENE_HEADER_H), section.pszName,
+                         {DEMO_COLOR_TEXT, 20, SIM_ALIGN_MIDDLE})));
+        y += DEMO_SCENE_HEADER_H;
+        for (int i = 0; i < section.iScenes; i++, iScene++) {
+            const int id = DEMO_ID_SCENE_ROW + 10 * iScene;
+            const unsigned int uRow = iScene % 2 ? DEMO_COLOR_TILE : DEMO_COLOR_NAV;
+            list.Add(SimRect(id, CRVRect(0, y, w, DEMO_SCENE_ROW_H), uRow)
+                         .Add(SimRect(id + 3, CRVRect(20, 24, 16, 16), DemoPageColor(DEMO_PAGE_SCENES), 8))
+                         .Add(SimText(id + 1, CRVRect(56, 0, 400, DEMO_SCENE_ROW_H), section.ppszScenes[i],
+                             {DEMO_COLOR_TEXT, 22, SIM_ALIGN_MIDDLE}))
+                         .Add(SimText(id + 2, CRVRect(w - 236, 0, 200, DEMO_SCENE_ROW_H),
+                             ("Scene " + std::to_string(iScene + 1)).c_str(),
+                             {DEMO_COLOR_DIM_TEXT, 16, SIM_ALIGN_RIGHT | SIM_ALIGN_MIDDLE})));
+            y += DEMO_SCENE_ROW_H;
+        }
+    }
+    list.props = SimScroll(DEMO_ID_SCENE_LIST, kDemoSceneList, w, y, 0).props;
+    pPage->Add(std::move(list));
+}
+
 }  // namespace
 
 SIM_SURFACE DemoPage(const DEMO_STATE& state, int iPage)
@@ -139,6 +173,9 @@ SIM_SURFACE DemoPage(const DEMO_STATE& state, int iPage)
         break;
     case DEMO_PAGE_CAMERA:
         AddCamera(&page);
+        break;
+    case DEMO_PAGE_SCENES:
+        AddScenes(&page);
         break;
     default:
         break;

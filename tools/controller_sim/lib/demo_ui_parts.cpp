@@ -17,7 +17,8 @@ SIM_SURFACE DemoTabLabel(int iTab, bool bSelected)
 
 SIM_SURFACE DemoPageNote(const DEMO_STATE& state, int iPage)
 {
-    static const char* const kNotes[DEMO_PAGES] = {"4 rooms", nullptr, "Whole house", "1 camera"};
+    static const char* const kNotes[DEMO_PAGES] = {
+        "4 rooms", nullptr, "Whole house", "1 camera", "Drag, flick or wheel"};
     const std::string note = iPage == DEMO_PAGE_LIGHTS ? DemoLightsNote(state) : kNotes[iPage];
     return SimText(DEMO_ID_PAGE * (iPage + 1) + DEMO_PAGE_NOTE, CRVRect(456, 20, 328, 48), note.c_str(),
         {DEMO_COLOR_DIM_TEXT, 17, SIM_ALIGN_RIGHT | kMiddle});

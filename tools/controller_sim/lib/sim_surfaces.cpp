@@ -163,6 +163,23 @@ SIM_SURFACE SimRow(int iID, const CRVRect& rc, int iAnchor)
     return Surface(iID, SIM_KIND_ROW, rc, w.Bytes());
 }
 
+SIM_SURFACE SimScroll(int iID, const CRVRect& rc, int cx, int cy, int iStep)
+{
+    CPropWriter w;
+    for (int o = 0; o < 2; o++) {
+        w->PutInt(cx);
+        w->PutInt(cy);
+    }
+    // Vertical, then horizontal bar: sizes, image, caps, report step.
+    for (int iBar = 0; iBar < 2; iBar++) {
+        w->PutInt(0x06040606);
+        w->PutInt(0);
+        w->PutInt(0);
+        w->PutInt(iBar == 0 ? iStep : 0);
+    }
+    return Surface(iID, SIM_KIND_SCROLL, rc, w.Bytes());
+}
+
 SIM_SURFACE SimBorderBox(int iID, const CRVRect& rc, const SIM_BORDER_COLORS& c, int iBorder)
 {
     CPropWriter w;

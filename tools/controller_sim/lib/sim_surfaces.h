@@ -24,6 +24,7 @@ enum SIM_SURFACE_KIND {
     SIM_KIND_GRADIENT = 7,     // vertical two-colour gradient
     SIM_KIND_MIRROR = 9,       // children reflect below a line
     SIM_KIND_ROW = 10,         // children side by side around an anchor
+    SIM_KIND_SCROLL = 5,       // a window onto taller content that drags, flings and pages
     SIM_KIND_BORDER_BOX = 20,  // bevelled frame with a gradient centre
     SIM_KIND_COLOR_BOX = 22,   // four corner colours, each with an alpha
 };
@@ -115,6 +116,9 @@ SIM_SURFACE SimImage(int iID, const CRVRect& rc);
 SIM_SURFACE SimMirror(int iID, const CRVRect& rc, int iLevel, int iLine);
 // Children laid out side by side, centred on iAnchor when they fit around it.
 SIM_SURFACE SimRow(int iID, const CRVRect& rc, int iAnchor);
+// A scroll view of content cx x cy (both orientations), no bar images, the
+// vertical bar reporting every iStep pixels (0: each change).
+SIM_SURFACE SimScroll(int iID, const CRVRect& rc, int cx, int cy, int iStep);
 
 // Border box colours: outer, inner and centre, each top and bottom.
 struct SIM_BORDER_COLORS
