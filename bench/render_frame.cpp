@@ -28,17 +28,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_gl.h"
 #include "gl_thread.h"
 #include "gl_trash.h"
 #include "gl_vbo.h"
-#include "lx_eglcontext.h"
 #include "mainwnd.h"
 #include "matrix.h"
 #include "shaders.h"
 
 namespace {
 
-const int kWidth = 1024, kHeight = 576;
+using namespace bench_gl;
+
 const int kCols = 20, kRows = 10;  // 200 cells
 
 CRVRect Cell(int i)
@@ -48,52 +49,6 @@ CRVRect Cell(int i)
 }
 
 unsigned int CellColor(int i) { return 0x203040u + (unsigned int)(i * 0x010305); }
-
-// The context, the drawing scope and the shared picture, for the process.
-struct SCENE
-{
-    std::unique_ptr<CLxEGLContext> ctx;
-    std::unique_ptr<CGLDrawingScope> scope;
-    GLuint uTexture = 0;
-    float fMatrix[16];
-    std::string error;
-
-    SCENE()
-    {
-        ctx.reset(CLxEGLContext::Create(kWidth, kHeight, &error));
-        if (!ctx)
-            return;
-        scope.reset(new CGLDrawingScope);
-        glViewport(0, 0, kWidth, kHeight);
-        glDisable(GL_DEPTH_TEST);
-        std::vector<unsigned char> pixels(64 * 64 * 4);
-        for (int i = 0; i < 64 * 64; i++) {
-            const unsigned char a = (unsigned char)(128 + (i % 128));
-            pixels[i * 4 + 0] = (unsigned char)((i * 3) % a);
-            pixels[i * 4 + 1] = (unsigned char)((i * 7) % a);
-            pixels[i * 4 + 2] = (unsigned char)((i * 11) % a);
-            pixels[i * 4 + 3] = a;
-        }
-        glGenTextures(1, &uTexture);
-        glBindTexture(GL_TEXTURE_2D, uTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        MatrixOrtho(0.0f, (float)kWidth, 0.0f, (float)kHeight, -1.0f, 1.0f, fMatrix);
-    }
-};
-
-SCENE& Scene()
-{
-    static SCENE* pScene = new SCENE;
-    return *pScene;
-}
-
-void BeginFrame()
-{
-    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
 
 // ---- the engine's renderer ----
 
@@ -183,46 +138,6 @@ void BM_MainWindow(benchmark::State& state)
 BENCHMARK(BM_MainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // ---- the reference: bare GL, the same draws with no engine around them ----
-
-// The engine's two programs written out: a plain textured one, and a fill
-// that reads no texture and takes one colour.
-const char* const kTextureVertex = "#version 120\n"
-                                   "uniform mat4 m;attribute vec4 p;attribute vec2 t;varying vec2 uv;"
-                                   "void main(){ gl_Position = m * p; uv = t;}";
-const char* const kTextureFragment = "#version 120\n"
-                                     "uniform sampler2D tex;varying vec2 uv;"
-                                     "void main(){ gl_FragColor = texture2D(tex, uv);}";
-const char* const kFillVertex = "#version 120\n"
-                                "uniform mat4 m;attribute vec4 p;void main(){ gl_Position = m * p;}";
-const char* const kFillFragment = "#version 120\n"
-                                  "uniform vec4 c;void main(){ gl_FragColor = c;}";
-
-// A linked program with the position at attribute 0 and any texture
-// coordinate at 1, its matrix set once; 0 when it does not link.
-GLuint Link(const char* pszVertex, const char* pszFragment, const float* pMatrix)
-{
-    GLuint program = glCreateProgram();
-    for (GLenum eType : {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER}) {
-        const char* pszSource = eType == GL_VERTEX_SHADER ? pszVertex : pszFragment;
-        GLuint shader = glCreateShader(eType);
-        glShaderSource(shader, 1, &pszSource, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);  // goes with the program
-    }
-    glBindAttribLocation(program, 0, "p");
-    glBindAttribLocation(program, 1, "t");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    glUseProgram(program);
-    glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, pMatrix);
-    return program;
-}
 
 // The floor for the renderer: per quad only the calls the draw needs (the
 // program, the blend factors, the buffer and its attributes, the texture or

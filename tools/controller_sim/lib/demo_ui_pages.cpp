@@ -121,9 +121,10 @@ void AddCamera(SIM_SURFACE* pPage)
 // while its scenes scroll by, pushed up by the next section's.
 void AddScenes(SIM_SURFACE* pPage)
 {
-    enum { PINNED_HEADER = (int)0x80000000, VERTICAL_BAR = 0x10000, CLIP = 0x2000 };
+    enum { PINNED_HEADER = (int)0x80000000, VERTICAL_LIST = 0x1000000, VERTICAL_BAR = 0x10000, CLIP = 0x2000 };
     const int w = kDemoSceneList.width;
-    SIM_SURFACE list = SimScroll(DEMO_ID_SCENE_LIST, kDemoSceneList, w, 0, 0).Attribs(VERTICAL_BAR | CLIP);
+    SIM_SURFACE list =
+        SimScroll(DEMO_ID_SCENE_LIST, kDemoSceneList, w, 0, 0).Attribs(VERTICAL_LIST | VERTICAL_BAR | CLIP);
     int y = 0;
     int iScene = 0;
     for (int s = 0; s < DEMO_SCENE_SECTIONS; s++) {

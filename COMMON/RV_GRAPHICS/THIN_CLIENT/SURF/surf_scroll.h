@@ -12,6 +12,8 @@
 
 #include "surf.h"
 
+#include <vector>
+
 class CDIBDC32;
 class CScrollBarVBO;
 
@@ -219,6 +221,12 @@ protected:
     int RenderBar(RVT_SCROLLBAR_INFO* pBar, int bHorizontal, int iAlpha, float* pMatrix, RVT_MATRIX_CONFIG* pConfig);
     void RenderPinnedHeaders(
         int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig, int iViewH, int iOffY);
+    void RenderPinnedHeader(CSurf* p, int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig,
+        int iViewH, int iOffY, long long* pLimit);
+    // Draws the ordinary children that meet the view; 1 when there are pinned
+    // headers to draw after them.
+    int RenderChildren(
+        int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig, CRVRect pos, int iOffX, int iOffY);
     // The header surface in the subtree, or null.
     CSurf* Header();
     // The clip of the children's hit tests (touch-down step 6); 0 when none.
@@ -256,4 +264,11 @@ protected:
     int m_iHeaderID;  // 0: none
     ORIENT m_eLastOrient;
     ORIENT m_eTouchOrient;  // of the touch in progress
+    // A vertical list's children in order with the bottoms the layout gave
+    // them, and its pinned headers: a frame finds the rows on the screen by
+    // a binary search instead of testing every row. Made by the layout, which
+    // runs again after any change of the children, before they are read.
+    std::vector<CSurf*> m_List;
+    std::vector<long long> m_ListBottom;
+    std::vector<CSurf*> m_Pinned;
 };

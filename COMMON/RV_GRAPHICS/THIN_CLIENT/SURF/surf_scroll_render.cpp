@@ -21,12 +21,19 @@ void CSurfScroll::LayoutList(ORIENT eOrient)
     const int o = OrientIndex(eOrient);
     const int iWidth = ViewW(o);
     long long y = 0;
+    m_List.clear();
+    m_ListBottom.clear();
+    m_Pinned.clear();
     for (CSurf* p = m_pFirstChild; p; p = p->NextSibling()) {
         const CRVRect pos = p->Position(eOrient);
         const int h = p->PreferredDY(eOrient, iWidth);
         const int w = h == pos.height ? pos.width : iWidth;
         p->SetPosition(eOrient, CRVRect(0, rvrect::Clamp32(y), w, h), 0);
         y += std::max(h, 0);
+        m_List.push_back(p);
+        m_ListBottom.push_back(y);
+        if (IsPinned(p))
+            m_Pinned.push_back(p);
     }
     m_ContentSize[o].cx = iWidth;
     m_ContentSize[o].cy = rvrect::Clamp32(y);
@@ -43,8 +50,13 @@ int CSurfScroll::Render(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRI
         StoreY(o, m_Offset[o].y);
     }
     if (m_iState & SS_LAYOUT) {
-        if (m_iAttribs & SA_VERTICAL_LIST)
+        if (m_iAttribs & SA_VERTICAL_LIST) {
             LayoutList(eOrient);
+        } else {
+            m_List.clear();
+            m_ListBottom.clear();
+            m_Pinned.clear();
+        }
         InitScrollInfo(eOrient, &m_VBar, SCROLLBAR_VERTICAL);
         InitScrollInfo(eOrient, &m_HBar, SCROLLBAR_HORIZONTAL);
         m_iState &= ~SS_LAYOUT;
@@ -102,20 +114,13 @@ int CSurfScroll::Render(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRI
     pConfig->iOffsetY = rvrect::Clamp32((long long)pConfig->iOffsetY + iOffY);
     pConfig->iDepth++;
     pConfig->iClipCount++;
-    for (CSurf* p = m_pFirstChild; p; p = p->NextSibling()) {
-        if (IsPinned(p))
-            continue;
-        const CRVRect c = p->Position(pConfig);
-        const long long x = (long long)c.x + iOffX;
-        const long long y = (long long)c.y + iOffY;
-        if (y <= pos.height && x <= pos.width && x + c.width >= 0 && y + c.height >= 0)
-            p->Render(iEffective, pClip, pMatrix, pConfig);
-    }
+    const int bPinned = RenderChildren(iEffective, pClip, pMatrix, pConfig, pos, iOffX, iOffY);
     const int iClipCount = pConfig->iClipCount;
     pConfig->iClipCount = 0;
     if (m_pTextAtlas)
         m_pTextAtlas->Render();
-    RenderPinnedHeaders(iEffective, pClip, pMatrix, pConfig, pos.height, iOffY);
+    if (bPinned)
+        RenderPinnedHeaders(iEffective, pClip, pMatrix, pConfig, pos.height, iOffY);
     pConfig->iClipCount = iClipCount - 1;
     pConfig->iOffsetX = rvrect::Clamp32((long long)iSavedX + pos.x);
     pConfig->iOffsetY = rvrect::Clamp32((long long)iSavedY + pos.y);
@@ -134,29 +139,68 @@ int CSurfScroll::Render(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRI
     return 1;
 }
 
+int CSurfScroll::RenderChildren(
+    int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig, CRVRect pos, int iOffX, int iOffY)
+{
+    auto DrawIfSeen = [&](CSurf* p) {
+        const CRVRect c = p->Position(pConfig);
+        const long long x = (long long)c.x + iOffX;
+        const long long y = (long long)c.y + iOffY;
+        if (y <= pos.height && x <= pos.width && x + c.width >= 0 && y + c.height >= 0)
+            p->Render(iAlpha, pClip, pMatrix, pConfig);
+    };
+    if (!m_List.empty() && pConfig->iOrientMode == 0) {
+        // The first row whose bottom reaches the top, then on to the bottom.
+        size_t i = std::lower_bound(m_ListBottom.begin(), m_ListBottom.end(), -(long long)iOffY) - m_ListBottom.begin();
+        for (; i < m_List.size() && (i == 0 ? 0 : m_ListBottom[i - 1]) + iOffY <= pos.height; i++) {
+            if (!IsPinned(m_List[i]))
+                DrawIfSeen(m_List[i]);
+        }
+        return !m_Pinned.empty();
+    }
+    int bPinned = 0;
+    for (CSurf* p = m_pFirstChild; p; p = p->NextSibling()) {
+        if (IsPinned(p))
+            bPinned = 1;
+        else
+            DrawIfSeen(p);
+    }
+    return bPinned;
+}
+
 void CSurfScroll::RenderPinnedHeaders(
     int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig, int iViewH, int iOffY)
 {
     long long limit = iViewH;
-    for (CSurf* p = m_pLastChild; p; p = p->PrevSibling()) {
-        if (!IsPinned(p))
-            continue;
-        const CRVRect c = p->Position(pConfig);
-        const long long k = (long long)c.y + iOffY;
-        if (k >= iViewH) {
-            p->SetContentOffset(0, 0);
-            continue;
-        }
-        // Scrolled above the top it sticks there, pushed up by the header
-        // below once that one reaches it.
-        const long long f = k >= 0 ? 0 : k + std::max<long long>(0, c.height - limit);
-        p->SetContentOffset(0, rvrect::Clamp32(f));
-        const int iSavedY = pConfig->iOffsetY;
-        pConfig->iOffsetY = rvrect::Clamp32((long long)iSavedY - f);
-        p->Render(iAlpha, pClip, pMatrix, pConfig);
-        pConfig->iOffsetY = iSavedY;
-        limit = std::min(limit, k + f);
+    if (!m_List.empty()) {
+        for (auto it = m_Pinned.rbegin(); it != m_Pinned.rend(); ++it)
+            RenderPinnedHeader(*it, iAlpha, pClip, pMatrix, pConfig, iViewH, iOffY, &limit);
+        return;
     }
+    for (CSurf* p = m_pLastChild; p; p = p->PrevSibling()) {
+        if (IsPinned(p))
+            RenderPinnedHeader(p, iAlpha, pClip, pMatrix, pConfig, iViewH, iOffY, &limit);
+    }
+}
+
+void CSurfScroll::RenderPinnedHeader(CSurf* p, int iAlpha, CClipStack* pClip, float* pMatrix,
+    RVT_MATRIX_CONFIG* pConfig, int iViewH, int iOffY, long long* pLimit)
+{
+    const CRVRect c = p->Position(pConfig);
+    const long long k = (long long)c.y + iOffY;
+    if (k >= iViewH) {
+        p->SetContentOffset(0, 0);
+        return;
+    }
+    // Scrolled above the top it sticks there, pushed up by the header below
+    // once that one reaches it.
+    const long long f = k >= 0 ? 0 : k + std::max<long long>(0, c.height - *pLimit);
+    p->SetContentOffset(0, rvrect::Clamp32(f));
+    const int iSavedY = pConfig->iOffsetY;
+    pConfig->iOffsetY = rvrect::Clamp32((long long)iSavedY - f);
+    p->Render(iAlpha, pClip, pMatrix, pConfig);
+    pConfig->iOffsetY = iSavedY;
+    *pLimit = std::min(*pLimit, k + f);
 }
 
 int CSurfScroll::RenderScrollBarVT(int iAlpha, CClipStack*, float* pMatrix, RVT_MATRIX_CONFIG* pConfig)

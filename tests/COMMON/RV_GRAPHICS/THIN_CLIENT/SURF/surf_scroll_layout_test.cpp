@@ -54,8 +54,11 @@ protected:
 
 TEST_F(SurfScrollLayout, OnlyRowsThatMeetTheViewAreDrawn)
 {
-    for (int iRows : {20, 2000}) {
-        Make(0, VIEW_W, iRows * 50);
+    // Plain views test every child; vertical lists look their rows up.
+    for (int iRows : {20, 2000, -2000}) {
+        const int iAttribs = iRows < 0 ? S::SA_VERTICAL_LIST : 0;
+        iRows = iRows < 0 ? -iRows : iRows;
+        Make(iAttribs, VIEW_W, iRows * 50);
         AddRows(iRows, 50, &log);
         struct Case
         {
@@ -65,7 +68,8 @@ TEST_F(SurfScrollLayout, OnlyRowsThatMeetTheViewAreDrawn)
         for (const auto& c : cases) {
             view->SetAttribute(S::ATTR_Y_0, c.y, 0);
             Draw();
-            EXPECT_EQ(CountDrawn(100, 100 + iRows), c.iLast - c.iFirst + 1) << iRows << " rows at " << c.y;
+            EXPECT_EQ(CountDrawn(100, 100 + iRows), c.iLast - c.iFirst + 1)
+                << iRows << " rows at " << c.y << ", attributes " << iAttribs;
             EXPECT_EQ(DrawnY(100 + c.iFirst), VIEW_Y + c.y + c.iFirst * 50);
             EXPECT_EQ(DrawnY(100 + c.iFirst - 1), -1);
         }
