@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "gl_thread.h"
+#include "gl_vbo.h"
 #include "lx_eglcontext.h"
 #include "matrix.h"
+#include "shaders.h"
+#include "surf.h"
 
 namespace bench_gl {
 
@@ -104,5 +109,80 @@ inline GLuint Link(const char* pszVertex, const char* pszFragment, const float* 
     glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, pMatrix);
     return program;
 }
+
+// Both reference programs linked with the screen's matrix and the texture
+// unit set; the fill's colour set per draw as the engine sets it.
+struct BARE_PROGRAMS
+{
+    GLuint texture = 0;
+    GLuint fill = 0;
+    GLint iColor = -1;
+
+    explicit BARE_PROGRAMS(const float* pMatrix)
+    {
+        texture = Link(kTextureVertex, kTextureFragment, pMatrix);
+        fill = Link(kFillVertex, kFillFragment, pMatrix);
+        if (!ok())
+            return;
+        glUseProgram(texture);
+        glUniform1i(glGetUniformLocation(texture, "tex"), 0);
+        iColor = glGetUniformLocation(fill, "c");
+    }
+    ~BARE_PROGRAMS()
+    {
+        glDeleteProgram(texture);
+        glDeleteProgram(fill);
+    }
+    BARE_PROGRAMS(const BARE_PROGRAMS&) = delete;
+    BARE_PROGRAMS& operator=(const BARE_PROGRAMS&) = delete;
+    bool ok() const { return texture && fill; }
+    void UseFill(unsigned int c) const
+    {
+        glUseProgram(fill);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform4f(iColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+    }
+    void UseTexture() const
+    {
+        glUseProgram(texture);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+};
+
+// The scene, or null with the benchmark skipped for its error.
+inline SCENE* SceneOrSkip(benchmark::State& state)
+{
+    SCENE& s = Scene();
+    if (!s.ctx) {
+        state.SkipWithError(s.error.c_str());
+        return nullptr;
+    }
+    return &s;
+}
+
+// A textured quad surface, drawn as an image surface draws its picture;
+// each draw counted in *pDraws when given.
+class CQuadSurf : public CSurf
+{
+public:
+    CQuadSurf(CSurf* pParent, int iID, CRVRect rc, GLuint uTexture, int* pDraws = nullptr)
+        : CSurf(pParent, iID, rc, rc), m_uTexture(uTexture), m_pDraws(pDraws)
+    {}
+    int RenderThis(int iAlpha, CClipStack*, float* pMatrix, RVT_MATRIX_CONFIG* pConfig) override
+    {
+        const CRVRect pos = Position(pConfig);
+        m_VBO.Init(pConfig->iOffsetX, pConfig->iOffsetY, pos.width, pos.height, 1.0f, 1.0f, 0);
+        g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, m_VBO.BufferID(), (int)m_uTexture, m_VBO.Mode(),
+            m_VBO.Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (m_pDraws)
+            ++*m_pDraws;
+        return 1;
+    }
+
+private:
+    GLuint m_uTexture;
+    int* m_pDraws;
+    CVBO m_VBO;
+};
 
 }  // namespace bench_gl

@@ -54,11 +54,10 @@ unsigned int CellColor(int i) { return 0x203040u + (unsigned int)(i * 0x010305);
 
 void BM_Renderer(benchmark::State& state)
 {
-    SCENE& s = Scene();
-    if (!s.ctx) {
-        state.SkipWithError(s.error.c_str());
+    SCENE* pScene = SceneOrSkip(state);
+    if (!pScene)
         return;
-    }
+    SCENE& s = *pScene;
     CreateShaderPrograms();
     std::vector<std::unique_ptr<CVBO>> quads;
     std::vector<std::unique_ptr<CFillRectVBO>> fills;
@@ -89,33 +88,12 @@ BENCHMARK(BM_Renderer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.
 
 // ---- the same page as surfaces of a main window ----
 
-// A textured quad surface, drawn as an image surface draws its picture.
-class CQuadSurf : public CSurf
-{
-public:
-    CQuadSurf(CSurf* pParent, int iID, CRVRect rc, GLuint uTexture) : CSurf(pParent, iID, rc, rc), m_uTexture(uTexture)
-    {}
-    int RenderThis(int iAlpha, CClipStack*, float* pMatrix, RVT_MATRIX_CONFIG* pConfig) override
-    {
-        const CRVRect pos = Position(pConfig);
-        m_VBO.Init(pConfig->iOffsetX, pConfig->iOffsetY, pos.width, pos.height, 1.0f, 1.0f, 0);
-        g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, m_VBO.BufferID(), (int)m_uTexture, m_VBO.Mode(),
-            m_VBO.Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        return 1;
-    }
-
-private:
-    GLuint m_uTexture;
-    CVBO m_VBO;
-};
-
 void BM_MainWindow(benchmark::State& state)
 {
-    SCENE& s = Scene();
-    if (!s.ctx) {
-        state.SkipWithError(s.error.c_str());
+    SCENE* pScene = SceneOrSkip(state);
+    if (!pScene)
         return;
-    }
+    SCENE& s = *pScene;
     const int bRenderGL = CSurf::g_bRenderGL;
     CSurf::g_bRenderGL = 1;
     std::unique_ptr<CMainWnd> wnd(new CMainWnd(nullptr, 1, kWidth, kHeight, kWidth, kHeight, 1));
@@ -145,20 +123,15 @@ BENCHMARK(BM_MainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 // no stencil. Uniforms that never change are set once, outside the frame.
 void BM_BareGL(benchmark::State& state)
 {
-    SCENE& s = Scene();
-    if (!s.ctx) {
-        state.SkipWithError(s.error.c_str());
+    SCENE* pScene = SceneOrSkip(state);
+    if (!pScene)
         return;
-    }
-    const GLuint texture = Link(kTextureVertex, kTextureFragment, s.fMatrix);
-    const GLuint fill = Link(kFillVertex, kFillFragment, s.fMatrix);
-    if (!texture || !fill) {
+    SCENE& s = *pScene;
+    const BARE_PROGRAMS programs(s.fMatrix);
+    if (!programs.ok()) {
         state.SkipWithError("a reference program did not link");
         return;
     }
-    glUseProgram(texture);
-    glUniform1i(glGetUniformLocation(texture, "tex"), 0);
-    const GLint iColor = glGetUniformLocation(fill, "c");
 
     // Textured quads as x, y, z, u, v; filled ones as x, y, z: the layouts
     // of the engine's buffers.
@@ -186,14 +159,11 @@ void BM_BareGL(benchmark::State& state)
             glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
             if (i % 2) {
                 const unsigned int c = CellColor(i / 2);
-                glUseProgram(fill);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                glUniform4f(iColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+                programs.UseFill(c);
                 glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, (const void*)0);
                 glDisableVertexAttribArray(1);
             } else {
-                glUseProgram(texture);
-                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                programs.UseTexture();
                 glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, (const void*)0);
                 glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, (const void*)12);
                 glEnableVertexAttribArray(1);
@@ -205,8 +175,6 @@ void BM_BareGL(benchmark::State& state)
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(1);
     glDeleteBuffers((GLsizei)buffers.size(), buffers.data());
-    glDeleteProgram(texture);
-    glDeleteProgram(fill);
     state.counters["quads"] = kCols * kRows;
 }
 BENCHMARK(BM_BareGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -27,7 +27,7 @@
 #include "surf_animation.h"
 #include "surf_rect.h"
 #include "surf_scroll.h"
-#include "surf_timer.h"
+#include "surf_test_clock.h"
 
 namespace {
 
@@ -36,15 +36,6 @@ using namespace bench_gl;
 enum { ROW_H = 60, ROUND_MS = 20, SPEED = 7500, DECEL = 600 };
 const CRVRect kText(72, 20, 300, 20);
 const CRVRect kIcon(12, 6, 48, 48);
-
-long long g_llNowMs = 0;
-timespec BenchNow()
-{
-    timespec t;
-    t.tv_sec = 1000 + g_llNowMs / 1000;
-    t.tv_nsec = (long)(g_llNowMs % 1000) * 1000000L;
-    return t;
-}
 
 int g_iDraws = 0;  // draw calls of the current frame
 
@@ -60,27 +51,6 @@ public:
         g_iDraws++;
         return CSurfRect::RenderThis(iAlpha, pClip, pMatrix, pConfig);
     }
-};
-
-// A textured quad where the configuration puts it, counted.
-class CQuadSurf : public CSurf
-{
-public:
-    CQuadSurf(CSurf* pParent, int iID, CRVRect rc, GLuint uTexture) : CSurf(pParent, iID, rc, rc), m_uTexture(uTexture)
-    {}
-    int RenderThis(int iAlpha, CClipStack*, float* pMatrix, RVT_MATRIX_CONFIG* pConfig) override
-    {
-        const CRVRect pos = Position(pConfig);
-        m_VBO.Init(pConfig->iOffsetX, pConfig->iOffsetY, pos.width, pos.height, 1.0f, 1.0f, 0);
-        g_pShaderTexture->Render(pConfig, pMatrix, iAlpha, m_VBO.BufferID(), (int)m_uTexture, m_VBO.Mode(),
-            m_VBO.Count(), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        g_iDraws++;
-        return 1;
-    }
-
-private:
-    GLuint m_uTexture;
-    CVBO m_VBO;
 };
 
 // The fling's driver: the next offset of a list of iRows, as the engine's
@@ -113,16 +83,14 @@ struct FLING
 
 void BM_FlingFrame(benchmark::State& state)
 {
-    SCENE& s = Scene();
-    if (!s.ctx) {
-        state.SkipWithError(s.error.c_str());
+    SCENE* pScene = SceneOrSkip(state);
+    if (!pScene)
         return;
-    }
+    SCENE& s = *pScene;
     const int iRows = (int)state.range(0);
     const int bRenderGL = CSurf::g_bRenderGL;
     CSurf::g_bRenderGL = 1;
-    SurfSetClock(BenchNow);
-    g_llNowMs = 0;
+    CSurfTestClock clock;
     std::unique_ptr<CMainWnd> wnd(new CMainWnd(nullptr, 1, kWidth, kHeight, kWidth, kHeight, 1));
     wnd->SetColor(ORIENT_0, 0x0E1118);
     const CRVRect full(0, 0, kWidth, kHeight);
@@ -133,8 +101,8 @@ void BM_FlingFrame(benchmark::State& state)
     for (int i = 0; i < iRows; i++) {
         const CRVRect rc(0, i * ROW_H, kWidth, ROW_H);
         CSurf* row = new CRowSurf(list, 10 + 3 * i, rc, RowColor(i));
-        row->AddChildTail(new CQuadSurf(row, 11 + 3 * i, kText, s.uTexture));
-        row->AddChildTail(new CQuadSurf(row, 12 + 3 * i, kIcon, s.uTexture));
+        row->AddChildTail(new CQuadSurf(row, 11 + 3 * i, kText, s.uTexture, &g_iDraws));
+        row->AddChildTail(new CQuadSurf(row, 12 + 3 * i, kIcon, s.uTexture, &g_iDraws));
         list->AddChildTail(row);
     }
     const int iLow = kHeight - iRows * ROW_H;
@@ -142,7 +110,7 @@ void BM_FlingFrame(benchmark::State& state)
     long long llFrames = 0;
     long long llDraws = 0;
     for (auto _ : state) {
-        g_llNowMs += ROUND_MS;
+        clock.Set(clock.Get() + ROUND_MS);
         if (!list->FindAnimation(CSurfScroll::AK_SCROLL_Y0)) {
             const int y = list->Offset(ORIENT_0).y <= iLow ? 0 : list->Offset(ORIENT_0).y;
             list->SetAttribute(CSurfScroll::ATTR_Y_0, y, 0);
@@ -161,7 +129,6 @@ void BM_FlingFrame(benchmark::State& state)
         llFrames++;
     }
     wnd.reset();
-    SurfSetClock(nullptr);
     CSurf::g_bRenderGL = bRenderGL;
     GLFlushTrash();
     state.counters["round_us"] = llFrames ? llRoundNs / 1000.0 / llFrames : 0;
@@ -174,20 +141,15 @@ BENCHMARK(BM_FlingFrame)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMill
 // vertex layouts, programs and blending.
 void BM_BareGL(benchmark::State& state)
 {
-    SCENE& s = Scene();
-    if (!s.ctx) {
-        state.SkipWithError(s.error.c_str());
+    SCENE* pScene = SceneOrSkip(state);
+    if (!pScene)
         return;
-    }
-    const GLuint texture = Link(kTextureVertex, kTextureFragment, s.fMatrix);
-    const GLuint fill = Link(kFillVertex, kFillFragment, s.fMatrix);
-    if (!texture || !fill) {
+    SCENE& s = *pScene;
+    const BARE_PROGRAMS programs(s.fMatrix);
+    if (!programs.ok()) {
         state.SkipWithError("a reference program did not link");
         return;
     }
-    glUseProgram(texture);
-    glUniform1i(glGetUniformLocation(texture, "tex"), 0);
-    const GLint iColor = glGetUniformLocation(fill, "c");
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -209,15 +171,12 @@ void BM_BareGL(benchmark::State& state)
             const float y = (float)(i * ROW_H + off);
             const float row[12] = {0, y, 0, 0, y + ROW_H, 0, kWidth, y, 0, kWidth, y + ROW_H, 0};
             const unsigned int c = RowColor(i);
-            glUseProgram(fill);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glUniform4f(iColor, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
+            programs.UseFill(c);
             glBufferData(GL_ARRAY_BUFFER, sizeof row, row, GL_STREAM_DRAW);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, (const void*)0);
             glDisableVertexAttribArray(1);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            glUseProgram(texture);
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            programs.UseTexture();
             glEnableVertexAttribArray(1);
             for (const CRVRect& q : {kText, kIcon}) {
                 const float x0 = (float)q.x, y0 = y + q.y, x1 = x0 + q.width, y1 = y0 + q.height;
@@ -235,8 +194,6 @@ void BM_BareGL(benchmark::State& state)
     glDisableVertexAttribArray(0);
     glDisableVertexAttribArray(1);
     glDeleteBuffers(1, &buffer);
-    glDeleteProgram(texture);
-    glDeleteProgram(fill);
     state.counters["draws"] = llFrames ? (double)llDraws / llFrames : 0;
 }
 BENCHMARK(BM_BareGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);

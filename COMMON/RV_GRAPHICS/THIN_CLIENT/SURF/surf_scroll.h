@@ -236,6 +236,9 @@ protected:
     // Hands a pending press to the children, else the header.
     void DeliverPendingPress(ORIENT eOrient);
     void KeepInRange(int o, int bY, int iMin, int iMax, int iTime);
+    // An offset (y when bY, else x) and its target set at once, the thumb
+    // and the floating header with it.
+    void SetOffsetNow(int o, int bY, int v);
     void SetContentSize(int o, int cx, int cy);
     void OnReportAck();
     void SampleVelocity(POINT pt);

@@ -208,17 +208,7 @@ void CSurfScroll::SetAttribute(int iKind, int iValue, int iTime)
         if (iValue == iCur)
             return;
         StopAnimation(iKey, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
-        if (bY) {
-            StoreY(o, iValue);
-            m_Target[o].y = iValue;
-            UpdateThumbY(o);
-            UpdateHeaderOffset((ORIENT)o);
-        } else {
-            StoreX(o, iValue);
-            m_Target[o].x = iValue;
-            UpdateThumbX(o);
-        }
-        Invalidate();
+        SetOffsetNow(o, bY, iValue);
         return;
     }
     case ATTR_BAR_ALPHA:
@@ -275,14 +265,19 @@ void CSurfScroll::KeepInRange(int o, int bY, int iMin, int iMax, int iTime)
     const int iNew = iCur < lo ? lo : (iCur > hi ? hi : iCur);
     if (iNew == iCur)
         return;
+    SetOffsetNow(o, bY, iNew);
+}
+
+void CSurfScroll::SetOffsetNow(int o, int bY, int v)
+{
     if (bY) {
-        StoreY(o, iNew);
-        m_Target[o].y = iNew;
+        StoreY(o, v);
+        m_Target[o].y = v;
         UpdateThumbY(o);
         UpdateHeaderOffset((ORIENT)o);
     } else {
-        StoreX(o, iNew);
-        m_Target[o].x = iNew;
+        StoreX(o, v);
+        m_Target[o].x = v;
         UpdateThumbX(o);
     }
     Invalidate();
