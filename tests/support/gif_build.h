@@ -27,6 +27,22 @@ inline std::string Screen(int w, int h, int iGlobalBits)
     return s;
 }
 
+// The same with the given global colours (0xRRGGBB; a power of two of them).
+inline std::string Screen(int w, int h, const std::vector<unsigned int>& colours)
+{
+    int iBits = 1;
+    while ((1u << iBits) < colours.size())
+        iBits++;
+    std::string s = Screen(w, h, 0);
+    s[10] = (char)(0x80 | (iBits - 1));
+    for (unsigned int c : colours) {
+        s += (char)(c >> 16);
+        s += (char)(c >> 8);
+        s += (char)c;
+    }
+    return s;
+}
+
 inline std::string ControlBlock(int iPacked, int iTransparent)
 {
     return std::string("\x21\xF9\x04", 3) + (char)iPacked + '\0' + '\0' + (char)iTransparent + '\0';

@@ -15,6 +15,7 @@ struct GIF_REFERENCE
 {
     int iWidth = 0, iHeight = 0;   // of the last image
     int iTransparent = -1;         // from its graphic control block
+    bool bControl = false;         // it has one
     uint32_t palette[256] = {};    // the image's table, then black
     std::vector<uint8_t> indexes;  // iWidth x iHeight
     // The canvas colour of index i by the viewer's rules.
@@ -68,10 +69,13 @@ inline bool GiflibDecode(const uint8_t* p, int n, GIF_REFERENCE* pOut, int iImag
                 pOut->palette[i] = (uint32_t)i * 0x010101u;
         }
         pOut->iTransparent = -1;
+        pOut->bControl = false;
         for (int e = 0; e < im.ExtensionBlockCount; e++) {
             const ExtensionBlock& b = im.ExtensionBlocks[e];
-            if (b.Function == GRAPHICS_EXT_FUNC_CODE && b.ByteCount >= 4)
+            if (b.Function == GRAPHICS_EXT_FUNC_CODE && b.ByteCount >= 4) {
                 pOut->iTransparent = (b.Bytes[0] & 1) ? b.Bytes[3] : -1;
+                pOut->bControl = true;
+            }
         }
         pOut->indexes.assign(im.RasterBits, im.RasterBits + (size_t)pOut->iWidth * pOut->iHeight);
     }

@@ -5,6 +5,7 @@
 
 #include "gl_thread.h"
 #include "graphicencoder.h"
+#include "jpegdecode.h"
 #include "renderobject.h"
 #include "rvmsg.h"
 #include "shaders.h"
@@ -12,6 +13,9 @@
 
 CSurfImageLocal::CSurfImageLocal(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
     : CSurfDrawn(pParent, iID, rc0, rc1),
+      m_pJPEG(nullptr),
+      m_pChunks(nullptr),
+      m_iChunkTotal(0),
       m_pRenderObject(nullptr),
       m_pShared(nullptr),
       m_pEncoder(nullptr),
@@ -36,6 +40,8 @@ CSurfImageLocal::~CSurfImageLocal()
         m_pShared->Release();
     delete m_pEncoder;  // its buffers go to the GL trash
     delete m_pPrimitiveMsg;
+    delete m_pJPEG;
+    DropChunks();
 }
 
 void CSurfImageLocal::SetSurfaceProps(CRVMSG* pMsg, int)

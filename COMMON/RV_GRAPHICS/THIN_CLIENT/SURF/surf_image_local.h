@@ -2,29 +2,39 @@
 // surface alone (kind 3): pictures, snapshots, frames.
 //
 // Updates (message 20125, UpdateImageData) carry a length and the image
-// bytes; the low 16 bits of the flags give the encoding. Built: PNG
-// (encoding 5) into an RGB render object, and dropping the image (100). With
-// flag 0x80000 the bytes are a resource-cache key and the image comes from
-// the cache; with 0x100000 a key follows the image and its bytes are kept in
-// the cache. A vector drawing (encoding 7) is kept as a copy of the rest of
-// the message and read into a graphic encoder on the next draw, which then
-// draws it in place of a picture. GIF (1), JPEG (2, 8 and the chunks of
-// message 20140) and H.264 (9) are not built yet: such updates are read no
-// further, logged once per encoding, and leave the picture as it was.
+// bytes; the low 16 bits of the flags give the encoding: GIF (1), JPEG (2,
+// and 8 drawn in render mode 2) and PNG (5) become a picture in an RGB render
+// object; 100 drops the picture. With flag 0x80000 the bytes are a
+// resource-cache key and the image comes from the cache; with 0x100000 a key
+// follows the image and its bytes are kept in the cache. A vector drawing
+// (encoding 7) is kept as a copy of the rest of the message and read into a
+// graphic encoder on the next draw, which then draws it in place of a
+// picture. H.264 (9) is not built yet: such updates are read no further,
+// logged once, and leave the picture as it was.
 //
-// The picture is decoded on the message thread outside the tree lock and
-// handed to the render object, which uploads it on the drawing thread. A
-// surface without a picture of its own draws the one another surface lends
-// (the source ID of its properties).
+// Large JPEG pictures come in chunks (message 20140, UpdateImageDataSub),
+// gathered in a buffer of the announced total and decoded when the chunk
+// reaching the total arrives; media sources hand whole JPEG frames to
+// ProcessData. A picture that does not decode leaves the previous one.
+//
+// The picture is decoded outside the tree lock and handed to the render
+// object, which uploads it on the drawing thread. A surface without a
+// picture of its own draws the one another surface lends (the source ID of
+// its properties).
 //
 // Locks: the surface's own lock guards the render object pointers; it is
-// taken under the tree lock when drawing and alone when updating.
+// taken under the tree lock when drawing and alone when updating. The JPEG
+// decoder has a lock of its own, as updates and media frames come from
+// different threads; the chunk buffer belongs to the message thread.
 #pragma once
 
 #include "rvcritical.h"
 #include "surf_drawn.h"
 
 class CGraphicEncoder;
+class CJPEGDecoder;
+class CRGBBuf;
+class CRVDibDC;
 
 class CSurfImageLocal : public CSurfDrawn
 {
@@ -32,6 +42,7 @@ public:
     // Attribute bits.
     enum {
         SA_CONFINE_ASPECT = 0x20000,
+        SA_REPORTS_FRAMES = 0x100000,  // each media frame shown is reported (20211)
         SA_RENDER_MODE_2 = 0x1000000,
         SA_SETS_PANEL_ALPHA = 0x8000000,  // the subtree's panels fade with this surface
     };
@@ -42,6 +53,8 @@ public:
     // Animation key of the fill level (0 .. 1000).
     enum { AK_FILL_LEVEL = 27 };
     enum { VIEW_PARAMS = 6 };
+    // The largest JPEG picture taken in chunks: far above any camera frame.
+    enum { MAX_CHUNKED_BYTES = 8 << 20 };
 
     CSurfImageLocal(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1);
     // Releases its own and the lent render object.
@@ -56,7 +69,11 @@ public:
     void ProcessAnimationUpdate(CSurfAnimation* pAnimation) override;
     // The read position is at the update's length.
     void UpdateImageData(int iFlags, CRVMSG* pMsg) override;
+    // Int offset, int chunk length, int total, then the chunk.
     void UpdateImageDataSub(CRVMSG* pMsg) override;
+    // A whole JPEG frame from a media source (any thread): shown unless the
+    // picture is frozen; 1 when shown.
+    virtual int ProcessData(const unsigned char* pData, int iLength);
     // The own picture (no reference added), or null.
     CRenderObject* GetRenderObject() override;
     // With attribute 0x8000000 the subtree's panels fade with this surface.
@@ -86,6 +103,17 @@ protected:
     // Bytes of one update in an encoding this build decodes: into the render
     // object; 0 when nothing could be shown.
     int UpdateImageDataPNG(const unsigned char* pData, int iLength);
+    int UpdateImageDataGIF(const unsigned char* pData, int iLength);
+    int UpdateImageDataJPEG(const unsigned char* pData, int iLength, int iEncoding);
+    // A decoded picture (one of the two) into the RGB render object, which
+    // takes it; a render object of another encoding is replaced. The render
+    // mode changes with it unless negative. 0 when there is no picture.
+    int ShowPicture(int iEncoding, CRVDibDC* pDib, CRGBBuf* pBuf, int iRenderMode = -1);
+    // The bytes of a GIF, JPEG or PNG update by encoding; 0 when nothing
+    // could be shown.
+    int DecodeByEncoding(int iEncoding, const unsigned char* pData, int iLength);
+    // Frees the chunk buffer.
+    void DropChunks();
     // Drops the own render object.
     void ReleaseRenderObject() { ReleaseHeld(&m_pRenderObject); }
     // Encoding 7: the rest of the message is kept for the next draw.
@@ -104,6 +132,10 @@ protected:
     void DrawShape(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix, int iAlpha, int bReflection) override;
 
     CRVCritical m_Lock;
+    CRVCritical m_DecodeLock;  // the JPEG decoder
+    CJPEGDecoder* m_pJPEG;     // made on first use
+    unsigned char* m_pChunks;  // a chunked JPEG being gathered (message thread)
+    int m_iChunkTotal;
     CRenderObject* m_pRenderObject;  // own content
     CRenderObject* m_pShared;        // lent by the source surface, retained
     CGraphicEncoder* m_pEncoder;     // the vector drawing, made on the drawing thread

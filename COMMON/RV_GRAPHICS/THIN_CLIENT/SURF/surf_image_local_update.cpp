@@ -2,6 +2,7 @@
 #include "surf_image_local.h"
 
 #include "dibdc.h"
+#include "gifdecode.h"
 #include "graphicencoder.h"
 #include "mainwnd.h"
 #include "pngdecode.h"
@@ -12,30 +13,30 @@
 
 namespace {
 
-// Updates in encodings this build does not decode yet are dropped; each
-// encoding is reported at warn level once per run, as a page may send them by
-// the hundred, and at debug level after that.
+// Updates in encodings this build does not decode are dropped; each is
+// reported at warn level once per run, as a page may send them by the
+// hundred, and at debug level after that.
 void NotAvailableOnce(int iEncoding)
 {
     static std::atomic<unsigned int> s_uReported {0};  // bit e: encoding e (0 .. 30), bit 31: any other
     const unsigned int uBit = (iEncoding >= 0 && iEncoding < 31) ? 1u << iEncoding : 1u << 31;
-    const char* pszWhat = "an unknown encoding";
-    switch (iEncoding) {
-    case IMAGE_GIF:
-        pszWhat = "GIF";
-        break;
-    case IMAGE_JPEG:
-    case IMAGE_JPEG_MODE_2:
-        pszWhat = "JPEG";
-        break;
-    case IMAGE_H264:
-        pszWhat = "H.264";
-        break;
-    default:
-        break;
-    }
+    const char* pszWhat = iEncoding == IMAGE_H264 ? "H.264" : "an unknown encoding";
     RVLog(RVFirstTimeLevel(&s_uReported, uBit), "image update with encoding %d (%s): not available yet, dropped",
         iEncoding, pszWhat);
+}
+
+// The cache's type for the bytes of a picture in this encoding.
+RESOURCE_TYPE CacheType(int iEncoding)
+{
+    switch (iEncoding) {
+    case IMAGE_GIF:
+        return RESOURCE_TYPE_GIF;
+    case IMAGE_JPEG:
+    case IMAGE_JPEG_MODE_2:
+        return RESOURCE_TYPE_JPEG;
+    default:
+        return RESOURCE_TYPE_GRAPHIC;
+    }
 }
 
 }  // namespace
@@ -52,32 +53,66 @@ void CSurfImageLocal::ReleaseHeld(CRenderObject** ppObject)
         pObject->Release();
 }
 
-int CSurfImageLocal::UpdateImageDataPNG(const unsigned char* pData, int iLength)
+int CSurfImageLocal::ShowPicture(int iEncoding, CRVDibDC* pDib, CRGBBuf* pBuf, int iRenderMode)
 {
-    CAlphaDIB* pDib = CPNGDecoder::CreateDIB(pData, iLength);
-    if (!pDib)
+    if (!pDib && !pBuf)
         return 0;
     CRenderObject* pOld = nullptr;
     {
         CRVHold hold(&m_Lock);
-        // Another encoding had its own kind of render object.
-        if (!m_pRenderObject || m_iEncoding != IMAGE_PNG) {
+        // Another encoding had its own render object.
+        if (!m_pRenderObject || m_iEncoding != iEncoding) {
             pOld = m_pRenderObject;
             m_pRenderObject = new CRGBDIB;
         }
-        m_pRenderObject->Update(pDib);  // takes the canvas; uploaded while drawing
-        m_iEncoding = IMAGE_PNG;
+        // The object takes the picture; it is uploaded while drawing.
+        if (pDib)
+            m_pRenderObject->Update(pDib);
+        else
+            m_pRenderObject->Update(pBuf);
+        m_iEncoding = iEncoding;
+        if (iRenderMode >= 0)
+            m_iRenderMode = iRenderMode;
     }
     if (pOld)
         pOld->Release();
     return 1;
 }
 
+int CSurfImageLocal::UpdateImageDataPNG(const unsigned char* pData, int iLength)
+{
+    return ShowPicture(IMAGE_PNG, CPNGDecoder::CreateDIB(pData, iLength), nullptr);
+}
+
+int CSurfImageLocal::UpdateImageDataGIF(const unsigned char* pData, int iLength)
+{
+    // Icons keep their transparent colour.
+    CRVDibDC* pDib = CGIFDecoder::LoadRVGIF(pData, iLength, 1, 0);
+    if (!pDib)
+        RVLog(RV_LOG_WARN, "GIF image for surface %d refused", m_iID);
+    return ShowPicture(IMAGE_GIF, pDib, nullptr);
+}
+
+int CSurfImageLocal::DecodeByEncoding(int iEncoding, const unsigned char* pData, int iLength)
+{
+    switch (iEncoding) {
+    case IMAGE_GIF:
+        return UpdateImageDataGIF(pData, iLength);
+    case IMAGE_JPEG:
+    case IMAGE_JPEG_MODE_2:
+        return UpdateImageDataJPEG(pData, iLength, iEncoding);
+    case IMAGE_PNG:
+        return UpdateImageDataPNG(pData, iLength);
+    default:
+        return 0;
+    }
+}
+
 void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
 {
     if (m_pCacheOwner)
         m_pCacheOwner->StateFlags(m_pCacheOwner->StateFlags() | SS_APPEARANCE);
-    const int iEncoding = iFlags & 0xFFFF;
+    const int iEncoding = iFlags & IMAGE_ENCODING_MASK;
     int iLength;
     if (!pMsg->GetInt(&iLength) || iLength < 0 || iLength > pMsg->BytesLeft()) {
         RVLog(RV_LOG_WARN, "image update for surface %d cut short, dropped", m_iID);
@@ -96,7 +131,7 @@ void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
         Invalidate();
         return;
     }
-    if (iEncoding != IMAGE_PNG) {
+    if (iEncoding != IMAGE_GIF && iEncoding != IMAGE_JPEG && iEncoding != IMAGE_JPEG_MODE_2 && iEncoding != IMAGE_PNG) {
         NotAvailableOnce(iEncoding);
         return;
     }
@@ -108,16 +143,16 @@ void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
         // nothing changes.
         if (iLength < CResourceManager::KEY_BYTES || !pCache || !pCache->LoadResource(pData, &cached))
             return;
-        if (!UpdateImageDataPNG(cached.m_pData, cached.m_iLength))
+        if (!DecodeByEncoding(iEncoding, cached.m_pData, cached.m_iLength))
             return;
     } else {
-        if (!UpdateImageDataPNG(pData, iLength))
+        if (!DecodeByEncoding(iEncoding, pData, iLength))
             return;
         if ((iFlags & IMAGE_TO_CACHE) && pCache) {
             // The key follows the bytes and their padding.
             const long long llKey = (long long)pMsg->ReadIndex() + ((iLength + 3LL) & ~3LL);
             if (llKey + CResourceManager::KEY_BYTES <= pMsg->DataSize())
-                pCache->SaveResource(pMsg->Data() + llKey, RESOURCE_TYPE_GRAPHIC, pData, iLength);
+                pCache->SaveResource(pMsg->Data() + llKey, CacheType(iEncoding), pData, iLength);
             else
                 RVLog(RV_LOG_WARN, "image update for surface %d: no cache key after the image", m_iID);
         }
@@ -156,10 +191,4 @@ void CSurfImageLocal::DropPrimitives()
     }
     // The buffers go to the GL trash, which the drawing thread empties.
     delete pEncoder;
-}
-
-void CSurfImageLocal::UpdateImageDataSub(CRVMSG*)
-{
-    // Chunks of a JPEG picture.
-    NotAvailableOnce(IMAGE_JPEG);
 }

@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "drawn_fixture.h"
+#include "image_local_fixture.h"
 #include "png_encode.h"
 #include "renderobject.h"
-#include "resource_mgr.h"
-#include "rvlog.h"
 #include "rvmsg.h"
-#include "scoped_temp_dir.h"
 #include "shaders.h"
 #include "surf_image_local.h"
 
@@ -30,19 +27,6 @@ std::vector<unsigned char> SolidPNG(int w, int h, unsigned int c)
     return EncodePNG(px, w, h, PNG_FORMAT_RGB);
 }
 
-// The part of a 20125 record the surface reads: the length, the bytes, and
-// optionally a cache key after them.
-std::unique_ptr<CRVMSG> Update(const std::vector<unsigned char>& bytes, const unsigned char* pKey = nullptr)
-{
-    std::unique_ptr<CRVMSG> msg(new CRVMSG(0, 20125, 0, 1));
-    msg->PutInt((int)bytes.size());
-    msg->PutData(bytes.data(), (int)bytes.size());
-    if (pKey)
-        msg->PutData(pKey, 16);
-    msg->ResetRead();
-    return msg;
-}
-
 // Records the panel opacity in force while it is drawn.
 class CPanelAlphaProbe : public CSurf
 {
@@ -54,44 +38,6 @@ public:
         return 0;
     }
     int seen = -1;
-};
-
-class SurfImageLocalGL : public DrawnGL
-{
-protected:
-    void SetUp() override
-    {
-        DrawnGL::SetUp();
-        if (IsSkipped())
-            return;
-        m_pCacheBefore = CMainWnd::g_pResourceManager;
-        CMainWnd::g_pResourceManager = &m_cache;
-        m_eLevel = RVGetLogLevel();
-        RVSetLogLevel(RV_LOG_WARN);
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            wnd->DeleteAllSubSurf();
-            wnd->CleanupGarbage();
-            CMainWnd::g_pResourceManager = m_pCacheBefore;
-            RVSetLogLevel(m_eLevel);
-        }
-        DrawnGL::TearDown();
-    }
-    CSurfImageLocal* AddLocal(int iID, CRVRect rc) { return Add<CSurfImageLocal>(wnd.get(), iID, rc); }
-    // What the surface logs while taking the update.
-    static std::string Logged(CSurfImageLocal* p, int iFlags, CRVMSG* pMsg)
-    {
-        testing::internal::CaptureStderr();
-        p->UpdateImageData(iFlags, pMsg);
-        return testing::internal::GetCapturedStderr();
-    }
-
-    ScopedTempDir m_dir;
-    CResourceManager m_cache {m_dir.path().c_str()};
-    CResourceManager* m_pCacheBefore = nullptr;
-    RV_LOG_LEVEL m_eLevel = RV_LOG_WARN;
 };
 
 TEST_F(SurfImageLocalGL, PNGUpdatesAreDrawnReplacedAndDropped)
@@ -167,7 +113,7 @@ TEST_F(SurfImageLocalGL, EncodingsNotBuiltLeaveThePictureAndAreReportedOnce)
     CSurfImageLocal* surf = AddLocal(1, CRVRect(20, 10, 40, 30));
     surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kGreen)).get());
     const std::vector<unsigned char> bytes(2000, 0x5A);
-    for (int enc : {1, 2, 8, 9, 42}) {
+    for (int enc : {9, 42}) {
         SCOPED_TRACE(enc);
         const std::string first = Logged(surf, enc, Update(bytes).get());
         EXPECT_NE(first.find("not available yet"), std::string::npos) << first;
