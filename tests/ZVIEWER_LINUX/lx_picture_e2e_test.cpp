@@ -2,22 +2,16 @@
 // screenshot: a GIF with a transparent colour, a JPEG, a JPEG sent in three
 // chunks, and a JPEG kept in the resource cache by one image surface and
 // taken back from it by another, each in an image surface of its own.
-#include "lx_directconnect.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "controller_sim.h"
 #include "gif_build.h"
-#include "headless_options.h"
 #include "jpeg_encode.h"
-#include "png_read.h"
+#include "page_screenshot.h"
 #include "rvmsg.h"
-#include "scoped_temp_dir.h"
 #include "screenshot_probes.h"
-#include "sim_page.h"
 
 namespace {
 
@@ -90,15 +84,8 @@ TEST(PictureEndToEnd, HeadlessScreenshotShowsGIFAndJPEGPictures)
 {
     ScopedTempDir dir;
     ASSERT_TRUE(dir.ok());
-    CControllerSim sim;
-    ASSERT_EQ(1, StartPageSim(&sim, SendPage));
-
-    LX_OPTIONS o = HeadlessOptions(sim.Port(), dir / "cache", dir / "page.png", 1500);
-    ASSERT_EQ(LX_EXIT_OK, LxRunDirectConnect(o));
-    sim.Stop();
-
     PNG_RGB png;
-    ASSERT_TRUE(ReadScreenshot(o.sScreenshot, &png));
+    ASSERT_TRUE(ScreenshotOfPage(SendPage, dir, &png));
     const PROBE probes[] = {
         {10, 10, kRoot, 2, "bare screen"},
         {45, 60, kRed, 2, "GIF, left half"},
