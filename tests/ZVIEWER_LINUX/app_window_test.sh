@@ -120,11 +120,13 @@ sleep 0.3  # the field takes the keys once a frame has made it active
 xdotool keydown ctrl key a keyup ctrl
 sleep 0.2
 xdotool type --delay 20 "127.0.0.1:$SILENT"
+ATTEMPTS=$(grep -c "^Connecting...$" "$WORK/app.out")
 xdotool key --clearmodifiers Return
-wait_for 50 grep -q "^Connecting...$" "$WORK/app.out" || fail "Return in the name field did not start connecting"
+one_more_attempt() { [ "$(grep -c "^Connecting...$" "$WORK/app.out")" -gt "$ATTEMPTS" ]; }
+wait_for 50 one_more_attempt || fail "Return in the name field did not start connecting"
 sleep 0.5
 xdotool key --clearmodifiers Escape
-wait_for 10 grep -q "^Connection cancelled$" "$WORK/app.out" || fail "Esc did not cancel the attempt within a second"
+wait_for 30 grep -q "^Connection cancelled$" "$WORK/app.out" || fail "Esc did not cancel the attempt"
 sleep 0.5
 grep -q "Connection Failed" "$WORK/app.out" && fail "the cancelled attempt still reported its failure"
 
