@@ -341,14 +341,3 @@ void CMainWnd::StopAudio()
 {
     // Stops intercom audio once it exists.
 }
-
-void CMainWnd::OnChar(int)
-{
-    // Goes to the open text entry (HandleCharMessage) once text entry exists;
-    // with none open a character is ignored.
-}
-
-void CMainWnd::OnKey(int)
-{
-    // As OnChar, through HandleKeyMessage.
-}

@@ -257,8 +257,19 @@ public:
     static void Orientation(int iOrient);
     // Message 20134. Defined with the message catalogue.
     void FilePromptSave(int iKey, CRVString s1, CRVString s2, CRVString s3, CRVString sPattern);
-    // Closes the text entry and sends 20208. Defined with the text entry.
-    void DismissKeyboardWithResult(int iID, int bAccepted, CRVString sText);
+    // Closes the text entry and sends 20208 (nothing without an open one).
+    // The caller holds the tree lock once (input handlers do); it is let go
+    // for the slide and taken again. Defined with the text entry.
+    void DismissKeyboardWithResult(int iID, int bAccepted, const CRVString& sText) override;
+    // Messages 20132 and 20133; without the tree lock.
+    void OpenTextEntry(CRVMSG* pMsg);
+    void CloseTextEntry();
+    // The open text entry when it is still in the tree, else none. Tree lock.
+    CSurfTextEntry* TextEntry();
+    // Desktop editing of the open entry (Ctrl+A, Ctrl+C): everything
+    // selected; the selected text (empty without an entry or selection).
+    void SelectAllText();
+    CRVString SelectedText();
     void OnDisconnectController() override;
     void StopCamera();
     void StartCamera(int bStart);
@@ -356,6 +367,9 @@ private:
     CRVCritical m_AnimLock;
     CRVCritical m_QueueLock;
     CRVCritical m_ContextLock;
+    // Opening, closing and dismissing the text entry, one at a time; taken
+    // before the tree lock, never while holding it.
+    CRVCritical m_EntryLock;
 
     CSurf* m_pAnimating;  // head of the animating list
     std::atomic<int> m_bAnimationsRunning;

@@ -20,6 +20,7 @@ class CFillRectVBO;
 class CGLDIB;
 class CRVCritical;
 class CRVMSG;
+class CRVString;
 class CSurf;
 class CSurfText;
 
@@ -89,6 +90,10 @@ public:
     // The stream volume, 0 to 100, that volume sliders show and set.
     virtual int GetStreamVolume() { return 0; }
     virtual void SetStreamVolume(int) {}
+    // Closes the open text entry and reports its result (20208). Called from
+    // the entry's input handlers, which hold the tree lock once; it is let go
+    // while the dialog slides out.
+    virtual void DismissKeyboardWithResult(int, int, const CRVString&) {}
 
     // ---- shared helpers ----
     // Text-limit groups; null for an unknown key or without groups.

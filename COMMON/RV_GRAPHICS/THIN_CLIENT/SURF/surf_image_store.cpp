@@ -46,6 +46,11 @@ void CSurfImageStore::SetSurfaceProps(CRVMSG* pMsg, int iVariant)
 {
     int iID0 = pMsg->GetInt();
     int iID1 = (iVariant & VARIANT_ONE_ID) ? iID0 : pMsg->GetInt();
+    SetImageIDs(iID0, iID1);
+}
+
+void CSurfImageStore::SetImageIDs(int iID0, int iID1)
+{
     if (iID0 != m_iImageID[0] || iID1 != m_iImageID[1])
         m_iState |= SS_SIZE_CHANGED;  // the vertex buffer is made again too
     m_iImageID[0] = iID0;

@@ -37,6 +37,8 @@ public:
     // Int image ID for orientation 0 and, unless variant bit 0x2 is set (then
     // the same), for orientation 1. A change drops the canvas.
     void SetSurfaceProps(CRVMSG* pMsg, int iVariant) override;
+    // The image of each orientation, as the properties set them.
+    void SetImageIDs(int iID0, int iID1);
     // Kind 0x80000 animates the saturation to the value over the time (at once
     // for a time of 0 or less); other kinds as every surface.
     void SetAttribute(int iKind, int iValue, int iTime) override;
