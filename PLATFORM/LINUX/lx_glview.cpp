@@ -8,9 +8,17 @@
 #include "lx_mainthread.h"
 #include "lx_mainwnd.h"
 #include "mainwnd.h"
+#include "lx_typing.h"
 #include "lx_utf8.h"
 #include "rvlog.h"
 #include "rvserver.h"
+
+// SDL hands out its clipboard texts to be freed.
+static void PasteFrom(CLxGLView* pView, char* pszUtf8)
+{
+    pView->TextInput(pszUtf8);
+    SDL_free(pszUtf8);
+}
 
 CLxGLView::CLxGLView(CLxGLContext* pContext, CLxMainThread* pMainThread, int iSessionID)
     : m_pContext(pContext), m_pMainThread(pMainThread), m_pMainWnd(nullptr), m_bMouseDown(false)
@@ -139,8 +147,24 @@ void CLxGLView::MouseWheel(int x, int y, float fX, float fY, int bFlipped)
         m_pMainWnd->OnMouseWheel(cx, cy, step.dx, step.dy, step.bSmooth);
 }
 
-void CLxGLView::KeyDown(int iScancode)
+void CLxGLView::KeyDown(int iScancode, int iKeycode, int iMods)
 {
+    switch (LxEditShortcut(iKeycode, iMods)) {
+    case LX_EDIT_SELECT_ALL:
+        m_pMainWnd->SelectAll();
+        return;
+    case LX_EDIT_COPY: {
+        const std::string s = m_pMainWnd->SelectedText();
+        if (!s.empty())
+            SDL_SetClipboardText(s.c_str());
+        return;
+    }
+    case LX_EDIT_PASTE:
+        PasteFrom(this, SDL_GetClipboardText());
+        return;
+    case LX_EDIT_NONE:
+        break;
+    }
     if (m_pMainWnd->OnKey(iScancode))
         return;
     if (int ch = LxControlCharForKey(iScancode))
@@ -151,7 +175,7 @@ void CLxGLView::TextInput(const char* pszUtf8)
 {
     if (pszUtf8 == nullptr)
         return;
-    for (wchar_t cp : LxUtf8ToWide(pszUtf8))
+    for (wchar_t cp : LxTextForEngine(pszUtf8))
         m_pMainWnd->OnChar((int)cp);
 }
 
@@ -181,6 +205,8 @@ void CLxGLView::HandleEvent(const SDL_Event& ev, unsigned int uWindowID)
     case SDL_MOUSEBUTTONDOWN:
         if (ev.button.windowID == uWindowID && ev.button.button == SDL_BUTTON_LEFT)
             MouseDown(ev.button.x, ev.button.y);
+        else if (ev.button.windowID == uWindowID && ev.button.button == SDL_BUTTON_MIDDLE)
+            PasteFrom(this, SDL_GetPrimarySelectionText());  // the X11 middle-click paste
         break;
     case SDL_MOUSEMOTION:
         if (ev.motion.windowID == uWindowID)
@@ -206,7 +232,7 @@ void CLxGLView::HandleEvent(const SDL_Event& ev, unsigned int uWindowID)
                 pEngine->ToggleStatsOverlay();
             Render();
         } else {
-            KeyDown(ev.key.keysym.scancode);
+            KeyDown(ev.key.keysym.scancode, ev.key.keysym.sym, ev.key.keysym.mod);
         }
         break;
     case SDL_TEXTINPUT:

@@ -59,10 +59,12 @@ public:
     // MouseWheel events carry them (see CLxWheel). Ignored while the button
     // is held or beside the canvas.
     void MouseWheel(int x, int y, float fX, float fY, int bFlipped);
-    // A key went down (SDL scancode): the engine's keys first, then control
-    // characters that arrive as no text.
-    void KeyDown(int iScancode);
-    // Typed text (UTF-8): each character to the main window, in order.
+    // A key went down (SDL scancode, keycode and modifiers): the editing
+    // shortcuts first, then the engine's keys, then control characters that
+    // arrive as no text.
+    void KeyDown(int iScancode, int iKeycode = 0, int iMods = 0);
+    // Typed or pasted text (UTF-8): each character the engine can take to
+    // the main window, in order.
     void TextInput(const char* pszUtf8);
     // Window mode: dispatches one SDL event of this view's window (exposes,
     // resizes, mouse, keys, text; F11 toggles full screen). Other events are

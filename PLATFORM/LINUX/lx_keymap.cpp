@@ -20,6 +20,9 @@ const KEY_ROW kKeyTable[] = {
     {SDL_SCANCODE_UP, {LX_KEY_CODE, 38}},
     {SDL_SCANCODE_RIGHT, {LX_KEY_CODE, 39}},
     {SDL_SCANCODE_DOWN, {LX_KEY_CODE, 40}},
+    // The desktop's own: to the start and the end of the field.
+    {SDL_SCANCODE_HOME, {LX_KEY_CODE, 36}},
+    {SDL_SCANCODE_END, {LX_KEY_CODE, 35}},
 };
 
 }  // namespace

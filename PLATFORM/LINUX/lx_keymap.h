@@ -2,7 +2,8 @@
 //
 // The engine's text entry expects Return as character 157 (not 13), the
 // backspace key as character 8, and forward Delete and the arrows as the key
-// codes 46 and 37 to 40. Printable text reaches the engine separately, from the
+// codes 46 and 37 to 40; Home and End, which desktop users expect too, are
+// the key codes 36 and 35. Printable text reaches the engine separately, from the
 // window system's text-input events. Keys are identified by SDL scancodes,
 // which name the physical key whatever the keyboard layout.
 #pragma once

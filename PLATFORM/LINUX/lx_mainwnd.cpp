@@ -157,6 +157,18 @@ int CLxMainWnd::OnKey(int iScancode)
     return 1;
 }
 
+void CLxMainWnd::SelectAll()
+{
+    if (CMainWnd* pEngine = Engine())
+        pEngine->SelectAllText();
+}
+
+std::string CLxMainWnd::SelectedText()
+{
+    CMainWnd* pEngine = Engine();
+    return pEngine ? RVToUtf8(pEngine->SelectedText()) : std::string();
+}
+
 void CLxMainWnd::LockContext()
 {
     if (g_pMainWindow)

@@ -67,6 +67,10 @@ public:
     // Translates Return, Backspace, Delete and the arrows (SDL scancodes) for
     // the engine and returns 1; 0 for any other key.
     int OnKey(int iScancode);
+    // The open text entry's whole text selected (Ctrl+A), and its selected
+    // text as UTF-8 (Ctrl+C; empty without one).
+    void SelectAll();
+    std::string SelectedText();
 
     // The main window's render lock; nothing without a main window.
     void LockContext();

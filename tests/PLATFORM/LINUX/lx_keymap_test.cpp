@@ -29,7 +29,9 @@ const KEY_CASE kCases[] = {
     {"Space", SDL_SCANCODE_SPACE, LX_KEY_NONE, 0},
     {"Tab", SDL_SCANCODE_TAB, LX_KEY_NONE, 0},
     {"keypad 4 (not an arrow)", SDL_SCANCODE_KP_4, LX_KEY_NONE, 0},
-    {"Home", SDL_SCANCODE_HOME, LX_KEY_NONE, 0},
+    {"Home", SDL_SCANCODE_HOME, LX_KEY_CODE, 36},
+    {"End", SDL_SCANCODE_END, LX_KEY_CODE, 35},
+    {"Page Up", SDL_SCANCODE_PAGEUP, LX_KEY_NONE, 0},
     {"unknown", SDL_SCANCODE_UNKNOWN, LX_KEY_NONE, 0},
     {"out of range", 100000, LX_KEY_NONE, 0},
 };
