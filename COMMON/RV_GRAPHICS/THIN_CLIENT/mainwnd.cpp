@@ -10,6 +10,7 @@
 #include "gldelegate.h"
 #include "matrix.h"
 #include "msgids.h"
+#include "surf_cursor.h"
 #include "rvdebug.h"
 #include "rvfile.h"
 #include "rvmsg.h"
@@ -97,9 +98,9 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
     // The shader programs are made at the first frame, on the drawing thread
     // (a main window may exist without any GL context). Not created yet, each
     // by its own code when it exists: the audio player, the outgoing RTSP
-    // server, the resource cache and the focus cursor (256 x 256, centred,
-    // moved to the root in 500 ms).
+    // server and the resource cache.
     SetupMatrices();
+    CreateCursor();
     // Every message names its surfaces by ID: a batch naming n surfaces would
     // walk the tree n times without an index.
     EnableIDIndex();
@@ -133,6 +134,9 @@ CMainWnd::~CMainWnd()
 
     {
         CRVHold tree(&m_TreeLock);
+        m_pCursor->PrepareDelete();
+        delete m_pCursor;
+        m_pCursor = nullptr;
         while (m_pFirstChild) {
             CSurf* pChild = RemoveSubSurf(m_pFirstChild);
             pChild->PrepareDelete();
@@ -260,16 +264,6 @@ int CMainWnd::RestoreSession()
     int iResult = InitSession(m_iSessionID, size0, size1, m_iScale, IOS_SESSION_CTX_DEFAULT);
     m_iSessionID = iResult;
     return iResult != -1;
-}
-
-void CMainWnd::SetCursorPosition(int, int, int, int, int, unsigned int)
-{
-    // Moves the focus cursor once it exists; without one there is nothing to move.
-}
-
-void CMainWnd::SetCursorPosition(CRVRect, unsigned int)
-{
-    // As above.
 }
 
 void CMainWnd::PlaySound()

@@ -245,9 +245,16 @@ public:
     void CommitTextLimitGroup(unsigned int uKey) override { m_TextGroups.Commit(uKey); }
 
     // ---- other operations ----
-    // Focus cursor placement.
+    // Focus cursor placement: to a surface (a, the first of the four bytes of
+    // 20145, is the inset, as a signed byte; the others are not used), or to
+    // a rectangle. A scroll view holding the surface may scroll it into view,
+    // and the cursor then takes the scroll's time. Tree lock.
     void SetCursorPosition(int iID, int a, int b, int c, int d, unsigned int uTime) override;
     void SetCursorPosition(CRVRect rc, unsigned int uTime);
+    // 20147: byte alpha, byte fill alpha, colour bytes fill colour, colour
+    // bytes halo colour, per record.
+    void CursorProps(CRVMSG* pMsg);
+    CSurfCursor* Cursor() const { return m_pCursor; }
     void PlaySound() override;
     void SetStreamVolume(int iVolume) override;
     int GetStreamVolume() override { return m_iStreamVolume; }
@@ -328,6 +335,9 @@ private:
     int QueueForBackground(CRVMSG* pMsg);
     int StopRequested() const { return m_bStopping || !(m_dwRunFlags & RUN_SOCKET); }
     void SetupMatrices();
+    // The focus cursor: 256 x 256 in the middle of the screen, gliding to the
+    // root in 500 ms; invisible until the controller gives it an alpha.
+    void CreateCursor();
     // Destructor, drawing thread: the stencil buffer, the programs and the
     // trash.
     void ReleaseGL();

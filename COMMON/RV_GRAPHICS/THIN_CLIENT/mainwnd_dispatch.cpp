@@ -4,7 +4,7 @@
 // mainwnd_dispatch_file.cpp, fonts in mainwnd_dispatch_font.cpp, the graphic
 // store in mainwnd_dispatch_gstore.cpp. Identifiers
 // without a handler are ignored. Messages meant for objects this build does
-// not have yet (audio player, focus cursor,
+// not have yet (audio player,
 // intercom audio, outgoing media server) are logged at debug level and
 // dropped; each message is a frame of its own, so dropping one never upsets
 // the next.
@@ -120,8 +120,6 @@ const char* MissingOwner(short sID)
     case MSG_SOUND_SLOT_CACHED:
     case MSG_SOUND_SLOT_STORE:
         return "audio player";
-    case MSG_CURSOR_PROPS:
-        return "focus cursor";
     case MSG_RTSP_AUDIO:
         return "intercom audio";
     case MSG_ECHO_CANCEL_OPTIONS:
@@ -170,6 +168,9 @@ void CMainWnd::ProcessMessage(CRVMSG* pMsg)
         break;
     case MSG_TEXT_ENTRY_CLOSE:
         CloseTextEntry();
+        break;
+    case MSG_CURSOR_PROPS:
+        CursorProps(pMsg);
         break;
     case MSG_FONT_DOWNLOAD_END:
         DispatchFontDownloadEnd(this, pMsg);

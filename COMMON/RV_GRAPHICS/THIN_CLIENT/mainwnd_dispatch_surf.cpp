@@ -9,6 +9,7 @@
 #include "mainwnd_dispatch.h"
 
 #include "msgids.h"
+#include "surf_cursor.h"
 #include "surfattrs.h"
 #include "rvdebug.h"
 #include "rvlog.h"
@@ -136,7 +137,7 @@ int MovePageRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
     return 1;
 }
 
-int MoveCommandRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
+int MoveCommandRecord(CMainWnd* pWnd, CSurf* pSurf, CRVMSG* pMsg)
 {
     int v[2];
     if (!ReadInts(pMsg, v, 2))
@@ -144,7 +145,9 @@ int MoveCommandRecord(CMainWnd*, CSurf* pSurf, CRVMSG* pMsg)
     CRVRect rc = pMsg->GetShortRECT();
     if (pMsg->Error())
         return 0;
-    // The focus cursor would leave its surface here; there is no cursor yet.
+    // The surface moves on its own: the cursor stops following it.
+    if (CSurfCursor* pCursor = pWnd->Cursor())
+        pCursor->DetachFromSurf();
     pSurf->MoveCommand(CMainWnd::m_eOrientation, v[0], v[1], rc);
     return 1;
 }

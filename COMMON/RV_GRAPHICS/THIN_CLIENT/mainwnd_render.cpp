@@ -2,6 +2,8 @@
 // drawing thread releases.
 #include "mainwnd.h"
 
+#include "surf_cursor.h"
+
 #include "DIBDC32.h"
 #include "gl_thread.h"
 #include "gl_trash.h"
@@ -178,6 +180,9 @@ void CMainWnd::RenderScreen(RVT_MATRIX_CONFIG* pConfig)
     }
     for (CSurf* p = m_pFirstChild; p; p = p->NextSibling())
         p->Render(m_iAlpha, &clip, pMatrix, pConfig);
+    // The focus cursor glows over everything.
+    if (m_pCursor)
+        m_pCursor->Render(m_iAlpha, &clip, pMatrix, pConfig);
 }
 
 void CMainWnd::ValidateScreen(RVT_MATRIX_CONFIG*)
