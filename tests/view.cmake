@@ -1,9 +1,10 @@
 # The viewer in real windows, each test under a private X server (label
 # "display"): the viewer window; images and drawn surfaces; the application
 # with its connect window and the demo; the screen scaled to the window;
-# buttons and a slider; a long list dragged and wheeled.
+# buttons and a slider; a long list dragged and wheeled; typing into the
+# text-entry dialog.
 if(TARGET zviewer AND TARGET zcontroller-sim)
-  foreach(name view image app scale button scroll)
+  foreach(name view image app scale button scroll typing)
     add_test(NAME ${name}_window_under_xvfb
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ZVIEWER_LINUX/${name}_window_test.sh
                      $<TARGET_FILE:zviewer> $<TARGET_FILE:zcontroller-sim>)
