@@ -335,8 +335,8 @@ private:
     int QueueForBackground(CRVMSG* pMsg);
     int StopRequested() const { return m_bStopping || !(m_dwRunFlags & RUN_SOCKET); }
     void SetupMatrices();
-    // The focus cursor: 256 x 256 in the middle of the screen, gliding to the
-    // root in 500 ms; invisible until the controller gives it an alpha.
+    // The focus cursor: made 256 x 256 in the middle of the screen and put on
+    // the root; invisible until the controller gives it an alpha.
     void CreateCursor();
     // Destructor, drawing thread: the stencil buffer, the programs and the
     // trash.

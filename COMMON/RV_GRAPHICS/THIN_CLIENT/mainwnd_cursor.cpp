@@ -9,9 +9,11 @@ void CMainWnd::CreateCursor()
     const CRVRect& rc = m_rcPos[OrientIndex(m_eOrientation)];
     const CRVRect start(rc.width / 2 - 128, rc.height / 2 - 128, 256, 256);
     m_pCursor = new CSurfCursor(this, start, start);
-    // Nothing glows until the controller shows the cursor.
+    // Nothing glows until the controller shows the cursor; unseen, it goes
+    // to the root at once rather than in a glide that would only hold up
+    // the controller's waits for animations and ask for redraws.
     m_pCursor->SetAlpha(0, 1);
-    m_pCursor->AnimateToSurf(m_eOrientation, 0, 0, 500);
+    m_pCursor->AnimateToSurf(m_eOrientation, 0, 0, 0);
 }
 
 void CMainWnd::SetCursorPosition(int iID, int a, int, int, int, unsigned int uTime)

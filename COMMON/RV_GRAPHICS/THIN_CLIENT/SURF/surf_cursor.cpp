@@ -48,7 +48,14 @@ void CSurfCursor::DropHalo()
 void CSurfCursor::LookChanged()
 {
     m_iState |= SS_APPEARANCE;
-    Invalidate();
+    InvalidateIfSeen();
+}
+
+void CSurfCursor::InvalidateIfSeen()
+{
+    // An unseen cursor's moves change nothing on the screen.
+    if (m_iAlpha > 0)
+        Invalidate();
 }
 
 int CSurfCursor::AttachedRect(ORIENT eOrient, CRVRect* pRect)
@@ -98,7 +105,7 @@ void CSurfCursor::AnimateToSurf(ORIENT eOrient, int iSurfaceID, int iInset, unsi
         m_rcPos[OrientIndex(eOrient)] = rc;
         m_iProgress = PROGRESS_DONE;
     }
-    Invalidate();
+    InvalidateIfSeen();
 }
 
 void CSurfCursor::AnimateToRect(CRVRect rc, unsigned int uTime)
@@ -111,7 +118,7 @@ void CSurfCursor::AnimateToRect(CRVRect rc, unsigned int uTime)
     Animate(AK_PROGRESS, 0, PROGRESS_DONE, uTime, 0, (ACCEL_PROFILE)2, 0);
     if (uTime == 0)
         m_iProgress = PROGRESS_DONE;
-    Invalidate();
+    InvalidateIfSeen();
 }
 
 void CSurfCursor::AnimateGeo(int iCornerExtra, int iHaloWidth, int iCornerFlags)
@@ -165,7 +172,10 @@ void CSurfCursor::ProcessAnimationUpdate(CSurfAnimation* pAnimation)
         CSurf::ProcessAnimationUpdate(pAnimation);
         break;
     }
-    Invalidate();
+    if (pAnimation->Key() == AK_ALPHA)
+        Invalidate();  // seen or not, it was seen or will be
+    else
+        InvalidateIfSeen();
 }
 
 SIZE CSurfCursor::HaloSize() const

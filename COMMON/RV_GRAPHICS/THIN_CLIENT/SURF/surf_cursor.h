@@ -75,6 +75,7 @@ protected:
     int BuildHalo();
     void DropHalo();
     void LookChanged();
+    void InvalidateIfSeen();
 
     CGLDIB* m_pHalo;
     CROIVBO* m_pNineSlice;

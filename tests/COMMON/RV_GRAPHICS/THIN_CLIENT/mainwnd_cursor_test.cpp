@@ -17,13 +17,6 @@ protected:
     {
         a = Add(21, CRVRect(100, 100, 200, 80));
         b = Add(22, CRVRect(500, 300, 100, 40));
-        // The window's first glide to the root began on the real clock:
-        // bend it onto this one, and let it end there.
-        {
-            CRVHold tree(m_pWnd->TreeLock());
-            C()->AnimateToSurf(ORIENT_0, 0, 0, 0);
-        }
-        EXPECT_EQ(250, C()->Progress());
         C()->SetAlpha(255, 1);
         Settle(600);
     }
@@ -72,7 +65,7 @@ TEST_F(Cursor, StartsInTheMiddleAndGlidesToTheRoot)
     EXPECT_EQ(CRVRect(0, 0, 800, 480), C()->Position(ORIENT_0));
 }
 
-TEST(CursorOfANewWindow, SitsInTheMiddleUnseenAndGlidesToTheRoot)
+TEST(CursorOfANewWindow, IsPutOnTheRootUnseenWithoutAGlide)
 {
     const int bGL = CSurf::g_bRenderGL;
     CSurf::g_bRenderGL = 0;
@@ -80,12 +73,11 @@ TEST(CursorOfANewWindow, SitsInTheMiddleUnseenAndGlidesToTheRoot)
         CSurfTestClock clock;
         CMainWnd wnd(nullptr, 1, 800, 480, 480, 800, 1);
         CSurfCursor* c = wnd.Cursor();
-        EXPECT_EQ(CRVRect(272, 112, 256, 256), c->Position(ORIENT_0));
         EXPECT_EQ(0, c->Alpha());  // shown only when the controller asks
         EXPECT_EQ(0, c->AttachedID());
-        CSurfAnimation* p = c->FindAnimation(CSurfCursor::AK_PROGRESS);
-        ASSERT_NE(nullptr, p);
-        EXPECT_EQ(500u, p->Duration());
+        EXPECT_EQ(CRVRect(0, 0, 800, 480), c->Position(ORIENT_0));
+        // Nothing animates: waits for animations and redraws are not held up.
+        EXPECT_EQ(0, wnd.IsAnimating());
     }
     CSurf::g_bRenderGL = bGL;
 }

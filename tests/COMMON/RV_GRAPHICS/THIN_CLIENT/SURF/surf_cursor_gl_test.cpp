@@ -28,7 +28,7 @@ protected:
         }
         c = wnd->Cursor();
         c->SetAlpha(255, 1);
-        To(21, 0);  // bends the window's first glide onto the test clock
+        To(21, 0);  // at once
         Run(300);
     }
     void To(int iID, unsigned int uTime)
