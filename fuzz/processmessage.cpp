@@ -2,8 +2,10 @@
 // dispatcher, on a main window without a display (nothing is drawn) and
 // without a session (replies go nowhere).
 //
-// Input: a sequence of messages, each
+// Input: a sequence of messages and keys, each
 //   byte    identifier choice: below the catalogue size, that catalogue entry;
+//           0xFE and 0xFD a typed character (WORD) or an editing key (byte),
+//           for a text entry the messages opened, and nothing more;
 //           otherwise the next two bytes are the identifier as it stands
 //   short   sender ID (the record count minus one for batches)
 //   WORD    data length n (cut to what is left of the input)
@@ -156,6 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzReader in(data, size);
     while (in.Left() > 0) {
         uint8_t choice = in.Byte();
+        if (choice == 0xFE || choice == 0xFD) {
+            if (choice == 0xFE)
+                pWnd->OnChar(in.Word());
+            else
+                pWnd->OnKey(in.Byte());
+            continue;
+        }
         short sID = choice < g_nCatalogue ? g_Catalogue[choice] : (short)in.Word();
         short sSender = (short)in.Word();
         unsigned char* pFrame = NextExactFrame(in, sSender, sID);

@@ -3,6 +3,7 @@
 // session-start answer, and touches it has no use for change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,71 @@ TEST_F(DemoProtocol, AnswersToTaps)
         TestFrame extra;
         EXPECT_FALSE(v.ReadFrame(&extra, 150)) << "message " << extra.sMessageID;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of a wide string on the wire: count word with bit 31, UTF-16
+// units, padding.
+Bytes WideString(const std::u16string& s)
+{
+    Bytes b(4);
+    RVStore32(&b[0], (unsigned int)(2 * s.size()) | 0x80000000u);
+    for (char16_t c : s) {
+        b.push_back((unsigned char)c);
+        b.push_back((unsigned char)(c >> 8));
+    }
+    while (b.size() % 4)
+        b.push_back(0);
+    return b;
+}
+
+bool Contains(const Bytes& hay, const Bytes& needle)
+{
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+TEST_F(DemoProtocol, ATappedRoomTileAsksForANameAndTakesItAfterTheRingTurned)
+{
+    CTestViewer v;
+    Open(v);
+    ASSERT_TRUE(v.Send(0, MSG_TOUCH, Touch({DEMO_ID_PAGE, DEMO_ID_ROOM_TILE + 10, 0, 10, 10})));
+    TestFrame f;
+    ASSERT_TRUE(v.ReadFrameID(20132, &f));
+    // Entry 2 for room 1, its title and its name to start from, no images.
+    Bytes want = Touch({2});
+    const Bytes title = WideString(u"Rename the room");
+    const Bytes name = WideString(u"Kitchen");
+    want.insert(want.end(), title.begin(), title.end());
+    want.insert(want.end(), name.begin(), name.end());
+    const Bytes zeros = Touch({0, 0, 0, 0});
+    want.insert(want.end(), zeros.begin(), zeros.end());
+    EXPECT_EQ(want, f.data);
+
+    // Cancelled: nothing happens.
+    Bytes cancel = Touch({2, 0});
+    const Bytes empty = WideString(u"");
+    cancel.insert(cancel.end(), empty.begin(), empty.end());
+    ASSERT_TRUE(v.Send(0, 20208, cancel));
+    EXPECT_FALSE(v.ReadFrame(&f, 200)) << "message " << f.sMessageID;
+
+    Bytes result = Touch({2, 1});
+    const Bytes renamed = WideString(u"K\u00fcche 2");
+    result.insert(result.end(), renamed.begin(), renamed.end());
+    ASSERT_TRUE(v.Send(0, 20208, result));
+    // The room's ring shows at once ...
+    ASSERT_TRUE(v.ReadFrameID(20120, &f));
+    EXPECT_EQ(Touch({DEMO_ID_ROOM_TILE + 10 + DEMO_ROOM_BUSY, 1, 255, 150}), f.data);
+    // ... and the name comes with the next keep-alive's answer.
+    ASSERT_TRUE(v.Send(0, 20155, Touch({1, 2})));
+    ASSERT_TRUE(v.ReadFrameID(20117, &f));
+    // The name fits 8-bit characters, and goes so.
+    const Bytes narrow = {7, 0, 0, 0, 'K', 0xFC, 'c', 'h', 'e', ' ', '2', 0};
+    EXPECT_TRUE(Contains(f.data, narrow));
+    ASSERT_TRUE(v.ReadFrameID(20120, &f));
+    EXPECT_EQ(Touch({DEMO_ID_ROOM_TILE + 10 + DEMO_ROOM_BUSY, 1, 0, 150}), f.data);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ enum DEMO_ID {
     DEMO_ROOM_TEMPERATURE = 4,
     DEMO_ROOM_HUMIDITY = 5,
     DEMO_ROOM_STATUS = 6,
+    DEMO_ROOM_BUSY = 7,  // the wait ring while a new name is "saved"
 
     // Lights: tile + 10 * light (the tile is the touchable part).
     DEMO_ID_LIGHT_TILE = 2100,

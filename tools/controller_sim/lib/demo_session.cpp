@@ -1,6 +1,7 @@
 #include "demo_session.h"
 
 #include "rvlog.h"
+#include "rvutf8.h"
 
 #include <utility>
 
@@ -9,9 +10,11 @@ namespace {
 enum {
     MSG_INIT_SESSION = 20000,
     MSG_INIT_SESSION_ALT = 20002,
+    MSG_ECHO = 20155,
     MSG_BUTTON = 20201,
     MSG_SCROLL_OFFSET = 20202,
     MSG_TOUCH = 20204,
+    MSG_TEXT_ENTRY_RESULT = 20208,
 };
 // The attribute command that answers a scroll view's offset report: the view
 // sends its next report only after it.
@@ -50,6 +53,13 @@ bool FindControl(int iID, DEMO_CONTROL* pOut)
             return true;
         }
     }
+    for (int i = 0; i < DEMO_ROOMS; i++) {
+        const CRVRect rc = DemoRoomTileRect(i);
+        if (iID == DEMO_ID_ROOM_TILE + 10 * i) {
+            *pOut = {iID, PageID(DEMO_PAGE_ROOMS), rc.width, rc.height, DEMO_PAGE_ROOMS, false};
+            return true;
+        }
+    }
     if (iID == DEMO_ID_SETPOINT_MINUS || iID == DEMO_ID_SETPOINT_PLUS) {
         const CRVRect& rc = iID == DEMO_ID_SETPOINT_MINUS ? kDemoMinusButton : kDemoPlusButton;
         // Shaded keys show their own press.
@@ -74,11 +84,22 @@ void CDemoSession::OnFrame(const CRVMSG& frame)
         Start();
         return;
     }
-    if (id == MSG_SCROLL_OFFSET && m_bStarted) {
+    if (!m_bStarted)
+        return;
+    if (id == MSG_SCROLL_OFFSET) {
         AnswerScrollReport(frame);
         return;
     }
-    if ((id != MSG_TOUCH && id != MSG_BUTTON) || !m_bStarted)
+    if (id == MSG_TEXT_ENTRY_RESULT) {
+        OnNewName(frame);
+        return;
+    }
+    if (id == MSG_ECHO) {
+        // The keep-alive's answer: the "controller" has finished saving.
+        FinishSaving();
+        return;
+    }
+    if (id != MSG_TOUCH && id != MSG_BUTTON)
         return;
     // A copy to read from: the frame handed in may wrap a receive buffer.
     // Tabs report touches (20204), keys and tiles are buttons (20201).
@@ -159,8 +180,40 @@ void CDemoSession::Press(int iID, bool bDown)
     DemoSendPress(iID, bDown, m_send);
 }
 
+void CDemoSession::OnNewName(const CRVMSG& frame)
+{
+    CRVMSG result(&frame);
+    result.ResetRead();
+    int iEntry = 0, bAccepted = 0;
+    CRVString sText;
+    if (!result.GetInt(&iEntry) || !result.GetInt(&bAccepted) || !result.GetString(&sText))
+        return;
+    const int iRoom = iEntry - 1;
+    if (!bAccepted || sText.IsEmpty() || iRoom < 0 || iRoom >= DEMO_ROOMS)
+        return;
+    FinishSaving();  // one name at a time
+    m_state.iSaving = iRoom;
+    m_state.strPendingName = RVToUtf8(sText);
+    RVLog(RV_LOG_INFO, "demo: room %d renamed to %s", iRoom, m_state.strPendingName.c_str());
+    DemoSendRoomSaving(m_state, iRoom, true, m_send);
+}
+
+void CDemoSession::FinishSaving()
+{
+    const int iRoom = m_state.iSaving;
+    if (iRoom < 0)
+        return;
+    m_state.strRoomName[iRoom] = m_state.strPendingName;
+    m_state.iSaving = -1;
+    DemoSendRoomSaving(m_state, iRoom, false, m_send);
+}
+
 void CDemoSession::Act(int iID)
 {
+    if (iID >= DEMO_ID_ROOM_TILE && iID < DEMO_ID_ROOM_TILE + 10 * DEMO_ROOMS) {
+        DemoSendRenamePrompt(m_state, (iID - DEMO_ID_ROOM_TILE) / 10, m_send);
+        return;
+    }
     if (iID >= DEMO_ID_TAB && iID < DEMO_ID_TAB + DEMO_PAGES) {
         const int iFrom = m_state.iPage;
         m_state.iPage = iID - DEMO_ID_TAB;

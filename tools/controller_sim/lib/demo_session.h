@@ -32,6 +32,9 @@ private:
     // 20201 from a shaded key: a release inside is a tap.
     void OnButton(int iParent, int iID, int iState);
     void Act(int iID);
+    // 20208: an accepted name goes to its room after the ring turned a while.
+    void OnNewName(const CRVMSG& frame);
+    void FinishSaving();
     void Press(int iID, bool bDown);
 
     std::string m_strName;

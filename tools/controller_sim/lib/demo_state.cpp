@@ -6,6 +6,8 @@ DEMO_STATE::DEMO_STATE()
 {
     for (int i = 0; i < DEMO_LIGHTS; i++)
         bLightOn[i] = kDemoLights[i].bInitiallyOn;
+    for (int i = 0; i < DEMO_ROOMS; i++)
+        strRoomName[i] = kDemoRooms[i].pszName;
 }
 
 int DEMO_STATE::LightsOn() const

@@ -14,6 +14,11 @@ struct DEMO_STATE
     int iPage = DEMO_PAGE_ROOMS;
     bool bLightOn[DEMO_LIGHTS];
     int iSetpointTenths = DEMO_SETPOINT_START;
+    // Room names as the user renamed them (UTF-8); a new name waits in
+    // strPendingName for room iSaving while the "controller" works on it.
+    std::string strRoomName[DEMO_ROOMS];
+    int iSaving = -1;
+    std::string strPendingName;
 
     int LightsOn() const;
     int LightsOnInRoom(int iRoom) const;

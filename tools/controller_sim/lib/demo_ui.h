@@ -17,6 +17,7 @@ typedef std::function<void(CRVMSG&)> DEMO_SEND;
 SIM_SURFACE DemoTabLabel(int iTab, bool bSelected);
 SIM_SURFACE DemoPageNote(const DEMO_STATE& state, int iPage);
 SIM_SURFACE DemoRoomStatusText(const DEMO_STATE& state, int iRoom);
+SIM_SURFACE DemoRoomName(const DEMO_STATE& state, int iRoom);
 SIM_SURFACE DemoLightGlow(int iLight, bool bOn);
 SIM_SURFACE DemoLightBulb(int iLight, bool bOn);
 SIM_SURFACE DemoLightState(int iLight, bool bOn);
@@ -49,5 +50,10 @@ void DemoSendPageChange(const DEMO_STATE& state, int iFrom, const DEMO_SEND& sen
 void DemoSendLight(const DEMO_STATE& state, int iLight, const DEMO_SEND& send);
 // The setpoint changed: its value, the heating status and both buttons.
 void DemoSendSetpoint(const DEMO_STATE& state, const DEMO_SEND& send);
+// The text-entry dialog asking for room iRoom's new name (entry ID iRoom + 1).
+void DemoSendRenamePrompt(const DEMO_STATE& state, int iRoom, const DEMO_SEND& send);
+// Room iRoom's wait ring shown (while its new name is "saved") or hidden,
+// and with bShow false its name as the state has it.
+void DemoSendRoomSaving(const DEMO_STATE& state, int iRoom, bool bShow, const DEMO_SEND& send);
 // A touchable part pressed (shrinks a little) or let go (back to full size).
 void DemoSendPress(int iSurface, bool bDown, const DEMO_SEND& send);

@@ -16,16 +16,17 @@ void AddRooms(const DEMO_STATE& state, SIM_SURFACE* pPage)
     for (int i = 0; i < DEMO_ROOMS; i++) {
         const DEMO_ROOM& room = kDemoRooms[i];
         const int id = DEMO_ID_ROOM_TILE + 10 * i;
-        SIM_SURFACE tile = SimRect(id, DemoRoomTileRect(i), DEMO_COLOR_TILE, 16);
+        // A tap on the tile renames the room.
+        SIM_SURFACE tile = SimRect(id, DemoRoomTileRect(i), DEMO_COLOR_TILE, 16).Attribs(SIM_ATTR_TOUCHABLE);
         tile.Add(SimRect(id + DEMO_ROOM_ICON, CRVRect(24, 24, 40, 40), room.uColor, 20)
                      .Add(SimRect(id + DEMO_ROOM_ICON_HOLE, CRVRect(13, 13, 14, 14), DEMO_COLOR_TILE, 7)));
-        tile.Add(SimText(
-            id + DEMO_ROOM_NAME, CRVRect(80, 22, 260, 44), room.pszName, {DEMO_COLOR_TEXT, 24, SIM_ALIGN_MIDDLE}));
+        tile.Add(DemoRoomName(state, i));
         tile.Add(SimText(id + DEMO_ROOM_TEMPERATURE, CRVRect(24, 84, 200, 56),
             DemoDegrees(room.iTemperatureTenths).c_str(), {DEMO_COLOR_TEXT, 40, SIM_ALIGN_MIDDLE}));
         tile.Add(SimText(id + DEMO_ROOM_HUMIDITY, CRVRect(204, 92, 136, 40), Percent(room.iHumidity).c_str(),
             {DEMO_COLOR_DIM_TEXT, 17, SIM_ALIGN_RIGHT | SIM_ALIGN_MIDDLE}));
         tile.Add(DemoRoomStatusText(state, i));
+        tile.Add(SimWaitRing(id + DEMO_ROOM_BUSY, CRVRect(292, 22, 44, 44)).Alpha(0));
         pPage->Add(std::move(tile));
     }
 }

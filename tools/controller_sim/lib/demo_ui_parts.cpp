@@ -31,6 +31,12 @@ SIM_SURFACE DemoRoomStatusText(const DEMO_STATE& state, int iRoom)
         DemoRoomStatus(state, iRoom).c_str(), {bLit ? DEMO_COLOR_LIGHT_ON : DEMO_COLOR_DIM_TEXT, 17, 0});
 }
 
+SIM_SURFACE DemoRoomName(const DEMO_STATE& state, int iRoom)
+{
+    return SimText(DEMO_ID_ROOM_TILE + 10 * iRoom + DEMO_ROOM_NAME, CRVRect(80, 22, 260, 44),
+        state.strRoomName[iRoom].c_str(), {DEMO_COLOR_TEXT, 24, SIM_ALIGN_MIDDLE});
+}
+
 SIM_SURFACE DemoLightGlow(int iLight, bool bOn)
 {
     // The warm tint over the whole tile; switching fades it rather than

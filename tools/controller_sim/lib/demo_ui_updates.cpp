@@ -1,6 +1,7 @@
 // The messages that build the demo panel and change it as the user taps.
 #include "demo_ui.h"
 
+#include "rvutf8.h"
 #include "sim_shade.h"
 
 namespace {
@@ -140,6 +141,33 @@ void DemoSendSetpoint(const DEMO_STATE& state, const DEMO_SEND& send)
     dim.Attribute(DEMO_ID_SETPOINT_MINUS, 1, DemoButtonAlpha(state.CanLower()), 150);
     dim.Attribute(DEMO_ID_SETPOINT_PLUS, 1, DemoButtonAlpha(state.CanRaise()), 150);
     Send(dim, send);
+}
+
+void DemoSendRenamePrompt(const DEMO_STATE& state, int iRoom, const DEMO_SEND& send)
+{
+    if (iRoom < 0 || iRoom >= DEMO_ROOMS)
+        return;
+    CRVMSG msg(0, SIM_MSG_TEXT_ENTRY, 0, 1);
+    msg.PutInt(iRoom + 1);
+    msg.PutString(RVWideFromUtf8("Rename the room"));
+    msg.PutString(RVWideFromUtf8(state.strRoomName[iRoom]));
+    for (int i = 0; i < 4; i++)
+        msg.PutInt(0);  // no icon and no key images: the dialog's own look
+    send(msg);
+}
+
+void DemoSendRoomSaving(const DEMO_STATE& state, int iRoom, bool bShow, const DEMO_SEND& send)
+{
+    if (iRoom < 0 || iRoom >= DEMO_ROOMS)
+        return;
+    if (!bShow) {
+        CSimBatch props(SIM_MSG_SURFACE_PROPS);
+        props.Props(DemoRoomName(state, iRoom));
+        Send(props, send);
+    }
+    CSimBatch ring(SIM_MSG_SET_ATTRIBUTE);
+    ring.Attribute(DEMO_ID_ROOM_TILE + 10 * iRoom + DEMO_ROOM_BUSY, 1, bShow ? 255 : 0, 150);
+    Send(ring, send);
 }
 
 void DemoSendPress(int iSurface, bool bDown, const DEMO_SEND& send)

@@ -144,6 +144,8 @@ SIM_SURFACE SimGradient(int iID, const CRVRect& rc, unsigned int uTop, unsigned 
     return Surface(iID, SIM_KIND_GRADIENT, rc, w.Bytes());
 }
 
+SIM_SURFACE SimWaitRing(int iID, const CRVRect& rc) { return Surface(iID, SIM_KIND_WAIT, rc, SIM_BYTES()); }
+
 SIM_SURFACE SimMirror(int iID, const CRVRect& rc, int iLevel, int iLine)
 {
     CPropWriter w;

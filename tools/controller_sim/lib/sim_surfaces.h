@@ -26,6 +26,7 @@ enum SIM_SURFACE_KIND {
     SIM_KIND_ROW = 10,         // children side by side around an anchor
     SIM_KIND_SCROLL = 5,       // a window onto taller content that drags, flings and pages
     SIM_KIND_BORDER_BOX = 20,  // bevelled frame with a gradient centre
+    SIM_KIND_WAIT = 15,        // a turning ring of dots
     SIM_KIND_COLOR_BOX = 22,   // four corner colours, each with an alpha
 };
 
@@ -57,6 +58,7 @@ enum SIM_SURFACE_MSG : short {
     SIM_MSG_SET_ATTRIBUTE = 20120,
     SIM_MSG_ANIMATE_SYNC = 20121,
     SIM_MSG_ANIMATE_ASYNC = 20122,
+    SIM_MSG_TEXT_ENTRY = 20132,
     SIM_MSG_SET_TRANSFORM = 20168,
     SIM_MSG_ANIMATE_TRANSFORM = 20184,
 };
@@ -106,6 +108,8 @@ SIM_SURFACE SimRect(int iID, const CRVRect& rc, unsigned int uColor, int iRadius
 // Text from UTF-8 (characters up to U+FFFF; invalid UTF-8 is sent as empty).
 SIM_SURFACE SimText(int iID, const CRVRect& rc, const char* pszUtf8, const SIM_TEXT_STYLE& style);
 SIM_SURFACE SimGradient(int iID, const CRVRect& rc, unsigned int uTop, unsigned int uBottom);
+// The viewer's own busy ring, turning while it is shown.
+SIM_SURFACE SimWaitRing(int iID, const CRVRect& rc);
 // A button showing graphic-store images: normal, pressed and on (0: none),
 // the same in both orientations.
 SIM_SURFACE SimButton(int iID, const CRVRect& rc, int iNormal, int iPressed, int iOn);
