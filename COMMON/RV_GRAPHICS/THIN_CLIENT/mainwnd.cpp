@@ -9,6 +9,7 @@
 #include "gl_vbo.h"
 #include "gldelegate.h"
 #include "matrix.h"
+#include "caplayer.h"
 #include "msgids.h"
 #include "surf_cursor.h"
 #include "rvdebug.h"
@@ -97,8 +98,10 @@ CMainWnd::CMainWnd(void* pView, int iSessionID, int iDX0, int iDY0, int iDX1, in
     g_pFontServer = CFontServer::CreateFontServer();
     // The shader programs are made at the first frame, on the drawing thread
     // (a main window may exist without any GL context). Not created yet, each
-    // by its own code when it exists: the audio player, the outgoing RTSP
-    // server and the resource cache.
+    // by its own code when it exists: the outgoing RTSP server and the
+    // resource cache. The audio player comes with the window.
+    delete g_pPlayer;
+    g_pPlayer = new CClientAudioPlayer;
     SetupMatrices();
     CreateCursor();
     // Every message names its surfaces by ID: a batch naming n surfaces would
@@ -157,8 +160,21 @@ CMainWnd::~CMainWnd()
     m_pFontFile = nullptr;
     delete g_pFontServer;
     g_pFontServer = nullptr;
-    // The sound objects, intercom audio, resource cache, player and RTSP
-    // server are released here by their own code once they exist.
+    // The sounds go before the player that plays them; the threads that
+    // play them have stopped.
+    {
+        CRVHold sounds(&m_SoundLock);
+        delete m_pClickSound;
+        m_pClickSound = nullptr;
+        for (CRVWAV*& pSound : m_pSounds) {
+            delete pSound;
+            pSound = nullptr;
+        }
+    }
+    delete g_pPlayer;
+    g_pPlayer = nullptr;
+    // Intercom audio, the resource cache and the RTSP server are released
+    // here by their own code once they exist.
     if (g_pMainWindow == this)
         g_pMainWindow = nullptr;
     // The root's own surface part goes after this: it must not call back.

@@ -294,9 +294,12 @@ public:
     int m_iOrientAnimProgress;     // 0 .. 1000
     CSurfCursor* m_pCursor;        // focus cursor (created with the cursor code)
     CSurfTextEntry* m_pTextEntry;  // the open text entry, or none
+    // The click sound and the slots: replaced by the message thread, played
+    // by it and by the input thread, under m_SoundLock.
     CRVWAV* m_pClickSound;
     int m_iClickVolume;
     CRVWAV* m_pSounds[SOUND_SLOTS];
+    CRVCritical* SoundLock() { return &m_SoundLock; }
     CFontDownload* m_pFontFile;  // own bitmap font file arriving (20123)
     CRVFile* m_pSaveFile;        // target of a save prompt
     CSurf* m_pConnectAnimation;  // shown by RestoreSession
@@ -380,6 +383,7 @@ private:
     // Opening, closing and dismissing the text entry, one at a time; taken
     // before the tree lock, never while holding it.
     CRVCritical m_EntryLock;
+    CRVCritical m_SoundLock;
 
     CSurf* m_pAnimating;  // head of the animating list
     std::atomic<int> m_bAnimationsRunning;

@@ -8,6 +8,8 @@
 // than letting it handle a message beside the background thread.
 #include "mainwnd.h"
 
+#include "caplayer.h"
+
 #include "msgids.h"
 #include "rvdebug.h"
 #include "rvmsg.h"
@@ -92,7 +94,8 @@ void CMainWnd::RunSocketThread()
         // A link that is down answers at once: do not spin on it.
         if (iResult == 2)
             m_SocketStop.WaitSignal(PUMP_WAIT_MS);
-        // The audio player gets its idle call here once it exists.
+        if (g_pPlayer)
+            g_pPlayer->OnIdle();
         uint32_t dwFlags = RunFlags();
         if ((dwFlags & RUN_DISCONNECT_TIMER) && RVTickSince(m_uDisconnectStart) > m_uDisconnectLength) {
             if (g_pRVServer)

@@ -1,5 +1,6 @@
 #include "rvwav.h"
 
+#include "caplayer.h"
 #include "pcm.h"
 #include "rvwire.h"
 
@@ -83,4 +84,15 @@ void CRVWAV::Volume(int iVolume)
     m_pScaled = (unsigned char*)malloc(m_iLength > 0 ? (size_t)m_iLength : 1);
     if (m_pScaled)
         PCMScale(m_pScaled, m_pData, m_iLength, m_Format.wBitsPerSample, iVolume);
+}
+
+int CRVWAV::Play(CClientAudioPlayer* pPlayer)
+{
+    if (m_bNotReady || !pPlayer)
+        return 0;
+    if (!pPlayer->PrepareToPlay(m_Format, m_iVolume, 0, 0, 0))
+        return 0;
+    pPlayer->AutoCloseWaveOut(1);
+    pPlayer->PlayData(PlayedSamples(), m_iLength);
+    return 1;
 }

@@ -119,3 +119,37 @@ TEST(RVWAV, VolumeScalesACopyTowardZero)
     CRVWAV quiet(30, img.data(), (int)img.size());
     EXPECT_EQ(((const int16_t*)quiet.PlayedSamples())[0], 300);
 }
+
+#include "caplayer.h"
+#include "fake_audio_device.h"
+
+TEST(RVWAV, PlaysItsScaledSamplesInItsFormatWithAutoClose)
+{
+    CFakeAudioScope audio;
+    CClientAudioPlayer player;
+    SIM_TONE t;
+    t.iFrames = 800;
+    t.iRate = 8000;
+    t.iAmplitude = 20000;
+    std::vector<unsigned char> s = SimTonePCM(t);
+    std::vector<unsigned char> img = SimWaveImage(1, 8000, 16, s);
+    CRVWAV wav(100, img.data(), (int)img.size());
+    wav.Volume(50);
+    ASSERT_TRUE(wav.Play(&player));
+    CFakeOutputQueue* pOut = audio.m_Device.Output();
+    ASSERT_NE(pOut, nullptr);
+    EXPECT_EQ(pOut->Format().nSamplesPerSec, 8000u);
+    pOut->PlayAll();
+    std::vector<unsigned char> played = pOut->Played();
+    ASSERT_EQ(played.size(), s.size());
+    RVT_AUDIO_LEVEL in = PCMLevel(s.data(), (int)s.size(), 16);
+    RVT_AUDIO_LEVEL out = PCMLevel(played.data(), (int)played.size(), 16);
+    EXPECT_NEAR(out.fPeak, in.fPeak / 2, 0.0001);
+    EXPECT_FALSE(player.IsOutputOpen()) << "auto-close";
+
+    std::vector<unsigned char> bad = img;
+    bad[22] = 0;
+    CRVWAV broken(100, bad.data(), (int)bad.size());
+    EXPECT_EQ(broken.Play(&player), 0);
+    EXPECT_EQ(wav.Play(nullptr), 0);
+}

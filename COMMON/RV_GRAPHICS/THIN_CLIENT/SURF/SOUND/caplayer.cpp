@@ -1,0 +1,315 @@
+// CClientAudioPlayer: the output side (the ring, start and back-pressure,
+// reports of played buffers, auto-close and underruns).
+#include "caplayer.h"
+
+#include "msgids.h"
+#include "rvlog.h"
+#include "rvmsg.h"
+#include "rvserver.h"
+#include "rvtick.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+CClientAudioPlayer* g_pPlayer = nullptr;
+
+CClientAudioPlayer::CClientAudioPlayer()
+    : m_iGeneration(0),
+      m_pOutput(nullptr),
+      m_pClosedOutput(nullptr),
+      m_pRing(nullptr),
+      m_iLength {},
+      m_iNext(0),
+      m_iQueued(0),
+      m_bStarted(0),
+      m_bAutoClose(1),
+      m_uBytesPlayed(0),
+      m_iTotal(0),
+      m_iOffset(0),
+      m_iLevel(0),
+      m_fMeter(0.0f),
+      m_Format(WaveFormatPCM(1, 11025, 8, 1)),
+      m_iVolume(100),
+      m_uUnderruns(0),
+      m_uLastPlayed(0),
+      m_pReserve(nullptr),
+      m_iReserve(0),
+      m_pInput(nullptr),
+      m_pClosedInput(nullptr),
+      m_iRecordID(0),
+      m_sStartID(0),
+      m_sDataID(0),
+      m_sEndID(0),
+      m_iMaxSeconds(0),
+      m_uRecordStart(0),
+      m_bRecording(0),
+      m_pDelegate(nullptr),
+      m_uReported(0),
+      m_pfnTick(RVGetTickCount)
+{
+    // The initial output format is the one the controller assumes: 8-bit
+    // mono at 11025 Hz (extra size 0 until the viewer builds one).
+    m_Format.cbSize = 0;
+}
+
+CClientAudioPlayer::~CClientAudioPlayer()
+{
+    m_iGeneration++;
+    CRVHold control(&m_ControlLock);
+    CloseInput();
+    CloseOutput();
+    free(m_pRing);
+    free(m_pReserve);
+}
+
+int CClientAudioPlayer::SendMSG(CRVMSG* pMsg) { return g_pRVServer ? g_pRVServer->SendMSG(pMsg) : 0; }
+
+void CClientAudioPlayer::ReportUnavailable(const char* pszWhat)
+{
+    // Once at warning level: a viewer without sound hardware keeps working.
+    RVLog(RVFirstTimeLevel(&m_uReported, 1), "audio: %s; sound stays off", pszWhat);
+}
+
+void CClientAudioPlayer::CloseOutput()
+{
+    CAudioOutputQueue* pQueues[2];
+    {
+        CRVHold lock(&m_Lock);
+        pQueues[0] = m_pOutput;
+        pQueues[1] = m_pClosedOutput;
+        m_pOutput = nullptr;
+        m_pClosedOutput = nullptr;
+        m_bStarted = 0;
+        m_iQueued = 0;
+        m_iLevel = 0;
+    }
+    m_iGeneration++;
+    delete pQueues[0];
+    delete pQueues[1];
+}
+
+int CClientAudioPlayer::PrepareToPlay(const WAVEFORMATEX& format, int, int iTotal, int iOffset, int)
+{
+    // A writer waiting for room in the old output lets go at once.
+    m_iGeneration++;
+    m_BufferFreed.SetEvent();
+    CRVHold control(&m_ControlLock);
+    CloseOutput();
+    if (!WaveFormatPlayable(format)) {
+        RVLog(RV_LOG_DEBUG, "audio: format tag %d, %d channels, %u Hz, %d bits refused", format.wFormatTag,
+            format.nChannels, format.nSamplesPerSec, format.wBitsPerSample);
+        return 0;
+    }
+    CAudioDevice* pDevice = CAudioDevice::Installed();
+    if (!pDevice) {
+        ReportUnavailable("no audio device");
+        return 0;
+    }
+    if (!m_pRing && !(m_pRing = (unsigned char*)malloc((size_t)BUFFERS * BUFFER_BYTES))) {
+        ReportUnavailable("no memory for the output buffers");
+        return 0;
+    }
+    {
+        CRVHold lock(&m_Lock);
+        m_iTotal = iTotal;
+        m_iOffset = iOffset;
+        m_iNext = 0;
+        m_iQueued = 0;
+        m_uBytesPlayed = 0;
+        m_Format = format;
+        m_iVolume = 100;
+    }
+    CAudioOutputQueue* pQueue = pDevice->OpenOutput(format, this);
+    if (!pQueue) {
+        ReportUnavailable("the output device refused the stream");
+        return 0;
+    }
+    CRVHold lock(&m_Lock);
+    m_pOutput = pQueue;
+    m_uLastPlayed = m_pfnTick();
+    return 1;
+}
+
+int CClientAudioPlayer::EnqueuePiece(const unsigned char* p, int n)
+{
+    int i = m_iNext;
+    unsigned char* pBuffer = m_pRing + (size_t)i * BUFFER_BYTES;
+    PCMScale(pBuffer, p, n, m_Format.wBitsPerSample, m_iVolume);
+    m_iLength[i] = n;
+    int iBefore = m_iQueued++;
+    if (!m_pOutput->Enqueue(pBuffer, n, (void*)(intptr_t)i)) {
+        m_iQueued--;
+        return 0;
+    }
+    m_iNext = (i + 1) % BUFFERS;
+    if (iBefore >= START_AFTER && !m_bStarted && m_pOutput->Start())
+        m_bStarted = 1;
+    return 1;
+}
+
+int CClientAudioPlayer::PlayData(const unsigned char* p, int n)
+{
+    CRVHold control(&m_ControlLock);
+    // An output opened or closed by anyone else from now on ends this write.
+    const int iGeneration = m_iGeneration;
+    int iFrame = 1;
+    {
+        CRVHold lock(&m_Lock);
+        if (!m_pOutput)
+            return 0;
+        iFrame = WaveFrameBytes(m_Format);
+    }
+    // Pieces of whole frames, so that no sample straddles two buffers.
+    const int iPiece = BUFFER_BYTES - BUFFER_BYTES % iFrame;
+    int iPos = 0;
+    while (iPos < n) {
+        int bQueued = 0;
+        {
+            CRVHold lock(&m_Lock);
+            if (!m_pOutput || iGeneration != m_iGeneration)
+                return 0;
+            if (!m_bStarted || BUFFERS - m_iQueued > MIN_FREE) {
+                int iLen = n - iPos < iPiece ? n - iPos : iPiece;
+                if (!EnqueuePiece(p + iPos, iLen))
+                    return 0;
+                iPos += iLen;
+                bQueued = 1;
+            } else if (RVTickDiff(m_uLastPlayed, m_pfnTick()) > STALL_MS) {
+                RVLog(RV_LOG_WARN, "audio: the output plays nothing; %d bytes dropped", n - iPos);
+                return 0;
+            }
+        }
+        if (!bQueued)
+            m_BufferFreed.WaitSignal(WAIT_MS);
+    }
+    CRVHold lock(&m_Lock);
+    if (m_pOutput && !m_bStarted && m_iQueued > 0 && m_pOutput->Start())
+        m_bStarted = 1;
+    return 1;
+}
+
+void CClientAudioPlayer::OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, const RVT_AUDIO_LEVEL& level)
+{
+    uint32_t uPlayed;
+    {
+        CRVHold lock(&m_Lock);
+        int i = (int)(intptr_t)pTag;
+        if (pQueue != m_pOutput || i < 0 || i >= BUFFERS || m_iQueued <= 0)
+            return;
+        m_iQueued--;
+        m_uBytesPlayed += (uint32_t)m_iLength[i];
+        m_uLastPlayed = m_pfnTick();
+        uPlayed = m_uBytesPlayed;
+        if (m_bStarted) {
+            m_fMeter = level.fRMS;
+            m_iLevel = (int)(m_fMeter * 100.0f);
+        }
+        if (m_bStarted && m_iQueued == 0) {
+            if (m_bAutoClose) {
+                // Deleted later: a queue cannot be deleted from its own report.
+                m_pClosedOutput = m_pOutput;
+                m_pOutput = nullptr;
+                m_bStarted = 0;
+                m_iLevel = 0;
+                m_iGeneration++;
+            } else {
+                m_uUnderruns++;
+                RVLog(RVFirstTimeLevel(&m_uReported, 2), "WARN: Audio underrun!");
+                for (int iPos = 0, iPiece = BUFFER_BYTES - BUFFER_BYTES % WaveFrameBytes(m_Format);
+                     iPos < m_iReserve && m_iQueued < BUFFERS; iPos += iPiece)
+                    EnqueuePiece(m_pReserve + iPos, m_iReserve - iPos < iPiece ? m_iReserve - iPos : iPiece);
+            }
+        }
+    }
+    m_BufferFreed.SetEvent();
+    OnBytesPlayedUpdate(uPlayed);
+}
+
+void CClientAudioPlayer::OnBytesPlayedUpdate(uint32_t uBytesPlayed)
+{
+    int iTotal = m_iTotal;
+    if (iTotal <= 0)
+        return;
+    CRVMSG msg(0, MSG_AUDIO_PROGRESS, 8, 1);
+    msg.PutInt(iTotal);
+    msg.PutInt((int)uBytesPlayed);
+    SendMSG(&msg);
+}
+
+void CClientAudioPlayer::OnIdle()
+{
+    CAudioOutputQueue* pOut;
+    CAudioInputQueue* pIn;
+    {
+        CRVHold lock(&m_Lock);
+        pOut = m_pClosedOutput;
+        pIn = m_pClosedInput;
+        m_pClosedOutput = nullptr;
+        m_pClosedInput = nullptr;
+    }
+    delete pOut;
+    delete pIn;
+}
+
+void CClientAudioPlayer::CloseOut()
+{
+    m_iGeneration++;
+    m_BufferFreed.SetEvent();
+    CRVHold control(&m_ControlLock);
+    CloseOutput();
+}
+
+void CClientAudioPlayer::StopOut() { CloseOut(); }
+
+WAVEFORMATEX CClientAudioPlayer::OutputFormat()
+{
+    CRVHold lock(&m_Lock);
+    return m_Format;
+}
+
+int CClientAudioPlayer::GetLevel(int* piLevel)
+{
+    *piLevel = m_iLevel;
+    return 1;
+}
+
+int CClientAudioPlayer::NBlocksInOutput()
+{
+    CRVHold lock(&m_Lock);
+    return m_iQueued;
+}
+
+int CClientAudioPlayer::IsOutputOpen()
+{
+    CRVHold lock(&m_Lock);
+    return m_pOutput != nullptr;
+}
+
+int CClientAudioPlayer::GetProgressPCT()
+{
+    CRVHold lock(&m_Lock);
+    if (m_bRecording && m_iMaxSeconds > 0)
+        return (int)(RVTickDiff(m_uRecordStart, m_pfnTick()) / 10 / (uint32_t)m_iMaxSeconds);
+    int iTotal = m_iTotal;
+    if (iTotal <= 0)
+        return 0;
+    return (int)(((long long)m_iOffset + m_uBytesPlayed) * 100 / iTotal);
+}
+
+void CClientAudioPlayer::PlayReserveData(const unsigned char* p, int n)
+{
+    if (n < 0 || n > RESERVE_MAX || (n > 0 && !p))
+        return;
+    unsigned char* pCopy = n > 0 ? (unsigned char*)malloc((size_t)n) : nullptr;
+    if (n > 0 && !pCopy)
+        return;
+    if (pCopy)
+        memcpy(pCopy, p, (size_t)n);
+    CRVHold lock(&m_Lock);
+    free(m_pReserve);
+    m_pReserve = pCopy;
+    m_iReserve = pCopy ? n : 0;
+}
+
+void CClientAudioPlayer::PlayerVolume(int iVolume) { m_iVolume = iVolume < 0 ? 0 : iVolume; }
