@@ -10,6 +10,7 @@
 #include "gldelegate.h"
 #include "matrix.h"
 #include "caplayer.h"
+#include "rvwav.h"
 #include "msgids.h"
 #include "surf_cursor.h"
 #include "rvdebug.h"
@@ -284,13 +285,18 @@ int CMainWnd::RestoreSession()
 
 void CMainWnd::PlaySound()
 {
-    // Plays the click sound through the audio player, once both exist.
+    CRVHold sounds(&m_SoundLock);
+    if (m_pClickSound && g_pPlayer)
+        m_pClickSound->Play(g_pPlayer);
 }
 
 void CMainWnd::SetStreamVolume(int iVolume)
 {
     m_iStreamVolume = iVolume;
-    // Applied to the audio player at once, once it exists.
+    if (g_pPlayer) {
+        g_pPlayer->PlayerVolume(iVolume);
+        m_iPlayerVolume = iVolume;
+    }
 }
 
 void CMainWnd::SetDisconnectTimer(int iSeconds)

@@ -2,12 +2,11 @@
 //
 // Surface commands live in mainwnd_dispatch_surf.cpp, file saving in
 // mainwnd_dispatch_file.cpp, fonts in mainwnd_dispatch_font.cpp, the graphic
-// store in mainwnd_dispatch_gstore.cpp. Identifiers
-// without a handler are ignored. Messages meant for objects this build does
-// not have yet (audio player,
-// intercom audio, outgoing media server) are logged at debug level and
-// dropped; each message is a frame of its own, so dropping one never upsets
-// the next.
+// store in mainwnd_dispatch_gstore.cpp, sound in mainwnd_dispatch_audio.cpp.
+// Identifiers without a handler are ignored. Messages meant for objects this
+// build does not have yet (intercom audio, outgoing media server) are logged
+// at debug level and dropped; each message is a frame of its own, so dropping
+// one never upsets the next.
 #include "mainwnd_dispatch.h"
 
 #include "msgids.h"
@@ -103,23 +102,6 @@ void AnimateSurface(CMainWnd* pWnd, CRVMSG* pMsg, int bSync)
 const char* MissingOwner(short sID)
 {
     switch (sID) {
-    case MSG_AUDIO_DATA:
-    case MSG_AUDIO_AUTO_CLOSE:
-    case MSG_AUDIO_OPEN:
-    case MSG_AUDIO_CLOSE:
-    case MSG_SOUND_OPEN:
-    case MSG_AUDIO_PCM:
-    case MSG_AUDIO_ULAW:
-    case MSG_CLICK_SOUND:
-    case MSG_STREAM_OPEN:
-    case MSG_STREAM_STOP:
-    case MSG_RECORD_START:
-    case MSG_RECORD_STOP:
-    case MSG_SOUND_SLOT:
-    case MSG_SOUND_PLAY:
-    case MSG_SOUND_SLOT_CACHED:
-    case MSG_SOUND_SLOT_STORE:
-        return "audio player";
     case MSG_RTSP_AUDIO:
         return "intercom audio";
     case MSG_ECHO_CANCEL_OPTIONS:
@@ -137,7 +119,7 @@ void CMainWnd::ProcessMessage(CRVMSG* pMsg)
         return;
     pMsg->ResetRead();
     short sID = pMsg->MessageID();
-    if (DispatchSurfaceCommand(this, pMsg) || DispatchGraphicStore(this, pMsg))
+    if (DispatchSurfaceCommand(this, pMsg) || DispatchGraphicStore(this, pMsg) || DispatchAudio(this, pMsg))
         return;
     if (const char* pszOwner = MissingOwner(sID)) {
         NoHandlerYet(pMsg, pszOwner);

@@ -41,3 +41,7 @@ void DispatchTextExtent(CRVMSG* pMsg);
 void DispatchFontSelection(CMainWnd* pWnd, CRVMSG* pMsg);
 void DispatchFontDownloadEnd(CMainWnd* pWnd, CRVMSG* pMsg);
 void DispatchFontFileData(CMainWnd* pWnd, CRVMSG* pMsg);
+
+// Audio messages: streams, volumes, the click, the sound slots and recording
+// (mainwnd_dispatch_audio.cpp). 1 when it knew the identifier.
+int DispatchAudio(CMainWnd* pWnd, CRVMSG* pMsg);
