@@ -135,8 +135,11 @@ TEST_F(PlayerTest, AWriterWaitsWhileSevenOrFewerBuffersAreFree)
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(Out()->Queued(), 505u);
     EXPECT_EQ(done, 0);
+    // The device stays a buffer behind the writer: running dry would close
+    // the output (auto-close).
     while (!done) {
-        Out()->PlayOne();
+        if (Out()->Queued() > 1)
+            Out()->PlayOne();
         std::this_thread::yield();
     }
     writer.join();
