@@ -60,7 +60,7 @@ CAppDelegate::~CAppDelegate() { ApplicationWillTerminate(); }
 
 LX_EXIT_CODE CAppDelegate::ApplicationDidFinishLaunching(std::string* pError)
 {
-    LxInstallPlatformServices();
+    LxInstallPlatformServices(m_Options, CLxPrefs::DefaultPath());
     LxApplyRemoteServers(m_Options);
     m_sCacheDir = LxCacheDirOrNone(m_Options.sCacheDir.empty() ? nullptr : m_Options.sCacheDir.c_str());
     if (!CRVComm::InitInstance(m_sCacheDir)) {

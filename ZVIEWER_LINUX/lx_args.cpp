@@ -50,6 +50,9 @@ const char kUsage[] = "Usage: zviewer [OPTION]...\n"
                       "                        the cache directory holds no servers.txt yet\n"
                       "  --legacy-server HOST:PORT\n"
                       "                        remote access: the legacy discovery server (TCP)\n"
+                      "  --audio-device NAME   play sound on the output device NAME (default: the\n"
+                      "                        \"AudioDevice\" setting, else the system's default)\n"
+                      "  --mute                play no sound (the controller still sees it played)\n"
                       "  --log-level LEVEL     debug, info, warn (default), error or off\n"
                       "  --version             print the version and exit\n"
                       "  --help                print this help and exit\n"
@@ -156,11 +159,13 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             bHasValue = true;
         }
         if (opt == "--headless" || opt == "--demo" || opt == "--password-stdin" || opt == "--fullscreen" ||
-            opt == "--no-reconnect" || opt == "--stats") {
+            opt == "--no-reconnect" || opt == "--stats" || opt == "--mute") {
             if (bHasValue)
                 return Fail(pError, "option '" + opt + "' takes no value");
             if (opt == "--password-stdin")
                 TakePasswordFrom(LX_PASSWORD_STDIN, &o, &nPasswordWays);
+            else if (opt == "--mute")
+                o.bMute = true;
             else
                 (opt == "--demo"                  ? bDemo
                         : opt == "--fullscreen"   ? o.bFullscreen
@@ -171,7 +176,7 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
         }
         static const char* const kValued[] = {"--connect", "--password", "--password-file", "--screenshot", "--frames",
             "--wait-ms", "--cache-dir", "--log-level", "--locator", "--answer-timeout", "--scale", "--discovery",
-            "--legacy-server"};
+            "--legacy-server", "--audio-device"};
         bool bKnown = false;
         for (const char* k : kValued)
             bKnown = bKnown || opt == k;
@@ -251,6 +256,10 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             if (!ParseNumber(value.c_str(), 1, 3600000, &n))
                 return Fail(pError, "bad time '" + value + "' (1 to 3600000 ms)");
             o.uAnswerTimeoutMs = (unsigned int)n;
+        } else if (opt == "--audio-device") {
+            if (value.empty())
+                return Fail(pError, "option '--audio-device' needs a device name");
+            o.sAudioDevice = value;
         } else if (opt == "--cache-dir") {
             if (value.empty())
                 return Fail(pError, "option '--cache-dir' needs a directory");

@@ -70,6 +70,10 @@ struct LX_OPTIONS
     unsigned short wDiscoveryPort = 0;
     std::string sLegacyHost;
     unsigned short wLegacyPort = 0;
+    // Sound: the output device by its name (else the settings file's
+    // "AudioDevice", else the system's default); --mute plays silence.
+    std::string sAudioDevice;
+    bool bMute = false;
 };
 
 // Makes the discovery and legacy servers of the options the ones the remote

@@ -210,7 +210,7 @@ LX_EXIT_CODE LxRunDirectConnect(const LX_OPTIONS& o)
 {
     if (o.bLogLevel)
         RVSetLogLevel(o.eLogLevel);
-    LxInstallPlatformServices();
+    LxInstallPlatformServices(o, CLxPrefs::DefaultPath());
     LxApplyRemoteServers(o);
     const std::string sCacheDir = LxCacheDirOrNone(o.sCacheDir.empty() ? nullptr : o.sCacheDir.c_str());
     if (!LxCreateSession(sCacheDir))

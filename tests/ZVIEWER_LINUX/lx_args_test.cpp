@@ -105,6 +105,20 @@ TEST(LxArgs, AcceptedCommandLines)
 
 // ZV_LOG sets the level unless --log-level does; a value that is not a
 // level is refused, not ignored.
+TEST(LxArgs, SoundOptions)
+{
+    PARSED p = Parse({"--demo"});
+    EXPECT_FALSE(p.o.bMute);
+    EXPECT_EQ(p.o.sAudioDevice, "");
+    p = Parse({"--demo", "--mute", "--audio-device", "alsa_output.usb-1"});
+    ASSERT_EQ(p.iOk, 1) << p.sError;
+    EXPECT_TRUE(p.o.bMute);
+    EXPECT_EQ(p.o.sAudioDevice, "alsa_output.usb-1");
+    p = Parse({"--audio-device=Speakers (2)"});
+    ASSERT_EQ(p.iOk, 1) << p.sError;
+    EXPECT_EQ(p.o.sAudioDevice, "Speakers (2)");
+}
+
 TEST(LxArgs, LogLevelFromTheEnvironment)
 {
     const struct
@@ -304,6 +318,8 @@ TEST(LxArgs, RejectedCommandLinesGiveOneLine)
         {{"--connect", "host:65536"}, "bad address"},
         {{"--connect", "host:12x"}, "bad address"},
         {{"--connect", "host:-1"}, "bad address"},
+        {{"--demo", "--audio-device="}, "needs a device name"},
+        {{"--demo", "--mute=1"}, "takes no value"},
         {{"--connect", "::1:5000"}, "bad address"},
         {{"--connect", "[::1]:5000"}, "bad address"},
         {{"--connect", "h:1", "--frames", "0", "--screenshot", "s"}, "bad frame count"},

@@ -67,8 +67,10 @@ int CClientAudioPlayer::SendMSG(CRVMSG* pMsg) { return g_pRVServer ? g_pRVServer
 
 void CClientAudioPlayer::ReportUnavailable(const char* pszWhat)
 {
-    // Once at warning level: a viewer without sound hardware keeps working.
-    RVLog(RVFirstTimeLevel(&m_uReported, 1), "audio: %s; sound stays off", pszWhat);
+    // Once at info level: the device itself warns with the reason, and a
+    // viewer without sound keeps working.
+    const RV_LOG_LEVEL eLevel = (m_uReported.fetch_or(1) & 1) ? RV_LOG_DEBUG : RV_LOG_INFO;
+    RVLog(eLevel, "audio: %s; sound stays off", pszWhat);
 }
 
 void CClientAudioPlayer::CloseOutput()

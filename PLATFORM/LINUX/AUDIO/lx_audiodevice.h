@@ -1,0 +1,47 @@
+// CLxAudioDevice: the engine's audio device (CAudioDevice) on SDL2 audio.
+//
+// Output queues run SDL's callback: it copies the queued buffers into the
+// device in order (SDL converts the rate, the sample format and the channel
+// count where the device's own differ) and reports each buffer once it has
+// gone to the device, with its peak and RMS level, which SDL does not
+// measure. Input queues gather what SDL captures into buffers of the size
+// asked for and deliver them with their level.
+//
+// Locks: a queue's own mutex guards its list of buffers and is never held
+// while the engine is called back; SDL's device lock (held around every
+// callback) is never taken by the queue's other operations, so the engine
+// may enqueue while holding its own lock.
+//
+// The subsystem starts at the first queue; when it cannot (no sound server,
+// no hardware) every open fails and the reason is logged once.
+#pragma once
+
+#include "audiodevice.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+class CLxAudioDevice : public CAudioDevice
+{
+public:
+    // pszOutput: SDL's name of the output device (null or empty: the
+    // system's default). bMute: outputs play silence (their timing and
+    // reports stay as they are).
+    CLxAudioDevice(const char* pszOutput, bool bMute);
+    ~CLxAudioDevice() override;
+
+    CAudioOutputQueue* OpenOutput(const WAVEFORMATEX& format, CAudioOutputClient* pClient) override;
+    CAudioInputQueue* OpenInput(const WAVEFORMATEX& format, int iBufferBytes, CAudioInputClient* pClient) override;
+
+    bool Muted() const { return m_bMute; }
+    // 1 when SDL's audio subsystem runs (starting it on the first call).
+    int Ready();
+
+private:
+    std::string m_sOutput;
+    bool m_bMute;
+    std::mutex m_Mutex;
+    int m_iState;  // 0 not tried, 1 running, -1 failed
+    std::atomic<unsigned int> m_uReported;
+};

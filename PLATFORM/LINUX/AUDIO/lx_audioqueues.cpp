@@ -1,0 +1,175 @@
+#include "lx_audioqueues.h"
+
+#include "rvlog.h"
+
+#include <string.h>
+
+namespace {
+
+SDL_AudioSpec SpecOf(const WAVEFORMATEX& format)
+{
+    SDL_AudioSpec spec;
+    SDL_zero(spec);
+    spec.freq = (int)format.nSamplesPerSec;
+    spec.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    spec.channels = (Uint8)format.nChannels;
+    // About 10 ms per callback: short enough for a key click to be heard at
+    // once, long enough for a loaded machine to keep up.
+    int iFrames = 128;
+    while (iFrames < spec.freq / 100)
+        iFrames *= 2;
+    spec.samples = (Uint16)iFrames;
+    return spec;
+}
+
+void OutputCallback(void* pUser, Uint8* pStream, int iLen) { static_cast<CLxOutputQueue*>(pUser)->Fill(pStream, iLen); }
+
+void InputCallback(void* pUser, Uint8* pStream, int iLen) { static_cast<CLxInputQueue*>(pUser)->Take(pStream, iLen); }
+
+}  // namespace
+
+// ---- output ----
+
+CLxOutputQueue::CLxOutputQueue(const WAVEFORMATEX& format, CAudioOutputClient* pClient, bool bMute)
+    : m_Device(0),
+      m_Format(format),
+      m_pClient(pClient),
+      m_bMute(bMute),
+      m_uSilence(format.wBitsPerSample == 8 ? 0x80 : 0),
+      m_iDeviceFrames(0),
+      m_bStarted(0),
+      m_Entries {},
+      m_iHead(0),
+      m_iCount(0)
+{}
+
+CLxOutputQueue* CLxOutputQueue::Open(
+    const char* pszName, const WAVEFORMATEX& format, CAudioOutputClient* pClient, bool bMute)
+{
+    CLxOutputQueue* pQueue = new CLxOutputQueue(format, pClient, bMute);
+    SDL_AudioSpec want = SpecOf(format);
+    SDL_AudioSpec have;
+    want.callback = OutputCallback;
+    want.userdata = pQueue;
+    // No changes allowed: SDL converts from our format to the device's.
+    pQueue->m_Device = SDL_OpenAudioDevice(pszName, 0, &want, &have, 0);
+    if (pQueue->m_Device == 0) {
+        delete pQueue;
+        return nullptr;
+    }
+    pQueue->m_iDeviceFrames = have.samples;
+    SDL_PauseAudioDevice(pQueue->m_Device, 0);
+    return pQueue;
+}
+
+CLxOutputQueue::~CLxOutputQueue()
+{
+    // Waits for a running callback; none comes after it.
+    if (m_Device)
+        SDL_CloseAudioDevice(m_Device);
+}
+
+int CLxOutputQueue::Enqueue(const unsigned char* p, int n, void* pTag)
+{
+    if (!p || n <= 0)
+        return 0;
+    std::lock_guard<std::mutex> g(m_Mutex);
+    if (m_iCount >= MAX_BUFFERS)
+        return 0;
+    m_Entries[(m_iHead + m_iCount) % MAX_BUFFERS] = {p, n, 0, pTag};
+    m_iCount++;
+    return 1;
+}
+
+int CLxOutputQueue::Start()
+{
+    m_bStarted = 1;
+    return 1;
+}
+
+void CLxOutputQueue::Fill(Uint8* pStream, int iLen)
+{
+    int iPos = 0;
+    for (;;) {
+        PLAYED played[BATCH];
+        int nPlayed = 0;
+        {
+            std::lock_guard<std::mutex> g(m_Mutex);
+            while (m_bStarted && iPos < iLen && m_iCount > 0 && nPlayed < BATCH) {
+                ENTRY& e = m_Entries[m_iHead];
+                int iTake = e.n - e.iDone < iLen - iPos ? e.n - e.iDone : iLen - iPos;
+                if (m_bMute)
+                    memset(pStream + iPos, m_uSilence, (size_t)iTake);
+                else
+                    memcpy(pStream + iPos, e.p + e.iDone, (size_t)iTake);
+                e.iDone += iTake;
+                iPos += iTake;
+                if (e.iDone == e.n) {
+                    played[nPlayed++] = {e.pTag, e.p, e.n};
+                    m_iHead = (m_iHead + 1) % MAX_BUFFERS;
+                    m_iCount--;
+                }
+            }
+        }
+        // The buffers stay untouched until reported: their level is measured first.
+        for (int i = 0; i < nPlayed; i++)
+            m_pClient->OnBufferPlayed(
+                this, played[i].pTag, PCMLevel(played[i].p, played[i].n, m_Format.wBitsPerSample));
+        if (nPlayed < BATCH)
+            break;
+    }
+    if (iPos < iLen)
+        memset(pStream + iPos, m_uSilence, (size_t)(iLen - iPos));
+}
+
+// ---- input ----
+
+CLxInputQueue::CLxInputQueue(const WAVEFORMATEX& format, int iBufferBytes, CAudioInputClient* pClient)
+    : m_Device(0), m_Format(format), m_pClient(pClient), m_bStarted(0), m_Buffer((size_t)iBufferBytes), m_iFill(0)
+{}
+
+CLxInputQueue* CLxInputQueue::Open(const WAVEFORMATEX& format, int iBufferBytes, CAudioInputClient* pClient)
+{
+    CLxInputQueue* pQueue = new CLxInputQueue(format, iBufferBytes, pClient);
+    SDL_AudioSpec want = SpecOf(format);
+    SDL_AudioSpec have;
+    want.callback = InputCallback;
+    want.userdata = pQueue;
+    pQueue->m_Device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+    if (pQueue->m_Device == 0) {
+        delete pQueue;
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(pQueue->m_Device, 0);
+    return pQueue;
+}
+
+CLxInputQueue::~CLxInputQueue()
+{
+    if (m_Device)
+        SDL_CloseAudioDevice(m_Device);
+}
+
+int CLxInputQueue::Start()
+{
+    m_bStarted = 1;
+    return 1;
+}
+
+void CLxInputQueue::Take(const Uint8* pStream, int iLen)
+{
+    if (!m_bStarted)
+        return;
+    int iSize = (int)m_Buffer.size();
+    for (int iPos = 0; iPos < iLen;) {
+        int iTake = iSize - m_iFill < iLen - iPos ? iSize - m_iFill : iLen - iPos;
+        memcpy(m_Buffer.data() + m_iFill, pStream + iPos, (size_t)iTake);
+        m_iFill += iTake;
+        iPos += iTake;
+        if (m_iFill == iSize) {
+            m_pClient->OnBufferCaptured(
+                this, m_Buffer.data(), iSize, PCMLevel(m_Buffer.data(), iSize, m_Format.wBitsPerSample));
+            m_iFill = 0;
+        }
+    }
+}

@@ -1,0 +1,83 @@
+// The output and input queues of CLxAudioDevice, over SDL audio devices in
+// callback mode. A device is opened running: before Start an output plays
+// silence and an input drops what it captures, so that starting needs no
+// SDL call (SDL's pause takes the device lock, which its callback holds
+// while it calls the engine back).
+#pragma once
+
+#include "audiodevice.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class CLxOutputQueue : public CAudioOutputQueue
+{
+public:
+    // Null when SDL refuses the device or the format.
+    static CLxOutputQueue* Open(
+        const char* pszName, const WAVEFORMATEX& format, CAudioOutputClient* pClient, bool bMute);
+    ~CLxOutputQueue() override;
+
+    int Enqueue(const unsigned char* p, int n, void* pTag) override;
+    int Start() override;
+
+    // SDL's callback, on its audio thread.
+    void Fill(Uint8* pStream, int iLen);
+    // The device's own buffer, in sample frames (for latency reports).
+    int DeviceFrames() const { return m_iDeviceFrames; }
+
+private:
+    CLxOutputQueue(const WAVEFORMATEX& format, CAudioOutputClient* pClient, bool bMute);
+
+    struct ENTRY
+    {
+        const unsigned char* p;
+        int n;
+        int iDone;
+        void* pTag;
+    };
+    struct PLAYED
+    {
+        void* pTag;
+        const unsigned char* p;
+        int n;
+    };
+    // A callback reports at most this many buffers at a time.
+    enum { BATCH = 64 };
+
+    SDL_AudioDeviceID m_Device;
+    WAVEFORMATEX m_Format;
+    CAudioOutputClient* m_pClient;
+    bool m_bMute;
+    Uint8 m_uSilence;
+    int m_iDeviceFrames;
+    std::atomic<int> m_bStarted;
+    std::mutex m_Mutex;
+    ENTRY m_Entries[MAX_BUFFERS];
+    int m_iHead;
+    int m_iCount;
+};
+
+class CLxInputQueue : public CAudioInputQueue
+{
+public:
+    static CLxInputQueue* Open(const WAVEFORMATEX& format, int iBufferBytes, CAudioInputClient* pClient);
+    ~CLxInputQueue() override;
+
+    int Start() override;
+    void Take(const Uint8* pStream, int iLen);
+
+private:
+    CLxInputQueue(const WAVEFORMATEX& format, int iBufferBytes, CAudioInputClient* pClient);
+
+    SDL_AudioDeviceID m_Device;
+    WAVEFORMATEX m_Format;
+    CAudioInputClient* m_pClient;
+    std::atomic<int> m_bStarted;
+    // Only the audio thread touches the gathering buffer.
+    std::vector<unsigned char> m_Buffer;
+    int m_iFill;
+};
