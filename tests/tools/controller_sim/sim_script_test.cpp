@@ -105,6 +105,39 @@ TEST(SimScript, DirectivesAndLineNumbers)
     EXPECT_EQ(9, s[5].iLine);
 }
 
+TEST(SimScript, SoundValuesAreTonesFormatsAndImages)
+{
+    CSimScript script;
+    ASSERT_EQ(1,
+        script.Parse(std::string("5511 0 wf:2,22050,16 i:7\n"
+                                 "5013 0 pcm:1000,8,8000,1,16,1000\n"
+                                 "6006 0 i:8 ulaw:1000,8,8000,1000\n"
+                                 "20159 0 i:3 i:46 wav:1000,1,8000,1,16,1000\n")))
+        << script.Error();
+    ASSERT_EQ(4u, script.Steps().size());
+    const Bytes& fmt = script.Steps()[0].frame;
+    ASSERT_EQ(fmt.size(), 8u + 24u);
+    EXPECT_EQ(Bytes(fmt.begin() + 8, fmt.begin() + 24),
+        (Bytes {1, 0, 2, 0, 0x22, 0x56, 0, 0, 0x88, 0x58, 1, 0, 4, 0, 16, 0}));
+    // A 1 kHz tone at 8 kHz: samples 0, 707, 1000, 707, 0, -707, -1000, -707.
+    const Bytes& pcm = script.Steps()[1].frame;
+    ASSERT_EQ(pcm.size(), 8u + 16u);
+    const int want[8] = {0, 707, 1000, 707, 0, -707, -1000, -707};
+    for (int i = 0; i < 8; i++) {
+        int16_t v;
+        memcpy(&v, &pcm[8 + 2 * i], 2);
+        EXPECT_EQ(v, want[i]) << i;
+    }
+    const Bytes& ulaw = script.Steps()[2].frame;
+    ASSERT_EQ(ulaw.size(), 8u + 4u + 8u);
+    EXPECT_EQ(ulaw[12], 0xFF) << "silence";
+    // The image (46 bytes) is padded to 48.
+    const Bytes& wav = script.Steps()[3].frame;
+    ASSERT_EQ(wav.size(), 8u + 8u + 48u);
+    EXPECT_EQ(0, memcmp(&wav[16], "RIFF", 4));
+    EXPECT_EQ(0, memcmp(&wav[16 + 36], "data", 4));
+}
+
 TEST(SimScript, ErrorsNameTheLineAndTheProblem)
 {
     struct Case
@@ -127,6 +160,11 @@ TEST(SimScript, ErrorsNameTheLineAndTheProblem)
         {"20114 0 x:123", 1, "bad value"},
         {"20114 0 x:zz", 1, "bad value"},
         {"20114 0 z:1", 1, "unknown value type 'z:'"},
+        {"5511 0 wf:1,8000,24", 1, "bad value"},
+        {"5013 0 pcm:440,100,500,1,16,1000", 1, "bad value"},
+        {"5013 0 pcm:440,100,8000,1,16,40000", 1, "bad value"},
+        {"5013 0 pcm:440,600000,8000,1,16,1000", 1, "bad value"},
+        {"6006 0 ulaw:440,100,8000", 1, "bad value"},
         {"20114 0 5", 1, "expected TYPE:VALUE"},
         {"# ok\n\n20114 0 s:\"open", 3, "unterminated string"},
         {"20114 0 s:abc", 1, "must start with"},

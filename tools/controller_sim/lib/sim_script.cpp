@@ -1,5 +1,7 @@
 #include "sim_script.h"
 
+#include "sim_audio.h"
+
 #include "rvmsg.h"
 #include "rvstring.h"
 #include "sim_text.h"
@@ -288,6 +290,34 @@ bool PutValue(CRVMSG& msg, const std::string& type, CLineReader& line, std::stri
             put = bytes.empty() ? 1
                 : type == "x"   ? msg.PutDataNoAlign(bytes.data(), (int)bytes.size())
                                 : msg.PutData(bytes.data(), (int)bytes.size());
+    } else if (type == "wf") {
+        if ((parsed = ParseList(value, 3, 0, 1000000000, v) && (v[2] == 8 || v[2] == 16))) {
+            std::vector<unsigned char> f = SimWaveFormat((int)v[0], (int)v[1], (int)v[2]);
+            put = msg.PutDataNoAlign(f.data(), (int)f.size());
+        }
+    } else if (type == "pcm" || type == "wav" || type == "ulaw") {
+        // A tone: HZ,FRAMES,RATE[,CHANNELS,BITS],AMPLITUDE (ulaw: mono, 16-bit amplitude).
+        const bool bULaw = type == "ulaw";
+        SIM_TONE t;
+        if ((parsed = ParseList(value, bULaw ? 4 : 6, 0, 1000000, v))) {
+            t.dHz = (double)v[0];
+            t.iFrames = (int)v[1];
+            t.iRate = (int)v[2];
+            t.iChannels = bULaw ? 1 : (int)v[3];
+            t.iBits = bULaw ? 16 : (int)v[4];
+            t.iAmplitude = (int)v[bULaw ? 3 : 5];
+            parsed = t.iRate >= 1000 && t.iRate <= 192000 && t.iChannels >= 1 && t.iChannels <= 8 &&
+                (t.iBits == 8 || t.iBits == 16) && t.iAmplitude <= 32767 &&
+                (long long)t.iFrames * t.iChannels * t.iBits / 8 <= 1000000;
+        }
+        if (parsed) {
+            std::vector<unsigned char> bytes = bULaw ? SimToneMuLaw(t) : SimTonePCM(t);
+            if (type == "wav")
+                bytes = SimWaveImage(t.iChannels, t.iRate, t.iBits, bytes);
+            put = bytes.empty() ? 1
+                : type == "wav" ? msg.PutData(bytes.data(), (int)bytes.size())
+                                : msg.PutDataNoAlign(bytes.data(), (int)bytes.size());
+        }
     } else {
         *pWhy = "unknown value type " + Quote(type + ":");
         return false;
