@@ -13,10 +13,12 @@ SDL_AudioSpec SpecOf(const WAVEFORMATEX& format)
     spec.freq = (int)format.nSamplesPerSec;
     spec.format = format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     spec.channels = (Uint8)format.nChannels;
-    // About 10 ms per callback: short enough for a key click to be heard at
-    // once, long enough for a loaded machine to keep up.
+    // At least 40 ms per callback. Sound servers (PulseAudio, PipeWire) keep
+    // about two callbacks' worth in flight, and a stream's first few
+    // callbacks come late on a busy machine: with 10 or 20 ms the start of
+    // every sound had gaps on a loaded two-core machine, with 40 ms none.
     int iFrames = 128;
-    while (iFrames < spec.freq / 100)
+    while (iFrames < spec.freq / 25)
         iFrames *= 2;
     spec.samples = (Uint16)iFrames;
     return spec;

@@ -18,6 +18,7 @@ CClientAudioPlayer::CClientAudioPlayer()
     : m_iGeneration(0),
       m_pOutput(nullptr),
       m_pClosedOutput(nullptr),
+      m_uClosedAt(0),
       m_pRing(nullptr),
       m_iLength {},
       m_iNext(0),
@@ -211,6 +212,7 @@ void CClientAudioPlayer::OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, c
             if (m_bAutoClose) {
                 // Deleted later: a queue cannot be deleted from its own report.
                 m_pClosedOutput = m_pOutput;
+                m_uClosedAt = m_pfnTick();
                 m_pOutput = nullptr;
                 m_bStarted = 0;
                 m_iLevel = 0;
@@ -245,9 +247,12 @@ void CClientAudioPlayer::OnIdle()
     CAudioInputQueue* pIn;
     {
         CRVHold lock(&m_Lock);
-        pOut = m_pClosedOutput;
+        pOut = nullptr;
+        if (m_pClosedOutput && RVTickDiff(m_uClosedAt, m_pfnTick()) >= DRAIN_MS) {
+            pOut = m_pClosedOutput;
+            m_pClosedOutput = nullptr;
+        }
         pIn = m_pClosedInput;
-        m_pClosedOutput = nullptr;
         m_pClosedInput = nullptr;
     }
     delete pOut;

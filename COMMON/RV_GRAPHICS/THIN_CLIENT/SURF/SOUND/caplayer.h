@@ -54,6 +54,10 @@ public:
         RECORD_BUFFER_BYTES = 1000,
         DELEGATE_BUFFER_BYTES = 320,
         RESERVE_MAX = 64 * 1024,
+        // An output closed because everything was handed to the device is
+        // deleted this long after, once the device has played it out:
+        // deleting it at once would cut the sound's last buffers.
+        DRAIN_MS = 500,
     };
 
     CClientAudioPlayer();
@@ -63,7 +67,8 @@ public:
 
     // Reports 20213 (total, bytes played) while a total is set.
     virtual void OnBytesPlayedUpdate(uint32_t uBytesPlayed);
-    // Message thread, every round: deletes queues closed from audio reports.
+    // Message thread, every round: deletes queues closed from audio reports
+    // (an output once it has played out).
     virtual void OnIdle();
     // How messages reach the controller (the session by default).
     virtual int SendMSG(CRVMSG* pMsg);
@@ -132,6 +137,7 @@ private:
 
     CAudioOutputQueue* m_pOutput;
     CAudioOutputQueue* m_pClosedOutput;  // closed from a report, to delete
+    uint32_t m_uClosedAt;                // when it was closed
     unsigned char* m_pRing;              // BUFFERS x BUFFER_BYTES, made at the first output
     int m_iLength[BUFFERS];
     int m_iNext;

@@ -180,6 +180,11 @@ TEST_F(PlayerTest, AutoCloseDisposesTheQueueOnceEverythingPlayed)
     Out()->PlayAll();
     EXPECT_FALSE(m_Player.IsOutputOpen());
     EXPECT_EQ(m_Audio.m_Device.OutputsDeleted(), 0) << "deleted from inside its own report";
+    // The device plays out what it was handed before the queue goes.
+    g_uNow += CClientAudioPlayer::DRAIN_MS - 1;
+    m_Player.OnIdle();
+    EXPECT_EQ(m_Audio.m_Device.OutputsDeleted(), 0);
+    g_uNow += 1;
     m_Player.OnIdle();
     EXPECT_EQ(m_Audio.m_Device.OutputsDeleted(), 1);
     EXPECT_EQ(m_Player.PlayData(v.data(), 10), 0);
