@@ -31,7 +31,8 @@ protected:
         ASSERT_TRUE(Login(v, CDemoController::Password()));
         ASSERT_TRUE(v.Send(0, SIM_MSG_INIT_SESSION, Bytes(52, 0)));
         TestFrame f;
-        ASSERT_TRUE(v.ReadFrameID(20114, &f));
+        // The panel ends with its sounds: the click and the chime's slot.
+        ASSERT_TRUE(v.ReadFrameID(20159, &f));
     }
 
     static Bytes Touch(std::vector<int> ints)
@@ -63,12 +64,13 @@ TEST_F(DemoProtocol, PanelOnlyAfterLoginAndSessionStart)
     ASSERT_TRUE(v.Send(7, SIM_MSG_INIT_SESSION, Bytes(52, 0)));
     // The answer first, then the keys' and the tiles' templates, each with
     // its two faces, the root cleared and coloured, then every surface in
-    // one batch: five pages, navigation and header.
+    // one batch: five pages, navigation and header; then the key click
+    // and the chime into its slot.
     const struct
     {
         short sID, sSender;
     } expected[] = {{SIM_MSG_INIT_SESSION_REPLY, 7}, {20173, 0}, {20110, 0}, {20110, 0}, {20173, 0}, {20110, 0},
-        {20110, 0}, {20116, 0}, {20117, 0}, {20114, 6}};
+        {20110, 0}, {20116, 0}, {20117, 0}, {20114, 6}, {20128, 0}, {20159, 0}};
     for (const auto& e : expected) {
         ASSERT_TRUE(v.ReadFrame(&f)) << e.sID;
         EXPECT_EQ(e.sID, f.sMessageID);
@@ -144,7 +146,8 @@ TEST_F(DemoProtocol, AnswersToTaps)
         // reported (a repeat), and the release inside is the tap.
         {"light pressed", Touch({2000, DEMO_ID_LIGHT_TILE, 1}), {20184}, MSG_BUTTON},
         {"light pressed again", Touch({2000, DEMO_ID_LIGHT_TILE, 1}), {}, MSG_BUTTON},
-        {"light released", Touch({2000, DEMO_ID_LIGHT_TILE, 0}), {20184, 20117, 20122}, MSG_BUTTON},
+        // The switch also rings the chime.
+        {"light released", Touch({2000, DEMO_ID_LIGHT_TILE, 0}), {20184, 20117, 20122, 20160}, MSG_BUTTON},
         {"light released outside", Touch({2000, DEMO_ID_LIGHT_TILE + 10, 2}), {}, MSG_BUTTON},
         {"Climate tab", Touch({DEMO_ID_NAV, DEMO_ID_TAB + 2, 0, 92, 28}), {20117, 20118, 20122}},
         // The keys are buttons: they report press and release (20201).

@@ -1,5 +1,6 @@
 #include "demo_session.h"
 
+#include "demo_sounds.h"
 #include "rvlog.h"
 #include "rvutf8.h"
 
@@ -153,6 +154,7 @@ void CDemoSession::Start()
     m_bStarted = true;
     RVLog(RV_LOG_INFO, "demo: session started, building the panel");
     DemoSendPanel(m_state, m_strName.c_str(), m_send);
+    DemoSendSounds(m_send);
 }
 
 void CDemoSession::OnTouch(int iParent, int iID, int bDown, int x, int y)
@@ -227,6 +229,7 @@ void CDemoSession::Act(int iID)
         const int i = (iID - DEMO_ID_LIGHT_TILE) / 10;
         m_state.bLightOn[i] = !m_state.bLightOn[i];
         DemoSendLight(m_state, i, m_send);
+        DemoSendChime(m_send);
         return;
     }
     const bool bRaise = iID == DEMO_ID_SETPOINT_PLUS;
