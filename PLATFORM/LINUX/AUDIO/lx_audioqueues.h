@@ -28,6 +28,8 @@ public:
     void Fill(Uint8* pStream, int iLen);
     // The device's own buffer, in sample frames (for latency reports).
     int DeviceFrames() const { return m_iDeviceFrames; }
+    // SDL's device (benchmarks pause it to drive Fill themselves).
+    SDL_AudioDeviceID Device() const { return m_Device; }
 
 private:
     CLxOutputQueue(const WAVEFORMATEX& format, CAudioOutputClient* pClient, bool bMute);

@@ -15,7 +15,8 @@
 CClientAudioPlayer* g_pPlayer = nullptr;
 
 CClientAudioPlayer::CClientAudioPlayer()
-    : m_iGeneration(0),
+    : m_bWriterWaits(0),
+      m_iGeneration(0),
       m_pOutput(nullptr),
       m_pClosedOutput(nullptr),
       m_uClosedAt(0),
@@ -172,19 +173,24 @@ int CClientAudioPlayer::PlayData(const unsigned char* p, int n)
             CRVHold lock(&m_Lock);
             if (!m_pOutput || iGeneration != m_iGeneration)
                 return 0;
-            if (!m_bStarted || BUFFERS - m_iQueued > MIN_FREE) {
+            // As many pieces as there is room for, under one hold of the lock.
+            while (iPos < n && (!m_bStarted || BUFFERS - m_iQueued > MIN_FREE)) {
                 int iLen = n - iPos < iPiece ? n - iPos : iPiece;
                 if (!EnqueuePiece(p + iPos, iLen))
                     return 0;
                 iPos += iLen;
                 bQueued = 1;
-            } else if (RVTickDiff(m_uLastPlayed, m_pfnTick()) > STALL_MS) {
+            }
+            if (!bQueued && RVTickDiff(m_uLastPlayed, m_pfnTick()) > STALL_MS) {
                 RVLog(RV_LOG_WARN, "audio: the output plays nothing; %d bytes dropped", n - iPos);
                 return 0;
             }
         }
-        if (!bQueued)
+        if (!bQueued) {
+            m_bWriterWaits = 1;
             m_BufferFreed.WaitSignal(WAIT_MS);
+            m_bWriterWaits = 0;
+        }
     }
     CRVHold lock(&m_Lock);
     if (m_pOutput && !m_bStarted && m_iQueued > 0 && m_pOutput->Start())
@@ -226,7 +232,10 @@ void CClientAudioPlayer::OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, c
             }
         }
     }
-    m_BufferFreed.SetEvent();
+    // Only a waiting writer needs the wake-up (it also wakes on its own
+    // every WAIT_MS).
+    if (m_bWriterWaits)
+        m_BufferFreed.SetEvent();
     OnBytesPlayedUpdate(uPlayed);
 }
 

@@ -131,6 +131,7 @@ private:
     CRVCritical m_ControlLock;
     CRVCritical m_Lock;
     CRVAutoSemaphore m_BufferFreed;
+    std::atomic<int> m_bWriterWaits;  // a writer waits on m_BufferFreed
     // Changes whenever an output is opened or closed: a writer waiting for
     // room gives up when it changed.
     std::atomic<int> m_iGeneration;

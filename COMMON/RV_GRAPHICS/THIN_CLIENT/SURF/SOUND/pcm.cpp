@@ -1,6 +1,9 @@
 #include "pcm.h"
 
 #include <math.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string.h>
 
 namespace {
@@ -20,6 +23,11 @@ void PCMScale(unsigned char* pDst, const unsigned char* pSrc, int n, int iBits, 
         return;
     if (iVolume < 0)
         iVolume = 0;
+    if (iVolume == 100 || (iBits != 8 && iBits != 16)) {
+        if (pDst != pSrc)
+            memmove(pDst, pSrc, (size_t)n);
+        return;
+    }
     if (iBits == 16) {
         int i = 0;
         for (; i + 1 < n; i += 2) {
@@ -33,40 +41,85 @@ void PCMScale(unsigned char* pDst, const unsigned char* pSrc, int n, int iBits, 
     } else if (iBits == 8) {
         for (int i = 0; i < n; i++)
             pDst[i] = (unsigned char)(ScaleOne((int)pSrc[i] - 128, iVolume, -128, 127) + 128);
-    } else if (pDst != pSrc) {
-        memmove(pDst, pSrc, (size_t)n);
     }
 }
 
+namespace {
+
+// Peak and sum of squares of 16-bit samples. With SSE2, eight samples at a
+// time: the squares of the samples halved (so that two of them sum within 32
+// bits), widened to 64-bit sums, times four at the end; a meter does not
+// miss the lowest bit.
+void Level16(const unsigned char* p, int iCount, int* piPeak, long long* pllSum)
+{
+    int iMax = 0;
+    int iMin = 0;
+    long long llSum = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i vMax = _mm_setzero_si128();
+    __m128i vMin = _mm_setzero_si128();
+    __m128i vSum = _mm_setzero_si128();
+    const __m128i vZero = _mm_setzero_si128();
+    for (; i + 8 <= iCount; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+        vMax = _mm_max_epi16(vMax, v);
+        vMin = _mm_min_epi16(vMin, v);
+        const __m128i h = _mm_srai_epi16(v, 1);
+        const __m128i sq = _mm_madd_epi16(h, h);  // four sums of two squares, each below 2^30
+        vSum = _mm_add_epi64(vSum, _mm_unpacklo_epi32(sq, vZero));
+        vSum = _mm_add_epi64(vSum, _mm_unpackhi_epi32(sq, vZero));
+    }
+    int16_t mx[8], mn[8];
+    long long sums[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mx), vMax);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mn), vMin);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), vSum);
+    for (int k = 0; k < 8; k++) {
+        iMax = mx[k] > iMax ? mx[k] : iMax;
+        iMin = mn[k] < iMin ? mn[k] : iMin;
+    }
+    llSum = 4 * (sums[0] + sums[1]);
+#endif
+    for (; i < iCount; i++) {
+        int16_t s;
+        memcpy(&s, p + 2 * i, 2);
+        iMax = s > iMax ? s : iMax;
+        iMin = s < iMin ? s : iMin;
+        llSum += (long long)s * s;
+    }
+    *piPeak = -iMin > iMax ? -iMin : iMax;
+    *pllSum = llSum;
+}
+
+}  // namespace
+
 RVT_AUDIO_LEVEL PCMLevel(const unsigned char* p, int n, int iBits)
 {
+    // This runs on the audio thread for every buffer played or captured.
     RVT_AUDIO_LEVEL level = {0.0f, 0.0f};
     int iCount = 0;
     int iPeak = 0;
-    double dSum = 0.0;
+    long long llSum = 0;
     double dFull = 1.0;
     if (iBits == 16) {
         dFull = 32768.0;
-        for (int i = 0; i + 1 < n; i += 2, iCount++) {
-            int16_t s;
-            memcpy(&s, p + i, 2);
-            int a = s < 0 ? -(int)s : s;
-            iPeak = a > iPeak ? a : iPeak;
-            dSum += (double)s * s;
-        }
+        iCount = n / 2;
+        Level16(p, iCount, &iPeak, &llSum);
     } else if (iBits == 8) {
         dFull = 128.0;
-        for (int i = 0; i < n; i++, iCount++) {
-            int s = (int)p[i] - 128;
-            int a = s < 0 ? -s : s;
+        iCount = n;
+        for (int i = 0; i < n; i++) {
+            const int v = (int)p[i] - 128;
+            const int a = v < 0 ? -v : v;
             iPeak = a > iPeak ? a : iPeak;
-            dSum += (double)s * s;
+            llSum += v * v;
         }
     }
-    if (iCount == 0)
+    if (iCount <= 0)
         return level;
     level.fPeak = (float)(iPeak / dFull);
-    level.fRMS = (float)(sqrt(dSum / iCount) / dFull);
+    level.fRMS = (float)(sqrt((double)llSum / iCount) / dFull);
     if (level.fPeak > 1.0f)
         level.fPeak = 1.0f;
     return level;
