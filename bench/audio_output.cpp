@@ -25,6 +25,8 @@
 #include "surf_button.h"
 
 #include <SDL.h>
+#include "bench_percentiles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -130,15 +132,6 @@ public:
     Clock::time_point m_First;
 };
 
-void Report(benchmark::State& state, std::vector<double>& us)
-{
-    if (us.empty())
-        return;
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
-
 bool WaitPlayed(CTimedPlayer* p)
 {
     for (int i = 0; i < 2000 && p->m_bArmed; i++)
@@ -198,7 +191,7 @@ void BM_ULawToFirstSample(benchmark::State& state)
         }
         us.push_back(std::chrono::duration<double, std::micro>(s.pPlayer->m_First - t0).count());
     }
-    Report(state, us);
+    ReportPercentiles(state, us);
 }
 BENCHMARK(BM_ULawToFirstSample)->Iterations(50)->UseRealTime();
 
@@ -230,7 +223,7 @@ void BM_KeyClickToFirstSample(benchmark::State& state)
         us.push_back(std::chrono::duration<double, std::micro>(s.pPlayer->m_First - t0).count());
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
-    Report(state, us);
+    ReportPercentiles(state, us);
 }
 BENCHMARK(BM_KeyClickToFirstSample)->Iterations(50)->UseRealTime();
 

@@ -10,6 +10,8 @@
 #include "rvserver.h"
 #include "surf_button.h"
 
+#include "bench_percentiles.h"
+
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <netinet/tcp.h>
@@ -23,15 +25,6 @@
 
 namespace {
 typedef std::chrono::steady_clock Clock;
-
-void Report(benchmark::State& state, std::vector<double>& us)
-{
-    if (us.empty())
-        return;
-    std::sort(us.begin(), us.end());
-    state.counters["median_us"] = us[us.size() / 2];
-    state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
 
 void BM_PressTo20201(benchmark::State& state)
 {
@@ -63,7 +56,7 @@ void BM_PressTo20201(benchmark::State& state)
             peer.ReadFrame(&f);
             state.ResumeTiming();
         }
-        Report(state, us);
+        ReportPercentiles(state, us);
         g_pRVServer = nullptr;
     }
     rmdir(dir);
@@ -94,7 +87,7 @@ void BM_RawFrameOnLoopback(benchmark::State& state)
         state.SetIterationTime(d / 1e6);
         us.push_back(d);
     }
-    Report(state, us);
+    ReportPercentiles(state, us);
     close(s);
 }
 BENCHMARK(BM_RawFrameOnLoopback)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);

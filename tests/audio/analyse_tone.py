@@ -25,29 +25,21 @@ import wave
 
 
 def read(argv):
-    if argv[1] == "--left":
-        with wave.open(argv[2], "rb") as w:
-            if w.getsampwidth() != 2 or w.getnchannels() != 2:
-                sys.exit("expected stereo 16-bit samples")
-            rate = w.getframerate()
-            data = w.readframes(w.getnframes())
-        samples = array.array("h")
-        samples.frombytes(data[: len(data) // 4 * 4])
-        return rate, samples[0::2]
+    """(rate, mono samples) of the file the arguments name."""
     if argv[1] == "--raw":
-        rate = int(argv[2])
-        data = open(argv[3], "rb").read()
+        rate, channels, data = int(argv[2]), 1, open(argv[3], "rb").read()
     else:
-        with wave.open(argv[1], "rb") as w:
-            if w.getsampwidth() != 2 or w.getnchannels() != 1:
-                sys.exit("expected mono 16-bit samples")
+        channels = 2 if argv[1] == "--left" else 1
+        with wave.open(argv[-1], "rb") as w:
+            if w.getsampwidth() != 2 or w.getnchannels() != channels:
+                sys.exit("expected %d channel(s) of 16-bit samples" % channels)
             rate = w.getframerate()
             data = w.readframes(w.getnframes())
     samples = array.array("h")
-    samples.frombytes(data[: len(data) // 2 * 2])
+    samples.frombytes(data[: len(data) // (2 * channels) * 2 * channels])
     if sys.byteorder != "little":
         samples.byteswap()
-    return rate, samples
+    return rate, samples[0::channels]
 
 
 def bursts(samples, rate, threshold):

@@ -24,6 +24,24 @@ SDL_AudioSpec SpecOf(const WAVEFORMATEX& format)
     return spec;
 }
 
+// Opens SDL's device for the format with the callback, running; 0 when
+// refused. No changes are allowed: SDL converts between our format and the
+// device's. The device's frames per callback into *piFrames.
+SDL_AudioDeviceID OpenRunning(
+    const char* pszName, int bCapture, const WAVEFORMATEX& format, SDL_AudioCallback pfn, void* pUser, int* piFrames)
+{
+    SDL_AudioSpec want = SpecOf(format);
+    SDL_AudioSpec have;
+    want.callback = pfn;
+    want.userdata = pUser;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(pszName, bCapture, &want, &have, 0);
+    if (device != 0) {
+        *piFrames = have.samples;
+        SDL_PauseAudioDevice(device, 0);
+    }
+    return device;
+}
+
 void OutputCallback(void* pUser, Uint8* pStream, int iLen) { static_cast<CLxOutputQueue*>(pUser)->Fill(pStream, iLen); }
 
 void InputCallback(void* pUser, Uint8* pStream, int iLen) { static_cast<CLxInputQueue*>(pUser)->Take(pStream, iLen); }
@@ -49,19 +67,11 @@ CLxOutputQueue* CLxOutputQueue::Open(
     const char* pszName, const WAVEFORMATEX& format, CAudioOutputClient* pClient, bool bMute)
 {
     CLxOutputQueue* pQueue = new CLxOutputQueue(format, pClient, bMute);
-    SDL_AudioSpec want = SpecOf(format);
-    SDL_AudioSpec have;
-    want.callback = OutputCallback;
-    want.userdata = pQueue;
-    // No changes allowed: SDL converts from our format to the device's.
-    pQueue->m_Device = SDL_OpenAudioDevice(pszName, 0, &want, &have, 0);
-    if (pQueue->m_Device == 0) {
-        delete pQueue;
-        return nullptr;
-    }
-    pQueue->m_iDeviceFrames = have.samples;
-    SDL_PauseAudioDevice(pQueue->m_Device, 0);
-    return pQueue;
+    pQueue->m_Device = OpenRunning(pszName, 0, format, OutputCallback, pQueue, &pQueue->m_iDeviceFrames);
+    if (pQueue->m_Device != 0)
+        return pQueue;
+    delete pQueue;
+    return nullptr;
 }
 
 CLxOutputQueue::~CLxOutputQueue()
@@ -133,17 +143,12 @@ CLxInputQueue::CLxInputQueue(const WAVEFORMATEX& format, int iBufferBytes, CAudi
 CLxInputQueue* CLxInputQueue::Open(const WAVEFORMATEX& format, int iBufferBytes, CAudioInputClient* pClient)
 {
     CLxInputQueue* pQueue = new CLxInputQueue(format, iBufferBytes, pClient);
-    SDL_AudioSpec want = SpecOf(format);
-    SDL_AudioSpec have;
-    want.callback = InputCallback;
-    want.userdata = pQueue;
-    pQueue->m_Device = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
-    if (pQueue->m_Device == 0) {
-        delete pQueue;
-        return nullptr;
-    }
-    SDL_PauseAudioDevice(pQueue->m_Device, 0);
-    return pQueue;
+    int iFrames = 0;
+    pQueue->m_Device = OpenRunning(nullptr, 1, format, InputCallback, pQueue, &iFrames);
+    if (pQueue->m_Device != 0)
+        return pQueue;
+    delete pQueue;
+    return nullptr;
 }
 
 CLxInputQueue::~CLxInputQueue()

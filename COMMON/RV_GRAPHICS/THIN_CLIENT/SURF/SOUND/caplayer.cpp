@@ -75,23 +75,32 @@ void CClientAudioPlayer::ReportUnavailable(const char* pszWhat)
     RVLog(eLevel, "audio: %s; sound stays off", pszWhat);
 }
 
-void CClientAudioPlayer::CloseOutput()
+template <class QUEUE>
+void CClientAudioPlayer::DeleteQueues(QUEUE** ppCurrent, QUEUE** ppClosed)
 {
-    CAudioOutputQueue* pQueues[2];
+    QUEUE* pQueues[2];
     {
         CRVHold lock(&m_Lock);
-        pQueues[0] = m_pOutput;
-        pQueues[1] = m_pClosedOutput;
-        m_pOutput = nullptr;
-        m_pClosedOutput = nullptr;
-        m_bStarted = 0;
-        m_iQueued = 0;
-        m_iLevel = 0;
+        pQueues[0] = *ppCurrent;
+        pQueues[1] = *ppClosed;
+        *ppCurrent = nullptr;
+        *ppClosed = nullptr;
     }
-    m_iGeneration++;
     delete pQueues[0];
     delete pQueues[1];
 }
+
+void CClientAudioPlayer::CloseOutput()
+{
+    DeleteQueues(&m_pOutput, &m_pClosedOutput);
+    CRVHold lock(&m_Lock);
+    m_bStarted = 0;
+    m_iQueued = 0;
+    m_iLevel = 0;
+    m_iGeneration++;
+}
+
+void CClientAudioPlayer::CloseInput() { DeleteQueues(&m_pInput, &m_pClosedInput); }
 
 int CClientAudioPlayer::PrepareToPlay(const WAVEFORMATEX& format, int, int iTotal, int iOffset, int)
 {

@@ -123,6 +123,9 @@ private:
     // (outside m_Lock, so a running report can finish).
     void CloseOutput();
     void CloseInput();
+    // Takes both queues out under m_Lock and deletes them after it.
+    template <class QUEUE>
+    void DeleteQueues(QUEUE** ppCurrent, QUEUE** ppClosed);
     // Under m_Lock: copies a piece into the next ring buffer and queues it.
     int EnqueuePiece(const unsigned char* p, int n);
     void SendRecordMessage(short sID, int iRecordID, const WAVEFORMATEX* pFormat, const unsigned char* p, int n);

@@ -6,20 +6,6 @@
 #include "rvmsg.h"
 #include "rvtick.h"
 
-void CClientAudioPlayer::CloseInput()
-{
-    CAudioInputQueue* pQueues[2];
-    {
-        CRVHold lock(&m_Lock);
-        pQueues[0] = m_pInput;
-        pQueues[1] = m_pClosedInput;
-        m_pInput = nullptr;
-        m_pClosedInput = nullptr;
-    }
-    delete pQueues[0];
-    delete pQueues[1];
-}
-
 void CClientAudioPlayer::SendRecordMessage(
     short sID, int iRecordID, const WAVEFORMATEX* pFormat, const unsigned char* p, int n)
 {
