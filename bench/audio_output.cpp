@@ -60,11 +60,10 @@ public:
     CPausedDevice() : m_Device(nullptr, false) {}
     CAudioOutputQueue* OpenOutput(const WAVEFORMATEX& format, CAudioOutputClient* pClient) override
     {
-        CAudioOutputQueue* p = m_Device.OpenOutput(format, pClient);
-        m_pQueue = static_cast<CLxOutputQueue*>(p);
+        m_pQueue = m_Device.Ready() ? CLxOutputQueue::Open(nullptr, format, pClient, false) : nullptr;
         if (m_pQueue)
             SDL_PauseAudioDevice(m_pQueue->Device(), 1);
-        return p;
+        return m_pQueue;
     }
     CAudioInputQueue* OpenInput(const WAVEFORMATEX&, int, CAudioInputClient*) override { return nullptr; }
     CLxAudioDevice m_Device;

@@ -12,6 +12,12 @@
 // callback) is never taken by the queue's other operations, so the engine
 // may enqueue while holding its own lock.
 //
+// An output the engine deletes is not closed but parked, still running on
+// silence: the next output of the same format (the key click, again and
+// again) takes it at once instead of waiting for the sound server to open a
+// stream (over 100 ms with PipeWire), and without a new stream's first
+// uneven callbacks. One device is parked at a time.
+//
 // The subsystem starts at the first queue; when it cannot (no sound server,
 // no hardware) every open fails and the reason is logged once.
 #pragma once
@@ -21,6 +27,8 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+
+class CLxOutputQueue;
 
 class CLxAudioDevice : public CAudioDevice
 {
@@ -37,8 +45,13 @@ public:
     bool Muted() const { return m_bMute; }
     // 1 when SDL's audio subsystem runs (starting it on the first call).
     int Ready();
+    // Keeps pQueue for the next output of its format (closing the one kept before).
+    void Park(CLxOutputQueue* pQueue);
+    // 1 while an output is parked.
+    int HasParked();
 
 private:
+    CLxOutputQueue* m_pParked;  // under m_Mutex
     std::string m_sOutput;
     bool m_bMute;
     std::mutex m_Mutex;

@@ -54,6 +54,7 @@ CLxOutputQueue::CLxOutputQueue(const WAVEFORMATEX& format, CAudioOutputClient* p
     : m_Device(0),
       m_Format(format),
       m_pClient(pClient),
+      m_pReportAs(this),
       m_bMute(bMute),
       m_uSilence(format.wBitsPerSample == 8 ? 0x80 : 0),
       m_iDeviceFrames(0),
@@ -99,15 +100,44 @@ int CLxOutputQueue::Start()
     return 1;
 }
 
+void CLxOutputQueue::Rearm(CAudioOutputClient* pClient, CAudioOutputQueue* pReportAs)
+{
+    std::lock_guard<std::mutex> g(m_Mutex);
+    m_pClient = pClient;
+    m_pReportAs = pReportAs;
+    m_iHead = 0;
+    m_iCount = 0;
+    m_bStarted = 0;
+}
+
+void CLxOutputQueue::Park()
+{
+    // SDL holds the device lock around each callback: once it is ours, no
+    // report is on its way.
+    SDL_LockAudioDevice(m_Device);
+    {
+        std::lock_guard<std::mutex> g(m_Mutex);
+        m_pClient = nullptr;
+        m_pReportAs = nullptr;
+        m_iCount = 0;
+        m_bStarted = 0;
+    }
+    SDL_UnlockAudioDevice(m_Device);
+}
+
 void CLxOutputQueue::Fill(Uint8* pStream, int iLen)
 {
     int iPos = 0;
     for (;;) {
         PLAYED played[BATCH];
         int nPlayed = 0;
+        CAudioOutputClient* pClient;
+        CAudioOutputQueue* pReportAs;
         {
             std::lock_guard<std::mutex> g(m_Mutex);
-            while (m_bStarted && iPos < iLen && m_iCount > 0 && nPlayed < BATCH) {
+            pClient = m_pClient;
+            pReportAs = m_pReportAs;
+            while (pClient && m_bStarted && iPos < iLen && m_iCount > 0 && nPlayed < BATCH) {
                 ENTRY& e = m_Entries[m_iHead];
                 int iTake = e.n - e.iDone < iLen - iPos ? e.n - e.iDone : iLen - iPos;
                 if (m_bMute)
@@ -125,8 +155,8 @@ void CLxOutputQueue::Fill(Uint8* pStream, int iLen)
         }
         // The buffers stay untouched until reported: their level is measured first.
         for (int i = 0; i < nPlayed; i++)
-            m_pClient->OnBufferPlayed(
-                this, played[i].pTag, PCMLevel(played[i].p, played[i].n, m_Format.wBitsPerSample));
+            pClient->OnBufferPlayed(
+                pReportAs, played[i].pTag, PCMLevel(played[i].p, played[i].n, m_Format.wBitsPerSample));
         if (nPlayed < BATCH)
             break;
     }

@@ -24,6 +24,14 @@ public:
     int Enqueue(const unsigned char* p, int n, void* pTag) override;
     int Start() override;
 
+    // Reports go to pClient as played from pReportAs from now on (the handle
+    // the engine holds), with nothing queued and not started.
+    void Rearm(CAudioOutputClient* pClient, CAudioOutputQueue* pReportAs);
+    // No client any more: the device keeps running on silence, ready for the
+    // next sound of its format. Once it returns, no report runs.
+    void Park();
+    const WAVEFORMATEX& Format() const { return m_Format; }
+
     // SDL's callback, on its audio thread.
     void Fill(Uint8* pStream, int iLen);
     // The device's own buffer, in sample frames (for latency reports).
@@ -52,7 +60,8 @@ private:
 
     SDL_AudioDeviceID m_Device;
     WAVEFORMATEX m_Format;
-    CAudioOutputClient* m_pClient;
+    CAudioOutputClient* m_pClient;   // under m_Mutex
+    CAudioOutputQueue* m_pReportAs;  // under m_Mutex
     bool m_bMute;
     Uint8 m_uSilence;
     int m_iDeviceFrames;

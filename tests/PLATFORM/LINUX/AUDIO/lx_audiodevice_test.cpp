@@ -22,9 +22,10 @@ namespace {
 class CCollector : public CAudioOutputClient, public CAudioInputClient
 {
 public:
-    void OnBufferPlayed(CAudioOutputQueue*, void* pTag, const RVT_AUDIO_LEVEL& level) override
+    void OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, const RVT_AUDIO_LEVEL& level) override
     {
         std::lock_guard<std::mutex> g(m);
+        queues.push_back(pQueue);
         tags.push_back((int)(intptr_t)pTag);
         levels.push_back(level);
         cv.notify_all();
@@ -44,6 +45,7 @@ public:
     }
     std::mutex m;
     std::condition_variable cv;
+    std::vector<CAudioOutputQueue*> queues;
     std::vector<int> tags;
     std::vector<RVT_AUDIO_LEVEL> levels;
     std::vector<int> captured;
@@ -82,6 +84,7 @@ TEST(LxAudioDevice, PlaysQueuedBuffersInOrderAndReportsEachWithItsLevel)
     for (bool bMute : {false, true}) {
         ScopedTempDir dir;
         const std::string sFile = dir.path() + "/out.raw";
+        std::vector<unsigned char> all;
         {
             AudioDriverScope driver("disk", sFile);
             CLxAudioDevice device(nullptr, bMute);
@@ -94,9 +97,9 @@ TEST(LxAudioDevice, PlaysQueuedBuffersInOrderAndReportsEachWithItsLevel)
             // Three buffers of different loudness.
             std::vector<std::vector<unsigned char>> bufs = {{tone.begin(), tone.begin() + 640},
                 {tone.begin() + 640, tone.begin() + 1280}, {tone.begin() + 1280, tone.end()}};
-            for (auto& b : bufs)
-                for (size_t i = 0; i + 1 < b.size(); i += 2)
-                    b[i + 1] = (unsigned char)(b[i + 1] / (&b - &bufs[0] + 1));
+            for (size_t k = 0; k < bufs.size(); k++)
+                for (size_t i = 0; i + 1 < bufs[k].size(); i += 2)
+                    bufs[k][i + 1] = (unsigned char)(bufs[k][i + 1] / (k + 1));
             for (size_t i = 0; i < bufs.size(); i++)
                 ASSERT_TRUE(pQueue->Enqueue(bufs[i].data(), (int)bufs[i].size(), (void*)(intptr_t)(i + 10)));
             pQueue->Start();
@@ -105,15 +108,15 @@ TEST(LxAudioDevice, PlaysQueuedBuffersInOrderAndReportsEachWithItsLevel)
             EXPECT_EQ(c.tags, (std::vector<int> {10, 11, 12}));
             for (size_t i = 0; i < 3; i++)
                 EXPECT_NEAR(c.levels[i].fPeak, PCMLevel(bufs[i].data(), (int)bufs[i].size(), 16).fPeak, 1e-6);
-            std::vector<unsigned char> all;
             for (auto& b : bufs)
                 all.insert(all.end(), b.begin(), b.end());
-            std::vector<unsigned char> written = ReadAll(sFile);
-            ASSERT_GE(written.size(), all.size());
-            EXPECT_EQ(Contains(written, all), !bMute);
-            if (bMute) {
-                EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](unsigned char b) { return b == 0; }));
-            }
+        }
+        // The device (kept for the next sound until now) has closed its file.
+        std::vector<unsigned char> written = ReadAll(sFile);
+        ASSERT_GE(written.size(), all.size());
+        EXPECT_EQ(Contains(written, all), !bMute);
+        if (bMute) {
+            EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](unsigned char b) { return b == 0; }));
         }
     }
 }
@@ -154,4 +157,32 @@ TEST(LxAudioDevice, AnUnknownOutputNameFallsBackToTheDefaultAndBadFormatsAreRefu
     delete pQueue;
     EXPECT_EQ(device.OpenOutput(WaveFormatPCM(0, 16000, 16, 2), &c), nullptr);
     EXPECT_EQ(device.OpenOutput(WaveFormatPCM(1, 16000, 24, 3), &c), nullptr);
+}
+
+TEST(LxAudioDevice, ADeletedOutputIsKeptForTheNextOfItsFormat)
+{
+    ScopedTempDir dir;
+    AudioDriverScope driver("disk", dir.path() + "/out.raw");
+    CLxAudioDevice device(nullptr, false);
+    std::vector<unsigned char> buf(640, 0x20);
+    for (int i = 0; i < 3; i++) {
+        CCollector c;
+        CAudioOutputQueue* pQueue = device.OpenOutput(kMono16, &c);
+        ASSERT_NE(pQueue, nullptr);
+        EXPECT_FALSE(device.HasParked()) << "in use, not parked";
+        ASSERT_TRUE(pQueue->Enqueue(buf.data(), (int)buf.size(), (void*)(intptr_t)i));
+        pQueue->Start();
+        ASSERT_TRUE(c.WaitFor([&] { return c.tags.size() == 1; })) << i;
+        // Reports name what the engine holds, also from a reused device.
+        EXPECT_EQ(c.queues[0], pQueue);
+        EXPECT_EQ(c.tags[0], i);
+        delete pQueue;
+        EXPECT_TRUE(device.HasParked());
+    }
+    // Another format does not take the parked device; it goes.
+    CCollector c;
+    CAudioOutputQueue* pOther = device.OpenOutput(WaveFormatPCM(2, 22050, 16, 4), &c);
+    ASSERT_NE(pOther, nullptr);
+    EXPECT_FALSE(device.HasParked());
+    delete pOther;
 }
