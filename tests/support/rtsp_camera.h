@@ -15,7 +15,8 @@
 class CRtspCamera
 {
 public:
-    CRtspCamera()
+    // iPort: the port without authentication (0: any free one).
+    explicit CRtspCamera(int iPort = 0)
     {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) {
@@ -27,13 +28,14 @@ public:
             m_sSkip = "/usr/bin/python3 is missing";
             return;
         }
+        const std::string port = std::to_string(iPort);
         m_pid = fork();
         if (m_pid == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            execl("/usr/bin/python3", "python3", script.c_str(), (char*)nullptr);
+            execl("/usr/bin/python3", "python3", script.c_str(), port.c_str(), (char*)nullptr);
             _exit(127);
         }
         close(in[0]);

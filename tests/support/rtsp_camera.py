@@ -2,7 +2,9 @@
 """A camera for the RTSP client's tests: gst-rtsp-server on 127.0.0.1.
 
 Serves the same mounts on three ports: without authentication, with Basic
-and with Digest (user "viewer", password "secret"). Prints one line
+and with Digest (user "viewer", password "secret"). A first argument fixes
+the port without authentication, so a camera started again is found where it
+was; the others are picked free. Prints one line
 "PORTS <none> <basic> <digest>" when ready and runs until killed or until
 its standard input closes. Exits with 77 and a reason when the GStreamer
 RTSP server or its plugins are missing.
@@ -48,10 +50,10 @@ MOUNTS = {
 }
 
 
-def make_server(method):
+def make_server(method, port=0):
     server = GstRtspServer.RTSPServer()
     server.set_address("127.0.0.1")
-    server.set_service("0")
+    server.set_service(str(port))
     mounts = server.get_mount_points()
     for path, launch in MOUNTS.items():
         factory = GstRtspServer.RTSPMediaFactory()
@@ -77,7 +79,8 @@ def make_server(method):
 
 
 def main():
-    servers = [make_server(m) for m in (None, "basic", "digest")]
+    port = int(sys.argv[1]) if len(sys.argv) > 1 else 0
+    servers = [make_server(None, port), make_server("basic"), make_server("digest")]
     loop = GLib.MainLoop()
     print("PORTS %s" % " ".join(str(s.get_bound_port()) for s in servers), flush=True)
 

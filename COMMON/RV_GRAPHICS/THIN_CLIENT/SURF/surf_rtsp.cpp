@@ -1,14 +1,25 @@
-// CSurfRTSP: properties.
+// CSurfRTSP: properties, controller commands, visibility and reports.
 #include "surf_rtsp.h"
 
+#include "mainwnd.h"
+#include "renderobject.h"
+#include "rtsp_data.h"
+#include "rvlog.h"
 #include "rvmsg.h"
+#include "rvtick.h"
+#include "surf_animation.h"
+
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 CSurfRTSP::CSurfRTSP(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
     : CSurf(pParent, iID, rc0, rc1),
       m_pRenderObject(nullptr),
       m_pFallback(nullptr),
       m_iFallbackID(0),
-      m_pDecoder(nullptr),
+      m_pProfile(nullptr),
       m_iFlags(STREAM_ENABLED),
       m_iRotation(0),
       m_iObscure(0),
@@ -18,11 +29,42 @@ CSurfRTSP::CSurfRTSP(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
       m_ReportedSize {0, 0},
       m_iRelaySocket(-1),
       m_OwnPath {},
-      m_SourcePath {}
+      m_SourcePath {},
+      m_uDecodedFrames(0),
+      m_uDecodedSample(RVGetTickCount()),
+      m_uDrawnFrames(0),
+      m_uDrawnSample(RVGetTickCount()),
+      m_iDrawnRate(0),
+      m_uDrawnTotal(0),
+      m_uBytes(0),
+      m_uBytesSample(RVGetTickCount()),
+      m_iBitRate(0),
+      m_Trash {},
+      m_iTrash(0),
+      m_pStreamContext(nullptr),
+      m_iStreamParentID(0)
 {}
 
-// No stream, decoder or render object exists until streaming is built.
-CSurfRTSP::~CSurfRTSP() = default;
+CSurfRTSP::~CSurfRTSP()
+{
+    EndStreamThread(PROPS_STOP_WAIT_MS);
+    m_RelayThread.WaitCompleteOrTerminate(500);
+    {
+        CRVHold hold(&m_Lock);
+        if (m_pRenderObject)
+            m_pRenderObject->Release();
+        m_pRenderObject = nullptr;
+        if (m_pFallback)
+            m_pFallback->Release();
+        m_pFallback = nullptr;
+        for (int i = 0; i < m_iTrash; i++)
+            m_Trash[i]->Release();
+        m_iTrash = 0;
+    }
+    delete m_pProfile;
+    if (m_iRelaySocket >= 0)
+        close(m_iRelaySocket);
+}
 
 int CSurfRTSP::ReadProfileBytes(CRVMSG* pMsg, std::vector<unsigned char>* pBytes)
 {
@@ -49,11 +91,43 @@ int CSurfRTSP::ReadProfileBytes(CRVMSG* pMsg, std::vector<unsigned char>* pBytes
     return bWhole;
 }
 
+// The profile in bytes, read on its own: its strings pad relative to their
+// own start, so the bytes read the same anywhere.
+static CRTSPProfile* ParseProfile(const std::vector<unsigned char>& bytes)
+{
+    CRVMSG msg(0, 0, (unsigned int)bytes.size(), 1);
+    msg.PutDataNoAlign(bytes.data(), (int)bytes.size());
+    msg.ResetRead();
+    CRTSPProfile* pProfile = new CRTSPProfile;
+    if (!pProfile->ReadFrom(&msg)) {
+        delete pProfile;
+        return nullptr;
+    }
+    return pProfile;
+}
+
 void CSurfRTSP::SetSurfaceProps(CRVMSG* pMsg, int)
 {
-    // Borrowing the fallback surface's picture comes with the render
-    // objects; until then only its ID is kept.
     m_iFallbackID = pMsg->GetInt();
+    {
+        CSurf* pSource = m_iFallbackID ? Root()->FindSurface(m_iFallbackID) : nullptr;
+        CRenderObject* pObject = (pSource && pSource != this) ? pSource->GetRenderObject() : nullptr;
+        if (pObject)
+            pObject->Retain();
+        CRVHold hold(&m_Lock);
+        if (m_pFallback)
+            m_pFallback->Release();
+        m_pFallback = pObject;
+    }
+    const int bHadProps = (m_iFlags & STREAM_PROPS) != 0;
+    if (bHadProps && (m_iFlags & STREAM_ACQUIRED))
+        ReportAcquired(0);
+    EndStreamThread(PROPS_STOP_WAIT_MS);
+    {
+        CRVHold hold(&m_Lock);
+        delete m_pProfile;
+        m_pProfile = nullptr;
+    }
     m_Profile.clear();
     const int iPresence = pMsg->GetBYTE();
     if (iPresence == PROFILE || iPresence == PROFILE_AND_CROP) {
@@ -66,5 +140,197 @@ void CSurfRTSP::SetSurfaceProps(CRVMSG* pMsg, int)
             m_Crop.bottom = pMsg->GetBYTE();
         }
     }
+    if (!m_Profile.empty()) {
+        CRTSPProfile* pProfile = ParseProfile(m_Profile);
+        if (!pProfile)
+            m_Profile.clear();
+        CRVHold hold(&m_Lock);
+        m_pProfile = pProfile;
+    }
+    if (bHadProps)
+        EvaluateVisibility();
+    if ((m_iAttribs & SA_VIDEO_RELAY) && !m_RelayThread.IsRunning())
+        RVLog(RV_LOG_WARN, "RTSP: relayed video is not available in this build");
+    if (m_iAttribs & SA_VIDEO_FIXED_PORT)
+        OpenFixedPort();
     m_iFlags |= STREAM_PROPS;
+}
+
+void CSurfRTSP::SetAttribute(int iKind, int iValue, int iTime)
+{
+    switch (iKind) {
+    case ATTR_VIDEO_ENABLE:
+        if (iValue)
+            m_iFlags |= STREAM_ENABLED;
+        else
+            m_iFlags &= ~STREAM_ENABLED;
+        EvaluateVisibility();
+        if (!iValue)
+            m_StreamThread.WaitComplete(DISABLE_WAIT_MS);
+        break;
+    case ATTR_VIDEO_OBSCURE:
+        if (iTime > 0) {
+            AnimateValue(AK_OBSCURE, m_iObscure, std::clamp(iValue, 0, 255), iTime, 0);
+        } else {
+            StopAnimation(AK_OBSCURE, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
+            m_iObscure = std::clamp(iValue, 0, 255);
+            Invalidate();
+        }
+        break;
+    case ATTR_VIDEO_STATE_BIT:
+        if (iValue)
+            m_iState |= VIDEO_STATE_BIT;
+        else
+            m_iState &= ~VIDEO_STATE_BIT;
+        break;
+    default:
+        CSurf::SetAttribute(iKind, iValue, iTime);
+        break;
+    }
+}
+
+int CSurfRTSP::SetAlpha(int iAlpha, MODIFY_CONTEXT ctx)
+{
+    const int iChanged = CSurf::SetAlpha(iAlpha, ctx);
+    EvaluateVisibility();
+    return iChanged;
+}
+
+void CSurfRTSP::ProcessAnimationUpdate(CSurfAnimation* pAnimation)
+{
+    CSurf::ProcessAnimationUpdate(pAnimation);
+    if (pAnimation->Key() == AK_ALPHA) {
+        EvaluateVisibility();
+    } else if (pAnimation->Key() == AK_OBSCURE) {
+        m_iObscure = std::clamp(pAnimation->Value(), 0, 255);
+        Invalidate();
+    }
+}
+
+void CSurfRTSP::OnTouchScale(int, int, int iAnchorX, int iAnchorY, int, ORIENT)
+{
+    // The third and fourth values: the zoom centre in thousandths.
+    m_iZoomX = iAnchorX;
+    m_iZoomY = iAnchorY;
+    CRVHold hold(&m_Lock);
+    if (m_pRenderObject)
+        m_pRenderObject->SetViewCoords(m_iZoomX, m_iZoomY, m_iScale);
+    Invalidate();
+}
+
+void CSurfRTSP::EvaluateVisibility()
+{
+    const int bVisible = IsVisible(CMainWnd::m_eOrientation);
+    if (bVisible && (m_iFlags & STREAM_ENABLED)) {
+        RVLog(RV_LOG_DEBUG, "We're visible and enabled");
+        int bMayStart = 1;
+        if (m_iAttribs & (SA_VIDEO_RELAY | SA_VIDEO_FIXED_PORT)) {
+            static const unsigned char kZero[PATH_DESCRIPTOR] = {};
+            bMayStart = m_iRelaySocket >= 0 && memcmp(m_SourcePath, kZero, PATH_DESCRIPTOR) != 0;
+        }
+        if (bMayStart) {
+            const int iWas = m_iFlags.fetch_or(STREAM_RUN);
+            // A thread told to end may still be on its way out; it would not
+            // see the flag again.
+            if (!(iWas & STREAM_RUN) && m_StreamThread.IsRunning())
+                m_StreamThread.WaitCompleteOrTerminate(PROPS_STOP_WAIT_MS);
+            if (!m_StreamThread.IsRunning()) {
+                m_pStreamContext = m_pContext;
+                m_iStreamParentID = ParentID();
+                m_Wake.Clear();
+                m_StreamThread.Start(StreamProc, this, 128000, "RTSP Thread");
+            }
+        }
+    } else {
+        RVLog(RV_LOG_DEBUG, "Not starting video state = %d IsVisible() returns %d", (int)m_iFlags, bVisible);
+        StopStream();
+    }
+    CSurf::EvaluateVisibility();
+}
+
+void CSurfRTSP::StopStream()
+{
+    m_iFlags &= ~(STREAM_RUN | STREAM_STREAMING);
+    m_Wake.Wake();
+}
+
+void CSurfRTSP::EndStreamThread(unsigned int uWaitMs)
+{
+    StopStream();
+    m_StreamThread.WaitCompleteOrTerminate(uWaitMs);
+}
+
+void CSurfRTSP::OnDisconnectController()
+{
+    m_iFlags = 0;
+    RVLog(RV_LOG_DEBUG, "RTSP: On Disconnect()");
+    EndStreamThread(PROPS_STOP_WAIT_MS);
+    RVLog(RV_LOG_DEBUG, "RTSP: Thread shutdown OK");
+    CSurf::OnDisconnectController();
+}
+
+void CSurfRTSP::ProcessSTUN_MSG(CRVMSG* pMsg)
+{
+    int iType = 0;
+    if (!pMsg->GetInt(&iType) || iType != 2)
+        return;
+    RVLog(RV_LOG_DEBUG, "Got source address information");
+    unsigned char path[PATH_DESCRIPTOR];
+    if (!pMsg->GetData(path, PATH_DESCRIPTOR))
+        return;
+    memcpy(m_SourcePath, path, PATH_DESCRIPTOR);
+    EvaluateVisibility();
+}
+
+// ---- reports ----
+
+void CSurfRTSP::SendReport(short sID, int a, int b, int nValues)
+{
+    CSurfContext* pContext = m_pStreamContext.load();
+    if (!pContext)
+        pContext = m_pContext;
+    CRVMSG msg(0, sID, 16, 1);
+    msg.PutInt(m_iStreamParentID);
+    msg.PutInt(m_iID);
+    msg.PutInt(a);
+    if (nValues > 1)
+        msg.PutInt(b);
+    pContext->SendMSG(&msg);
+}
+
+void CSurfRTSP::ReportAcquired(int bAcquired)
+{
+    const int iWas = bAcquired ? m_iFlags.fetch_or(STREAM_ACQUIRED) : m_iFlags.fetch_and(~STREAM_ACQUIRED);
+    if (((iWas & STREAM_ACQUIRED) != 0) == (bAcquired != 0))
+        return;
+    if (iWas & STREAM_ENABLED)
+        SendReport(MSG_VIDEO_STATE, bAcquired ? 1 : 0, 0, 1);
+}
+
+void CSurfRTSP::ReportSize(int iWidth, int iHeight)
+{
+    if (iWidth == m_ReportedSize.cx && iHeight == m_ReportedSize.cy)
+        return;
+    m_ReportedSize = SIZE {iWidth, iHeight};
+    SendReport(MSG_VIDEO_SIZE, iWidth, iHeight, 2);
+}
+
+void CSurfRTSP::CountBytes(int n)
+{
+    m_uBytes += (unsigned int)n;
+    const unsigned int uElapsed = RVTickSince(m_uBytesSample);
+    if (uElapsed <= RATE_SAMPLE_MS)
+        return;
+    m_iBitRate = (int)((unsigned long long)m_uBytes * 8 / uElapsed);
+    SendReport(MSG_VIDEO_RATES, m_iBitRate, m_iDrawnRate, 2);
+    m_uBytes = 0;
+    m_uBytesSample = RVGetTickCount();
+}
+
+void CSurfRTSP::RequestRedraw()
+{
+    CSurfContext* pContext = m_pStreamContext.load();
+    CSurf* pRoot = pContext ? pContext->TreeRoot() : nullptr;
+    if (pRoot)
+        pRoot->StateFlags(pRoot->StateFlags() | SS_NEEDS_REDRAW);
 }

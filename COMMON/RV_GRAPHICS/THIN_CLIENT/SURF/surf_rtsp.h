@@ -1,16 +1,31 @@
 // CSurfRTSP: a live camera picture (kind 19).
 //
-// Built so far: the properties. The stream profile is kept exactly as the
-// controller encoded it, until the RTSP client that reads it exists; the
-// stream thread, relay set-up, decoding, statistics and drawing are not built
-// yet.
+// The controller gives the surface a stream profile; while the surface is
+// visible and enabled, a stream thread of its own connects, receives,
+// depacketizes and decodes, and hands each picture to a render object that
+// the drawing thread uploads and draws. The surface reports video acquired
+// and lost (20217), the picture size (20221) and the received bit rate with
+// the drawn frame rate (20218).
+//
+// Threads: the message threads change properties and attributes under the
+// tree lock; the stream thread never takes the tree lock. It reads the
+// flags (atomic), its own copy of the profile, and a snapshot of the context
+// and parent ID taken when it was started, so it never walks the tree. The
+// render object is shared through the surface's lock; render objects are
+// released on the drawing thread through the trash list.
 #pragma once
 
+#include "RVThread.h"
+#include "rvcritical.h"
+#include "rvwakeup.h"
 #include "surf.h"
 
+#include <atomic>
 #include <vector>
 
-class CH264Decoder;
+class CRTSPProfile;
+class CYUVDIB;
+struct RVT_YUV_DATA;
 
 class CSurfRTSP : public CSurf
 {
@@ -27,20 +42,66 @@ public:
     // The presence byte of the properties.
     enum { PROFILE_NONE = 0, PROFILE = 1, PROFILE_AND_CROP = 2 };
     enum { PATH_DESCRIPTOR = 32, TRASH = 8 };
+    // Attribute bits only this kind reads.
+    enum {
+        SA_VIDEO_FLIP = 0x10000,        // drawn turned by 180 degrees
+        SA_VIDEO_RELAY = 0x40000,       // packets come over a relay path
+        SA_VIDEO_FIXED_PORT = 0x80000,  // packets come to a fixed local UDP port
+    };
+    // Attribute commands only this kind reads.
+    enum {
+        ATTR_VIDEO_ENABLE = 0x20000,
+        ATTR_VIDEO_STATE_BIT = 0x200000,  // sets or clears state bit 0x8000
+        ATTR_VIDEO_OBSCURE = 0x4000000,
+    };
+    enum { AK_OBSCURE = 29 };
+    enum { VIDEO_STATE_BIT = 0x8000 };
+    enum { FIXED_PORT_BASE = 9500 };
+    // Messages to the controller.
+    enum { MSG_VIDEO_STATE = 20217, MSG_VIDEO_RATES = 20218, MSG_VIDEO_SIZE = 20221 };
+    // Times, in ms.
+    enum {
+        PROPS_STOP_WAIT_MS = 60000,
+        DISABLE_WAIT_MS = 100,
+        PACKET_WAIT_MS = 250,
+        LOST_AFTER_MS = 5000,
+        VP8_LOST_AFTER_MS = 2000,
+        RATE_SAMPLE_MS = 5000,
+        OTHER_KIND_SLEEP_MS = 50,
+    };
+    enum { PACKET_BYTES = 2048 };
 
     CSurfRTSP(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1);
     ~CSurfRTSP() override;
 
+    int SetAlpha(int iAlpha, MODIFY_CONTEXT ctx = 0) override;
+    CRenderObject* GetRenderObject() override;
+    int RenderThis(int iAlpha, CClipStack* pClip, float* pMatrix, RVT_MATRIX_CONFIG* pConfig) override;
+    void OnTouchScale(int iScale, int iAnchorX, int iAnchorY, int iOffsetX, int iOffsetY, ORIENT eOrient) override;
     // Int fallback surface ID; byte presence: 0 no profile, 1 a profile, 2 a
     // profile and four bytes of crop insets (left, right, top, bottom).
     void SetSurfaceProps(CRVMSG* pMsg, int iVariant) override;
+    void SetAttribute(int iKind, int iValue, int iTime) override;
+    // Starts the stream when the surface is visible and enabled, stops it
+    // otherwise.
+    void EvaluateVisibility() override;
+    void OnDisconnectController() override;
+    void ProcessSTUN_MSG(CRVMSG* pMsg) override;
+    void ProcessAnimationUpdate(CSurfAnimation* pAnimation) override;
 
     int Flags() const { return m_iFlags; }
     int FallbackID() const { return m_iFallbackID; }
-    int HasProfile() const { return !m_Profile.empty(); }
+    int HasProfile() const { return m_pProfile != nullptr; }
+    const CRTSPProfile* Profile() const { return m_pProfile; }
     // The profile's bytes as they came in the properties.
     const std::vector<unsigned char>& ProfileBytes() const { return m_Profile; }
     RVT_INSETS Crop() const { return m_Crop; }
+    int Obscure() const { return m_iObscure; }
+    int RelaySocket() const { return m_iRelaySocket; }
+    // 1 while the stream thread runs.
+    int StreamRunning() { return m_StreamThread.IsRunning(); }
+    // Frames drawn since the surface was made.
+    unsigned int DrawnFrames() const { return m_uDrawnTotal; }
 
     // Reads one stream profile (five strings, eight ints, int length n, n
     // bytes padded to a multiple of 4) and appends its bytes to pBytes.
@@ -48,13 +109,57 @@ public:
     static int ReadProfileBytes(CRVMSG* pMsg, std::vector<unsigned char>* pBytes);
 
 protected:
-    CRenderObject* m_pRenderObject;  // made by the stream; none yet
-    CRenderObject* m_pFallback;      // borrowed from the fallback surface
+    // ---- stream thread (surf_rtsp_stream.cpp) ----
+    static void* StreamProc(void* pArg);
+    void RunRTSP();
+    // One connection of each stream kind; they return to let the loop
+    // reconnect.
+    void RunH264(CRTSPProfile* pProfile);
+    // Asks the stream thread to end and wakes it from any wait.
+    void StopStream();
+    // Clears the stream flags and waits (then terminates) the stream thread.
+    void EndStreamThread(unsigned int uWaitMs);
+    // Flag 0x1 still set.
+    int ShouldRun() const { return (m_iFlags & STREAM_RUN) != 0; }
+
+    // ---- reports, from any thread ----
+    void SendReport(short sID, int a, int b, int nValues);
+    // 20217 on a change of flag 0x8, while enabled.
+    void ReportAcquired(int bAcquired);
+    // 20221 when the size differs from the last one sent.
+    void ReportSize(int iWidth, int iHeight);
+    // Counts received bytes; 20218 every RATE_SAMPLE_MS.
+    void CountBytes(int n);
+    // The redraw request of a new picture; wakes the animation thread.
+    void RequestRedraw();
+
+    // ---- render objects (surf_rtsp_render.cpp) ----
+    // Hands an object to the drawing thread for release.
+    void ReleaseRenderObject(CRenderObject* pObject);
+    // Drawing thread: releases everything in the trash.
+    void EmptyTrash();
+    // Draws one render object over the client rectangle; 1 when drawn.
+    int DrawObject(CRenderObject* pObject, int iAlpha, float* pMatrix, RVT_MATRIX_CONFIG* pConfig);
+    // Stream thread: the current YUV render object, made when there is none
+    // (retained for the caller).
+    CRenderObject* TakeYUVObject();
+    // Stream thread: a decoded picture to the render object, then redraw,
+    // acquired, frame count, size.
+    void DeliverPicture(CRenderObject* pObject, RVT_YUV_DATA* pPicture, int iReportW, int iReportH);
+    // Stream thread: a picture cannot be shown any more (stream lost).
+    void ReportLost();
+
+    // The fixed-port socket (attribute 0x80000).
+    void OpenFixedPort();
+
+    CRVCritical m_Lock;  // render object, fallback, trash, profile pointer
+    CRenderObject* m_pRenderObject;
+    CRenderObject* m_pFallback;  // retained
     int m_iFallbackID;
     std::vector<unsigned char> m_Profile;
-    CH264Decoder* m_pDecoder;
-    int m_iFlags;
-    int m_iRotation;
+    CRTSPProfile* m_pProfile;
+    std::atomic<int> m_iFlags;
+    std::atomic<int> m_iRotation;
     int m_iObscure;  // 0 .. 255
     int m_iZoomX;    // thousandths
     int m_iZoomY;
@@ -63,4 +168,27 @@ protected:
     int m_iRelaySocket;  // -1: none
     unsigned char m_OwnPath[PATH_DESCRIPTOR];
     unsigned char m_SourcePath[PATH_DESCRIPTOR];
+
+    // Statistics. Decoded and drawn counts, and the bit rate, as the stream
+    // and drawing threads keep them.
+    unsigned int m_uDecodedFrames;
+    unsigned int m_uDecodedSample;
+    unsigned int m_uDrawnFrames;    // drawing thread
+    unsigned int m_uDrawnSample;    // drawing thread
+    std::atomic<int> m_iDrawnRate;  // hundredths of a frame per second
+    std::atomic<unsigned int> m_uDrawnTotal;
+    unsigned int m_uBytes;  // stream thread
+    unsigned int m_uBytesSample;
+    int m_iBitRate;  // kilobits per second
+
+    CRenderObject* m_Trash[TRASH];
+    int m_iTrash;
+
+    // What the stream thread uses instead of the tree.
+    std::atomic<CSurfContext*> m_pStreamContext;
+    std::atomic<int> m_iStreamParentID;
+
+    CRVWakeup m_Wake;
+    CRVThread m_StreamThread;
+    CRVThread m_RelayThread;
 };

@@ -1,0 +1,124 @@
+// CSurfRTSP: the stream thread, its restart rule and the H.264 stream.
+#include "surf_rtsp.h"
+
+#include "depacketizer.h"
+#include "h264_decoder.h"
+#include "renderobject.h"
+#include "rtsp.h"
+#include "rtsp_data.h"
+#include "rvlog.h"
+#include "rvtick.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+void* CSurfRTSP::StreamProc(void* pArg)
+{
+    static_cast<CSurfRTSP*>(pArg)->RunRTSP();
+    return nullptr;
+}
+
+void CSurfRTSP::RunRTSP()
+{
+    while (ShouldRun()) {
+        // A stop asked for before the wake was cleared is seen by the check
+        // after it.
+        m_Wake.Clear();
+        if (!ShouldRun())
+            break;
+        std::unique_ptr<CRTSPProfile> profile;
+        {
+            CRVHold hold(&m_Lock);
+            if (m_pProfile)
+                profile.reset(m_pProfile->CreateCopy());
+        }
+        if (!profile)
+            break;
+        switch (profile->m_iKind) {
+        case RTSP_KIND_NONE:
+            return;
+        case RTSP_KIND_H264:
+            RunH264(profile.get());
+            break;
+        default:
+            Sleep(OTHER_KIND_SLEEP_MS);
+            break;
+        }
+    }
+}
+
+void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
+{
+    {
+        CRenderObject* pOld;
+        {
+            CRVHold hold(&m_Lock);
+            pOld = m_pRenderObject;
+            m_pRenderObject = nullptr;
+        }
+        ReleaseRenderObject(pOld);
+    }
+    CRTSP rtsp(pProfile->m_sStreamURL, pProfile->m_sSetupURL, pProfile->m_iTransport, pProfile->m_sUserName,
+        pProfile->m_sPassword, m_iRelaySocket, m_OwnPath, m_SourcePath, m_Wake.Fd());
+    if (!rtsp.Connected() || !rtsp.Login() || !rtsp.GetDescription() || !rtsp.Init(pProfile) || !rtsp.InitSession()) {
+        // Not at once again: a camera that refuses would be asked in a tight loop.
+        if (ShouldRun())
+            Sleep(PACKET_WAIT_MS);
+        return;
+    }
+    CH264Decoder decoder(pProfile->m_startup.data(), (int)pProfile->m_startup.size());
+    CRenderObject* pObject = TakeYUVObject();
+    CH264Depacketizer depacketizer(pProfile->m_iPayloadType);
+    m_iFlags |= STREAM_STREAMING;
+
+    unsigned char packet[PACKET_BYTES];
+    unsigned int uLastPacket = RVGetTickCount();
+    while (ShouldRun()) {
+        const int n = rtsp.WaitNextPacket(packet, sizeof packet, PACKET_WAIT_MS);
+        if (n > 0) {
+            uLastPacket = RVGetTickCount();
+            CountBytes(n);
+            depacketizer.PushNextPacket(packet, n);
+            while (CDataPacket* pUnit = depacketizer.GetNextDataPacket()) {
+                std::unique_ptr<CDataPacket> unit(pUnit);
+                if (depacketizer.NoteUnit(pUnit)) {
+                    RVLog(RV_LOG_DEBUG, "Depacketizer recovered error state");
+                    decoder.Restart();
+                }
+                RVT_YUV_DATA picture = RVT_YUV_DATA();
+                if (decoder.DecodePacket(pUnit->m_pData, pUnit->m_iLength, &picture, 0) == 2)
+                    DeliverPicture(pObject, &picture, picture.iWidth, picture.iHeight);
+            }
+        } else if (RVTickSince(uLastPacket) > LOST_AFTER_MS && m_iRelaySocket < 0) {
+            RVLog(RV_LOG_INFO, "RTSP: no video for %u ms", RVTickSince(uLastPacket));
+            ReportLost();
+            pObject->Release();
+            return;
+        }
+    }
+    m_iFlags &= ~(STREAM_STREAMING | STREAM_NEW_PICTURE);
+    rtsp.Stop();
+    pObject->Release();
+}
+
+void CSurfRTSP::OpenFixedPort()
+{
+    if (m_iRelaySocket >= 0)
+        return;
+    const int hSocket = socket(AF_INET, SOCK_DGRAM, 0);
+    if (hSocket < 0)
+        return;
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_port = htons((unsigned short)(FIXED_PORT_BASE + (signed char)(m_iAttribs >> 24)));
+    if (bind(hSocket, (sockaddr*)&addr, sizeof addr) != 0) {
+        RVLog(RV_LOG_WARN, "RTSP: cannot bind the video port %d", FIXED_PORT_BASE + (signed char)(m_iAttribs >> 24));
+        close(hSocket);
+        return;
+    }
+    m_iRelaySocket = hSocket;
+}
