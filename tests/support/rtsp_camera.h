@@ -12,6 +12,14 @@
 
 #include <string>
 
+#include "h264_encode.h"
+
+// The camera's test pattern paints seven full-amplitude bars across the
+// upper two thirds (BT.601, limited range): white, yellow, cyan, green,
+// magenta, red, blue.
+inline const BAR_YUV g_cameraBars[7] = {
+    {235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34}, {106, 202, 222}, {81, 90, 240}, {41, 240, 110}};
+
 class CRtspCamera
 {
 public:

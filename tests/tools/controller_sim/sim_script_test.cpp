@@ -187,6 +187,11 @@ TEST(SimScript, ErrorsNameTheLineAndTheProblem)
         {"raw 0g", 1, "bad hex"},
         {"chunk", 1, "chunk needs"},
         {"close now", 1, "unexpected 'now'"},
+        {"video 0 5 0,0,10,10", 1, "video needs"},
+        {"video 0 5 0,0,10 rtsp://127.0.0.1/x", 1, "video needs"},
+        {"video zero 5 0,0,10,10 rtsp://127.0.0.1/x", 1, "video needs"},
+        {"video 0 5 0,0,10,10 rtsp://127.0.0.1/x colour=red", 1, "unknown video option 'colour=red'"},
+        {"video 0 5 0,0,10,10 rtsp://127.0.0.1/x transport=tcp", 1, "unknown video option"},
         {"20114 0 " + std::string(SIM_SCRIPT_MAX_LINE, ' '), 1, "line longer"},
     };
     for (const Case& c : cases) {

@@ -18,6 +18,9 @@
 #include "surf_test_clock.h"
 #include "surf_text.h"
 #include "surf_xalign.h"
+#include "rtsp_data.h"
+#include "sim_script.h"
+#include "surf_rtsp.h"
 
 namespace {
 
@@ -307,6 +310,36 @@ TEST_F(SimSurfaces, TransformsSetAndAnimated)
     RunAnimationsTo(1000);
     EXPECT_EQ(CRVRect(0, 0, 1000, 1000), m_pWnd->FindSurface(700)->GetTransform());
     EXPECT_EQ(CRVRect(10, 20, 500, 500), m_pWnd->FindSurface(701)->GetTransform());
+}
+
+// The script's camera pane: a video surface with the profile's fields, and
+// the settling 20121 after it starts the stream.
+TEST_F(SimSurfaces, VideoLineBuildsACameraPaneThatStartsItsStream)
+{
+    CSimScript script;
+    ASSERT_TRUE(script.Parse("video 0 40 10,20,320,240 rtsp://127.0.0.1:1/cam transport=1 kind=1 pt=26 user=u "
+                             "password=p attr=0x10000"))
+        << script.Error();
+    ASSERT_EQ(2u, script.Steps().size());
+    for (const SIM_SCRIPT_STEP& step : script.Steps()) {
+        std::vector<unsigned char> frame = step.frame;
+        CRVMSG wire(reinterpret_cast<RVT_HEADER*>(frame.data()));
+        m_pWnd->ProcessMessage(&wire);
+    }
+    auto* v = dynamic_cast<CSurfRTSP*>(m_pWnd->FindSurface(40));
+    ASSERT_NE(nullptr, v);
+    EXPECT_EQ(CRVRect(10, 20, 320, 240), v->Position(ORIENT_0));
+    EXPECT_EQ(0x10000, v->Attributes());
+    ASSERT_TRUE(v->HasProfile());
+    CRTSPProfile p(*v->Profile());
+    EXPECT_STREQ("rtsp://127.0.0.1:1/cam", (char*)p.m_sStreamURL);
+    EXPECT_STREQ("rtsp://127.0.0.1:1/cam/stream=0", (char*)p.m_sSetupURL);
+    EXPECT_STREQ("u", (char*)p.m_sUserName);
+    EXPECT_STREQ("p", (char*)p.m_sPassword);
+    EXPECT_EQ(1, p.m_iKind);
+    EXPECT_EQ(1, p.m_iTransport);
+    EXPECT_EQ(26, p.m_iPayloadType);
+    EXPECT_TRUE(v->Flags() & CSurfRTSP::STREAM_RUN);
 }
 
 }  // namespace

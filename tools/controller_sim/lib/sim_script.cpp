@@ -5,6 +5,7 @@
 #include "rvmsg.h"
 #include "rvstring.h"
 #include "sim_text.h"
+#include "sim_video.h"
 
 #include <stdio.h>
 
@@ -424,6 +425,21 @@ int CSimScript::ParseLine(const char* p, const char* pEnd, int iLine)
         }
         if (step.frame.empty())
             return Fail(iLine, "raw needs hex bytes");
+    } else if (word == "video") {
+        std::vector<std::string> words;
+        while (!line.AtEnd())
+            words.push_back(line.Word());
+        std::vector<std::vector<unsigned char>> frames;
+        std::string why;
+        if (!SimVideoFrames(words, &frames, &why))
+            return Fail(iLine, why);
+        for (auto& frame : frames) {
+            SIM_SCRIPT_STEP send;
+            send.iLine = iLine;
+            send.frame = std::move(frame);
+            m_Steps.push_back(std::move(send));
+        }
+        return 1;
     } else if (word == "close") {
         step.eKind = SIM_STEP_CLOSE;
     } else if (word == "chunk") {

@@ -25,6 +25,7 @@ enum SIM_SURFACE_KIND {
     SIM_KIND_MIRROR = 9,       // children reflect below a line
     SIM_KIND_ROW = 10,         // children side by side around an anchor
     SIM_KIND_SCROLL = 5,       // a window onto taller content that drags, flings and pages
+    SIM_KIND_VIDEO = 19,       // a camera picture the viewer pulls (sim_video.h)
     SIM_KIND_BORDER_BOX = 20,  // bevelled frame with a gradient centre
     SIM_KIND_WAIT = 15,        // a turning ring of dots
     SIM_KIND_COLOR_BOX = 22,   // four corner colours, each with an alpha

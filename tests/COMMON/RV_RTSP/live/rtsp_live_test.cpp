@@ -98,12 +98,6 @@ PULL Pull(const std::string& url, int iTransport, const char* user, const char* 
     return r;
 }
 
-// The camera's test pattern paints seven full-amplitude bars across the
-// upper two thirds (BT.601, limited range): white, yellow, cyan, green,
-// magenta, red, blue.
-const BAR_YUV g_cameraBars[7] = {
-    {235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34}, {106, 202, 222}, {81, 90, 240}, {41, 240, 110}};
-
 void ExpectBars(const PULL& r)
 {
     ASSERT_EQ(r.width, 320);

@@ -1,0 +1,162 @@
+// A camera pane end to end: the simulated controller sends a page with a
+// video surface pointing at the test camera (gst-rtsp-server, colour bars),
+// the viewer runs headless and its screenshot shows the bars inside the pane;
+// the controller hears video acquired, the picture size and the rates; a
+// camera that stops is reported lost and its picture comes back when it
+// starts again.
+#include "lx_directconnect.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "controller_sim.h"
+#include "headless_options.h"
+#include "loopback_port.h"
+#include "png_read.h"
+#include "rtsp_camera.h"
+#include "scoped_temp_dir.h"
+#include "screenshot_probes.h"
+#include "sim_page.h"
+#include "sim_video.h"
+
+namespace {
+
+const unsigned int kRoot = 0x303030;
+const CRVRect kPane(100, 60, 640, 480);
+const int kPaneID = 40;
+
+const char* const kBarNames[7] = {
+    "white bar", "yellow bar", "cyan bar", "green bar", "magenta bar", "red bar", "blue bar"};
+
+// A bar's colour on the screen: the viewer's YUV program reads the samples as
+// full range, R = Y + 1.28033 V, G = Y - 0.21482 U - 0.38059 V, B = Y + 2.12798 U.
+unsigned int Shown(const BAR_YUV& bar)
+{
+    const double y = bar.y / 255.0, u = bar.cb / 255.0 - 0.5, v = bar.cr / 255.0 - 0.5;
+    unsigned int rgb = 0;
+    for (double c : {y + 1.28033 * v, y - 0.21482 * u - 0.38059 * v, y + 2.12798 * u})
+        rgb = rgb << 8 | (unsigned int)(std::clamp(c, 0.0, 1.0) * 255 + 0.5);
+    return rgb;
+}
+
+void SendPage(CControllerSim& s, const std::string& url, int iTransport)
+{
+    SendRootColour(s, kRoot);
+    std::vector<std::string> words = {"0", std::to_string(kPaneID),
+        std::to_string(kPane.x) + "," + std::to_string(kPane.y) + "," + std::to_string(kPane.width) + "," +
+            std::to_string(kPane.height),
+        url, "transport=" + std::to_string(iTransport)};
+    std::vector<SIM_BYTES> frames;
+    std::string why;
+    ASSERT_TRUE(SimVideoFrames(words, &frames, &why)) << why;
+    for (const SIM_BYTES& f : frames)
+        s.SendRaw(f.data(), f.size());
+}
+
+void ExpectBarsInPane(const std::string& sScreenshot)
+{
+    PNG_RGB png;
+    ASSERT_TRUE(ReadScreenshot(sScreenshot, &png));
+    PROBE probes[9] = {
+        {kPane.x - 20, kPane.y + 100, kRoot, 2, "left of the pane"},
+        {kPane.x + kPane.width + 20, kPane.y + 100, kRoot, 2, "right of the pane"},
+    };
+    for (int bar = 0; bar < 7; bar++)
+        probes[2 + bar] = {kPane.x + (2 * bar + 1) * kPane.width / 14, kPane.y + kPane.height / 3,
+            Shown(g_cameraBars[bar]), 12, kBarNames[bar]};
+    ExpectProbes(png, probes);
+}
+
+// The ints of a recorded frame after the parent and surface IDs.
+std::vector<int> Values(const std::unique_ptr<CRVMSG>& msg)
+{
+    std::vector<int> v;
+    if (!msg)
+        return v;
+    msg->ResetRead();
+    int i;
+    while (msg->GetInt(&i))
+        v.push_back(i);
+    return v;
+}
+
+class VideoEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_wPort = UnusedLoopbackPort();
+        ASSERT_NE(0, m_wPort);
+        m_camera.reset(new CRtspCamera(m_wPort));
+        if (!m_camera->Skip().empty())
+            GTEST_SKIP() << "no test camera: " << m_camera->Skip();
+        ASSERT_TRUE(m_camera->Error().empty()) << m_camera->Error();
+    }
+    unsigned short m_wPort = 0;
+    std::unique_ptr<CRtspCamera> m_camera;
+};
+
+TEST_F(VideoEndToEnd, HeadlessScreenshotShowsTheBarsOverUdpAndTcp)
+{
+    const struct
+    {
+        const char* name;
+        int transport;
+    } cases[] = {{"UDP", 0}, {"TCP", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        ASSERT_TRUE(dir.ok());
+        CControllerSim sim;
+        const std::string url = m_camera->URL(CRtspCamera::NONE, "/bars");
+        ASSERT_EQ(1, StartPageSim(&sim, [&](CControllerSim& s) { SendPage(s, url, c.transport); }));
+        LX_OPTIONS o = HeadlessOptions(sim.Port(), dir / "cache", dir / "video.png", 7000);
+        ASSERT_EQ(LX_EXIT_OK, LxRunDirectConnect(o));
+        EXPECT_EQ((std::vector<int> {0, kPaneID, 1}), Values(sim.WaitFor(20217, 1000)));
+        EXPECT_EQ((std::vector<int> {0, kPaneID, 320, 240}), Values(sim.WaitFor(20221, 1000)));
+        const std::vector<int> rates = Values(sim.WaitFor(20218, 1000));
+        ASSERT_EQ(4u, rates.size()) << "no rates within the run";
+        EXPECT_GT(rates[2], 0) << "bit rate";
+        sim.Stop();
+        ExpectBarsInPane(o.sScreenshot);
+    }
+}
+
+TEST_F(VideoEndToEnd, CameraThatStopsIsLostAndItsPictureComesBack)
+{
+    ScopedTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    CControllerSim sim;
+    const std::string url = m_camera->URL(CRtspCamera::NONE, "/bars");
+    ASSERT_EQ(1, StartPageSim(&sim, [&](CControllerSim& s) { SendPage(s, url, 0); }));
+    std::vector<int> lost, found;
+    std::thread cameraman([&] {
+        if (Values(sim.WaitFor(20217, 20000)) != std::vector<int> {0, kPaneID, 1})
+            return;
+        m_camera.reset();
+        lost = Values(sim.WaitFor(20217, 10000));
+        m_camera.reset(new CRtspCamera(m_wPort));
+        found = Values(sim.WaitFor(20217, 15000));
+    });
+    // Long enough for the loss (5 s), the camera's start and the reconnection.
+    LX_OPTIONS o = HeadlessOptions(sim.Port(), dir / "cache", dir / "video.png", 16000);
+    EXPECT_EQ(LX_EXIT_OK, LxRunDirectConnect(o));
+    cameraman.join();
+    EXPECT_EQ((std::vector<int> {0, kPaneID, 0}), lost);
+    EXPECT_EQ((std::vector<int> {0, kPaneID, 1}), found);
+    // The drawn frame rate, sampled every 5 s, is in the later reports.
+    int iBestRate = 0;
+    while (std::unique_ptr<CRVMSG> rates = sim.WaitFor(20218, 0)) {
+        const std::vector<int> v = Values(rates);
+        if (v.size() == 4)
+            iBestRate = std::max(iBestRate, v[3]);
+    }
+    EXPECT_GT(iBestRate, 0) << "drawn frame rate, hundredths per second";
+    sim.Stop();
+    ExpectBarsInPane(o.sScreenshot);
+}
+
+}  // namespace
