@@ -9,7 +9,12 @@ was; the others are picked free. Prints one line
 its standard input closes. Exits with 77 and a reason when the GStreamer
 RTSP server or its plugins are missing.
 """
+import atexit
+import os
+import shutil
+import subprocess
 import sys
+import tempfile
 import threading
 
 try:
@@ -47,7 +52,38 @@ MOUNTS = {
     # Key frames twice a second, for streams that lose packets.
     "/short-gop": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15"
     " ! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1",
+    # RTP/JPEG type 0 (4:2:2) and type 1 (4:2:0), tables sent in band.
+    "/jpeg-422": RAW + " ! videoconvert ! video/x-raw,format=Y42B ! jpegenc ! rtpjpegpay name=pay0",
+    "/jpeg-420": RAW + " ! videoconvert ! video/x-raw,format=I420 ! jpegenc ! rtpjpegpay name=pay0",
 }
+
+
+def add_restart_mount():
+    """Types 64 and 65 need restart markers, which jpegenc does not write: a
+    still of the bars from cjpeg -restart, sent over and over."""
+    if not os.access("/usr/bin/cjpeg", os.X_OK):
+        return
+    grab = Gst.parse_launch("videotestsrc num-buffers=1 pattern=smpte ! videoconvert"
+                            " ! video/x-raw,format=RGB,width=320,height=240 ! appsink name=s")
+    grab.set_state(Gst.State.PLAYING)
+    sample = grab.get_by_name("s").emit("pull-sample")
+    grab.set_state(Gst.State.NULL)
+    if sample is None:
+        return
+    ok, info = sample.get_buffer().map(Gst.MapFlags.READ)
+    if not ok:
+        return
+    rgb = bytes(info.data)
+    folder = tempfile.mkdtemp(prefix="zvcamera.")
+    atexit.register(shutil.rmtree, folder, True)
+    ppm, still = os.path.join(folder, "bars.ppm"), os.path.join(folder, "bars.jpg")
+    with open(ppm, "wb") as f:
+        f.write(b"P6 320 240 255\n" + rgb[:320 * 240 * 3])
+    with open(still, "wb") as f:
+        subprocess.run(["/usr/bin/cjpeg", "-quality", "90", "-baseline", "-restart", "1", "-sample", "2x2", ppm],
+                       stdout=f, check=True)
+    MOUNTS["/jpeg-restart"] = ("multifilesrc location=%s loop=true caps=image/jpeg,framerate=30/1"
+                               " ! jpegparse ! rtpjpegpay name=pay0" % still)
 
 
 def make_server(method, port=0):
@@ -79,6 +115,7 @@ def make_server(method, port=0):
 
 
 def main():
+    add_restart_mount()
     port = int(sys.argv[1]) if len(sys.argv) > 1 else 0
     servers = [make_server(None, port), make_server("basic"), make_server("digest")]
     loop = GLib.MainLoop()

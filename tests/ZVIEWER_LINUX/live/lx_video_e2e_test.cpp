@@ -31,24 +31,51 @@ const int kPaneID = 40;
 const char* const kBarNames[7] = {
     "white bar", "yellow bar", "cyan bar", "green bar", "magenta bar", "red bar", "blue bar"};
 
-// A bar's colour on the screen: the viewer's YUV program reads the samples as
-// full range, R = Y + 1.28033 V, G = Y - 0.21482 U - 0.38059 V, B = Y + 2.12798 U.
-unsigned int Shown(const BAR_YUV& bar)
+// How a bar's samples become the colour on the screen.
+enum COLOURS {
+    // H.264 through the viewer's YUV program, which reads them as full
+    // range: R = Y + 1.28033 V, G = Y - 0.21482 U - 0.38059 V, B = Y + 2.12798 U.
+    YUV_PROGRAM,
+    // The camera's JPEG encoder takes the samples as they are, and the JPEG
+    // decoder converts them as JFIF (full range, BT.601).
+    JFIF,
+    // The still behind the restart-marker mount was made from RGB: the bars'
+    // own colours (limited-range BT.601).
+    RGB,
+};
+
+unsigned int Shown(const BAR_YUV& bar, COLOURS eColours)
 {
-    const double y = bar.y / 255.0, u = bar.cb / 255.0 - 0.5, v = bar.cr / 255.0 - 0.5;
+    const double y = bar.y, u = bar.cb - 128.0, v = bar.cr - 128.0;
+    double c[3];
+    if (eColours == YUV_PROGRAM) {
+        c[0] = y + 1.28033 * v;
+        c[1] = y - 0.21482 * u - 0.38059 * v;
+        c[2] = y + 2.12798 * u;
+    } else if (eColours == JFIF) {
+        c[0] = y + 1.402 * v;
+        c[1] = y - 0.344136 * u - 0.714136 * v;
+        c[2] = y + 1.772 * u;
+    } else {
+        const double l = 1.164 * (y - 16);
+        c[0] = l + 1.596 * v;
+        c[1] = l - 0.392 * u - 0.813 * v;
+        c[2] = l + 2.017 * u;
+    }
     unsigned int rgb = 0;
-    for (double c : {y + 1.28033 * v, y - 0.21482 * u - 0.38059 * v, y + 2.12798 * u})
-        rgb = rgb << 8 | (unsigned int)(std::clamp(c, 0.0, 1.0) * 255 + 0.5);
+    for (double x : c)
+        rgb = rgb << 8 | (unsigned int)(std::clamp(x, 0.0, 255.0) + 0.5);
     return rgb;
 }
 
-void SendPage(CControllerSim& s, const std::string& url, int iTransport)
+void SendPage(CControllerSim& s, const std::string& url, int iTransport, int iKind = 2)
 {
     SendRootColour(s, kRoot);
     std::vector<std::string> words = {"0", std::to_string(kPaneID),
         std::to_string(kPane.x) + "," + std::to_string(kPane.y) + "," + std::to_string(kPane.width) + "," +
             std::to_string(kPane.height),
-        url, "transport=" + std::to_string(iTransport)};
+        url, "transport=" + std::to_string(iTransport), "kind=" + std::to_string(iKind),
+        iKind == 1 ? "pt=26" : "pt=96"};
     std::vector<SIM_BYTES> frames;
     std::string why;
     ASSERT_TRUE(SimVideoFrames(words, &frames, &why)) << why;
@@ -56,7 +83,7 @@ void SendPage(CControllerSim& s, const std::string& url, int iTransport)
         s.SendRaw(f.data(), f.size());
 }
 
-void ExpectBarsInPane(const std::string& sScreenshot)
+void ExpectBarsInPane(const std::string& sScreenshot, COLOURS eColours = YUV_PROGRAM)
 {
     PNG_RGB png;
     ASSERT_TRUE(ReadScreenshot(sScreenshot, &png));
@@ -66,7 +93,7 @@ void ExpectBarsInPane(const std::string& sScreenshot)
     };
     for (int bar = 0; bar < 7; bar++)
         probes[2 + bar] = {kPane.x + (2 * bar + 1) * kPane.width / 14, kPane.y + kPane.height / 3,
-            Shown(g_cameraBars[bar]), 12, kBarNames[bar]};
+            Shown(g_cameraBars[bar], eColours), 16, kBarNames[bar]};
     ExpectProbes(png, probes);
 }
 
@@ -99,20 +126,28 @@ protected:
     std::unique_ptr<CRtspCamera> m_camera;
 };
 
-TEST_F(VideoEndToEnd, HeadlessScreenshotShowsTheBarsOverUdpAndTcp)
+TEST_F(VideoEndToEnd, HeadlessScreenshotShowsTheBars)
 {
     const struct
     {
         const char* name;
+        const char* mount;
         int transport;
-    } cases[] = {{"UDP", 0}, {"TCP", 1}};
+        int kind;
+        COLOURS colours;
+    } cases[] = {
+        {"H.264, UDP", "/bars", 0, 2, YUV_PROGRAM},
+        {"H.264, TCP", "/bars", 1, 2, YUV_PROGRAM},
+        {"RTP/JPEG type 1, UDP", "/jpeg-420", 0, 1, JFIF},
+        {"RTP/JPEG type 65, TCP", "/jpeg-restart", 1, 1, RGB},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedTempDir dir;
         ASSERT_TRUE(dir.ok());
         CControllerSim sim;
-        const std::string url = m_camera->URL(CRtspCamera::NONE, "/bars");
-        ASSERT_EQ(1, StartPageSim(&sim, [&](CControllerSim& s) { SendPage(s, url, c.transport); }));
+        const std::string url = m_camera->URL(CRtspCamera::NONE, c.mount);
+        ASSERT_EQ(1, StartPageSim(&sim, [&](CControllerSim& s) { SendPage(s, url, c.transport, c.kind); }));
         LX_OPTIONS o = HeadlessOptions(sim.Port(), dir / "cache", dir / "video.png", 7000);
         ASSERT_EQ(LX_EXIT_OK, LxRunDirectConnect(o));
         EXPECT_EQ((std::vector<int> {0, kPaneID, 1}), Values(sim.WaitFor(20217, 1000)));
@@ -121,7 +156,7 @@ TEST_F(VideoEndToEnd, HeadlessScreenshotShowsTheBarsOverUdpAndTcp)
         ASSERT_EQ(4u, rates.size()) << "no rates within the run";
         EXPECT_GT(rates[2], 0) << "bit rate";
         sim.Stop();
-        ExpectBarsInPane(o.sScreenshot);
+        ExpectBarsInPane(o.sScreenshot, c.colours);
     }
 }
 

@@ -21,8 +21,10 @@
 #include "surf.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
+class CRTSP;
 class CRTSPProfile;
 class CYUVDIB;
 struct RVT_YUV_DATA;
@@ -64,12 +66,14 @@ public:
         PROPS_STOP_WAIT_MS = 60000,
         DISABLE_WAIT_MS = 100,
         PACKET_WAIT_MS = 250,
+        JPEG_PACKET_WAIT_MS = 500,
         LOST_AFTER_MS = 5000,
         VP8_LOST_AFTER_MS = 2000,
         RATE_SAMPLE_MS = 5000,
         OTHER_KIND_SLEEP_MS = 50,
     };
-    enum { PACKET_BYTES = 2048 };
+    // Packet buffers: interleaved RTP/JPEG packets may be large.
+    enum { PACKET_BYTES = 2048, JPEG_TCP_PACKET_BYTES = 128000 };
 
     CSurfRTSP(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1);
     ~CSurfRTSP() override;
@@ -115,6 +119,10 @@ protected:
     // One connection of each stream kind; they return to let the loop
     // reconnect.
     void RunH264(CRTSPProfile* pProfile);
+    void RunJPEG(CRTSPProfile* pProfile);
+    // The first steps of every kind: the old render object to the trash, a
+    // session set up from the profile (null when any step failed).
+    std::unique_ptr<CRTSP> OpenStream(CRTSPProfile* pProfile);
     // Asks the stream thread to end and wakes it from any wait.
     void StopStream();
     // Clears the stream flags and waits (then terminates) the stream thread.
@@ -140,12 +148,14 @@ protected:
     void EmptyTrash();
     // Draws one render object over the client rectangle; 1 when drawn.
     int DrawObject(CRenderObject* pObject, int iAlpha, float* pMatrix, RVT_MATRIX_CONFIG* pConfig);
-    // Stream thread: the current YUV render object, made when there is none
-    // (retained for the caller).
-    CRenderObject* TakeYUVObject();
+    // Stream thread: the current render object, made when there is none
+    // (YUV, or RGB for bRGB), retained for the caller.
+    CRenderObject* TakeRenderObject(int bRGB);
     // Stream thread: a decoded picture to the render object, then redraw,
     // acquired, frame count, size.
     void DeliverPicture(CRenderObject* pObject, RVT_YUV_DATA* pPicture, int iReportW, int iReportH);
+    // The rest of a delivery, once the object has the picture.
+    void PictureDelivered(int iReportW, int iReportH);
     // Stream thread: a picture cannot be shown any more (stream lost).
     void ReportLost();
 

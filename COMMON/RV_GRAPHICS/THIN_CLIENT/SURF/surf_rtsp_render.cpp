@@ -8,6 +8,7 @@
 #include "rvdebug.h"
 #include "rvlog.h"
 #include "rvtick.h"
+#include "rgbdib.h"
 #include "yuv.h"
 
 #include <algorithm>
@@ -50,11 +51,11 @@ void CSurfRTSP::EmptyTrash()
     m_iTrash = 0;
 }
 
-CRenderObject* CSurfRTSP::TakeYUVObject()
+CRenderObject* CSurfRTSP::TakeRenderObject(int bRGB)
 {
     CRVHold hold(&m_Lock);
     if (!m_pRenderObject) {
-        m_pRenderObject = new CYUVDIB;
+        m_pRenderObject = bRGB ? (CRenderObject*)new CRGBDIB : (CRenderObject*)new CYUVDIB;
         m_pRenderObject->SetViewCoords(m_iZoomX, m_iZoomY, m_iScale);
     }
     m_pRenderObject->Retain();
@@ -68,6 +69,11 @@ void CSurfRTSP::DeliverPicture(CRenderObject* pObject, RVT_YUV_DATA* pPicture, i
     pPicture->crop.top = std::max(pPicture->crop.top, m_Crop.top);
     pPicture->crop.bottom = std::max(pPicture->crop.bottom, m_Crop.bottom);
     pObject->Update(pPicture);
+    PictureDelivered(iReportW, iReportH);
+}
+
+void CSurfRTSP::PictureDelivered(int iReportW, int iReportH)
+{
     m_iFlags |= STREAM_NEW_PICTURE;
     RequestRedraw();
     ReportAcquired(1);

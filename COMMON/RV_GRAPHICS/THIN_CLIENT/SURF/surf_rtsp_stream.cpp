@@ -43,6 +43,9 @@ void CSurfRTSP::RunRTSP()
         case RTSP_KIND_H264:
             RunH264(profile.get());
             break;
+        case RTSP_KIND_JPEG:
+            RunJPEG(profile.get());
+            break;
         default:
             Sleep(OTHER_KIND_SLEEP_MS);
             break;
@@ -50,7 +53,7 @@ void CSurfRTSP::RunRTSP()
     }
 }
 
-void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
+std::unique_ptr<CRTSP> CSurfRTSP::OpenStream(CRTSPProfile* pProfile)
 {
     {
         CRenderObject* pOld;
@@ -61,16 +64,26 @@ void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
         }
         ReleaseRenderObject(pOld);
     }
-    CRTSP rtsp(pProfile->m_sStreamURL, pProfile->m_sSetupURL, pProfile->m_iTransport, pProfile->m_sUserName,
-        pProfile->m_sPassword, m_iRelaySocket, m_OwnPath, m_SourcePath, m_Wake.Fd());
-    if (!rtsp.Connected() || !rtsp.Login() || !rtsp.GetDescription() || !rtsp.Init(pProfile) || !rtsp.InitSession()) {
+    std::unique_ptr<CRTSP> rtsp(new CRTSP(pProfile->m_sStreamURL, pProfile->m_sSetupURL, pProfile->m_iTransport,
+        pProfile->m_sUserName, pProfile->m_sPassword, m_iRelaySocket, m_OwnPath, m_SourcePath, m_Wake.Fd()));
+    if (!rtsp->Connected() || !rtsp->Login() || !rtsp->GetDescription() || !rtsp->Init(pProfile) ||
+        !rtsp->InitSession()) {
         // Not at once again: a camera that refuses would be asked in a tight loop.
         if (ShouldRun())
             Sleep(PACKET_WAIT_MS);
-        return;
+        return nullptr;
     }
+    return rtsp;
+}
+
+void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
+{
+    std::unique_ptr<CRTSP> stream = OpenStream(pProfile);
+    if (!stream)
+        return;
+    CRTSP& rtsp = *stream;
     CH264Decoder decoder(pProfile->m_startup.data(), (int)pProfile->m_startup.size());
-    CRenderObject* pObject = TakeYUVObject();
+    CRenderObject* pObject = TakeRenderObject(0);
     CH264Depacketizer depacketizer(pProfile->m_iPayloadType);
     m_iFlags |= STREAM_STREAMING;
 

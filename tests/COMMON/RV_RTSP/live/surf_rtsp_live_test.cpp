@@ -63,14 +63,14 @@ private:
     std::vector<std::vector<int>> m_Sent;
 };
 
-std::unique_ptr<CRVMSG> Props(const std::string& url, int iTransport)
+std::unique_ptr<CRVMSG> Props(const std::string& url, int iTransport, int iKind = RTSP_KIND_H264)
 {
     CRTSPProfile p;
     p.m_sStreamURL = url.c_str();
     p.m_sSetupURL = (url + "/stream=0").c_str();
-    p.m_iKind = RTSP_KIND_H264;
+    p.m_iKind = iKind;
     p.m_iTransport = iTransport;
-    p.m_iPayloadType = 96;
+    p.m_iPayloadType = iKind == RTSP_KIND_H264 ? 96 : 26;
     std::unique_ptr<CRVMSG> msg(new CRVMSG(0, 20117, 0, 1));
     msg->PutInt(0);
     msg->PutBYTE(CSurfRTSP::PROFILE);
@@ -106,10 +106,10 @@ protected:
     }
     // Properties twice: the second time the surface evaluates its visibility,
     // as after the page's animation.
-    void Show(int iTransport)
+    void Show(int iTransport, const char* pszMount = "/bars", int iKind = RTSP_KIND_H264)
     {
-        const std::string url = m_camera->URL(CRtspCamera::NONE, "/bars");
-        m_pVideo->SetSurfaceProps(Props(url, iTransport).get(), 0);
+        const std::string url = m_camera->URL(CRtspCamera::NONE, pszMount);
+        m_pVideo->SetSurfaceProps(Props(url, iTransport, iKind).get(), 0);
         m_root.EvaluateVisibility();
     }
 
@@ -125,13 +125,21 @@ TEST_F(SurfRtspLive, ReportsVideoSizeAndRatesOverUdpAndTcp)
     const struct
     {
         const char* name;
+        const char* mount;
         int transport;
-    } cases[] = {{"UDP", RTP_TRANSPORT_UDP}, {"TCP", RTP_TRANSPORT_INTERLEAVED}};
+        int kind;
+    } cases[] = {
+        {"H.264, UDP", "/bars", RTP_TRANSPORT_UDP, RTSP_KIND_H264},
+        {"H.264, TCP", "/bars", RTP_TRANSPORT_INTERLEAVED, RTSP_KIND_H264},
+        {"JPEG type 0, UDP", "/jpeg-422", RTP_TRANSPORT_UDP, RTSP_KIND_JPEG},
+        {"JPEG type 1, TCP", "/jpeg-420", RTP_TRANSPORT_INTERLEAVED, RTSP_KIND_JPEG},
+        {"JPEG type 65, UDP", "/jpeg-restart", RTP_TRANSPORT_UDP, RTSP_KIND_JPEG},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NewSurface();
         size_t from = m_context.Count();
-        Show(c.transport);
+        Show(c.transport, c.mount, c.kind);
         EXPECT_EQ((std::vector<int> {20217, 1, 7, 1}), m_context.WaitFor(20217, 10000, &from));
         EXPECT_EQ((std::vector<int> {20221, 1, 7, 320, 240}), m_context.WaitFor(20221, 1000, &from));
         const std::vector<int> rates = m_context.WaitFor(20218, 6000, &from);
@@ -139,8 +147,12 @@ TEST_F(SurfRtspLive, ReportsVideoSizeAndRatesOverUdpAndTcp)
         EXPECT_GT(rates[3], 0) << "bit rate";
         CRenderObject* pObject = m_pVideo->GetRenderObject();
         ASSERT_NE(nullptr, pObject);
-        EXPECT_EQ(320, pObject->SourceSize().cx);
-        EXPECT_EQ(240, pObject->SourceSize().cy);
+        // The YUV object knows its picture at once; the RGB one (JPEG) only
+        // once the drawing thread uploaded it.
+        if (c.kind == RTSP_KIND_H264) {
+            EXPECT_EQ(320, pObject->SourceSize().cx);
+            EXPECT_EQ(240, pObject->SourceSize().cy);
+        }
         // New properties report the video lost and start again from them.
         from = m_context.Count();
         m_pVideo->SetSurfaceProps(Props("rtsp://127.0.0.1:1/none", c.transport).get(), 0);
