@@ -107,6 +107,9 @@ private:
     void CloseTCP();
     void WaitForWake(unsigned int uMs);
     int WaitRelayPacket(unsigned char* pBuffer, int iSize, unsigned int uTimeoutMs);
+    // 1 when a relayed datagram's sender is the source path's address (or
+    // the path names none).
+    int FromSource(const sockaddr_in& from) const;
     void SendRelay(const unsigned char* pData, int n);
     void MakeRelayReport(unsigned char* pReport);
 

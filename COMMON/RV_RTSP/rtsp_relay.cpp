@@ -62,6 +62,19 @@ void CRTSP::MakeRelayReport(unsigned char* pReport)
     m_iRelayReports++;
 }
 
+int CRTSP::FromSource(const sockaddr_in& from) const
+{
+    // A source path that names an address (a sockaddr_in in its first 16
+    // bytes) is where every datagram must come from; others are strays, or
+    // someone else's.
+    sockaddr_in source;
+    memcpy(&source, m_abySourcePath, sizeof source);
+    if (source.sin_family != AF_INET || source.sin_port == 0)
+        return 1;
+    return from.sin_family == AF_INET && from.sin_port == source.sin_port &&
+        from.sin_addr.s_addr == source.sin_addr.s_addr;
+}
+
 int CRTSP::WaitRelayPacket(unsigned char* pBuffer, int iSize, unsigned int uTimeoutMs)
 {
     unsigned char report[RELAY_REPORT_BYTES];
@@ -74,9 +87,15 @@ int CRTSP::WaitRelayPacket(unsigned char* pBuffer, int iSize, unsigned int uTime
     }
     if (!WaitSocketReadState(m_hRelay, uTimeoutMs, m_fdWake))
         return 0;
-    const ssize_t r = recv(m_hRelay, pBuffer, (size_t)iSize, MSG_DONTWAIT);
+    sockaddr_in from = {};
+    socklen_t nFrom = sizeof from;
+    const ssize_t r = recvfrom(m_hRelay, pBuffer, (size_t)iSize, MSG_DONTWAIT, (sockaddr*)&from, &nFrom);
     if (r <= 0)
         return 0;
+    if (!FromSource(from)) {
+        RVLog(RV_LOG_DEBUG, "RTSP: dropped a datagram from an unexpected sender");
+        return 0;
+    }
     if (r == RELAY_REPORT_BYTES && memcmp(pBuffer, ZERO_PROBE, RELAY_REPORT_BYTES) == 0) {
         // The relay's echo of a probe.
         if (!m_iRelayPackets)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "screenshot_probes.h"
 #include "sim_page.h"
 #include "sim_video.h"
+#include "vp8_send.h"
 
 namespace {
 
@@ -192,6 +194,55 @@ TEST_F(VideoEndToEnd, CameraThatStopsIsLostAndItsPictureComesBack)
     EXPECT_GT(iBestRate, 0) << "drawn frame rate, hundredths per second";
     sim.Stop();
     ExpectBarsInPane(o.sScreenshot);
+}
+
+// Another viewer's camera: VP8 fragments sent to the pane's fixed port once
+// the controller has told the viewer where they come from.
+TEST(VideoEndToEndVP8, HeadlessScreenshotShowsFramesFromTheFixedPort)
+{
+    const int iOffset = -81;
+    const unsigned short wPort = (unsigned short)(9500 + iOffset);
+    CVP8Sender sender(352, 288);
+    ASSERT_TRUE(sender.Ok());
+    sender.PaintBars(g_cameraBars);
+    unsigned char path[32];
+    sender.SourcePath(path);
+
+    ScopedTempDir dir;
+    ASSERT_TRUE(dir.ok());
+    CControllerSim sim;
+    ASSERT_EQ(1, StartPageSim(&sim, [&](CControllerSim& s) {
+        SendRootColour(s, kRoot);
+        std::vector<std::string> words = {"0", std::to_string(kPaneID),
+            std::to_string(kPane.x) + "," + std::to_string(kPane.y) + "," + std::to_string(kPane.width) + "," +
+                std::to_string(kPane.height),
+            "udp://fixed-port", "kind=3", "transport=2", "attr=" + std::to_string(0x80000 | (iOffset & 0xFF) << 24)};
+        std::vector<SIM_BYTES> frames;
+        std::string why;
+        ASSERT_TRUE(SimVideoFrames(words, &frames, &why)) << why;
+        for (const SIM_BYTES& f : frames)
+            s.SendRaw(f.data(), f.size());
+        CRVMSG source(0, 20300, 0, 1);
+        source.PutInt(kPaneID);
+        source.PutInt(2);
+        source.PutData(path, 32);
+        s.Send(source);
+    }));
+    std::atomic<bool> bRun(true);
+    std::thread camera([&] {
+        while (bRun) {
+            sender.SendFrame(wPort);
+            usleep(33000);
+        }
+    });
+    LX_OPTIONS o = HeadlessOptions(sim.Port(), dir / "cache", dir / "vp8.png", 3000);
+    EXPECT_EQ(LX_EXIT_OK, LxRunDirectConnect(o));
+    bRun = false;
+    camera.join();
+    EXPECT_EQ((std::vector<int> {0, kPaneID, 1}), Values(sim.WaitFor(20217, 1000)));
+    EXPECT_EQ((std::vector<int> {0, kPaneID, 352, 288}), Values(sim.WaitFor(20221, 1000)));
+    sim.Stop();
+    ExpectBarsInPane(o.sScreenshot, YUV_PROGRAM);
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ protected:
     // reconnect.
     void RunH264(CRTSPProfile* pProfile);
     void RunJPEG(CRTSPProfile* pProfile);
+    void RunVP8(CRTSPProfile* pProfile);
     // The first steps of every kind: the old render object to the trash, a
     // session set up from the profile (null when any step failed).
     std::unique_ptr<CRTSP> OpenStream(CRTSPProfile* pProfile);

@@ -46,6 +46,9 @@ void CSurfRTSP::RunRTSP()
         case RTSP_KIND_JPEG:
             RunJPEG(profile.get());
             break;
+        case RTSP_KIND_VP8:
+            RunVP8(profile.get());
+            break;
         default:
             Sleep(OTHER_KIND_SLEEP_MS);
             break;

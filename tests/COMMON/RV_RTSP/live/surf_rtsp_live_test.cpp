@@ -9,59 +9,15 @@
 #include <vector>
 
 #include "loopback_port.h"
+#include "recording_context.h"
 #include "renderobject.h"
 #include "rtsp_camera.h"
 #include "rtsp_data.h"
-#include "rvcritical.h"
 #include "rvmsg.h"
 #include "rvtick.h"
 #include "surf_rtsp.h"
 
 namespace {
-
-// Records what the surfaces send, from any thread.
-class CRecordingContext : public CSurfContext
-{
-public:
-    int SendMSG(CRVMSG* pMsg) override
-    {
-        std::vector<int> v = {pMsg->MessageID()};
-        pMsg->ResetRead();
-        int i;
-        while (pMsg->GetInt(&i))
-            v.push_back(i);
-        CRVHold hold(&m_Lock);
-        m_Sent.push_back(v);
-        return 1;
-    }
-    // The first message from index *pFrom on with that ID (its ID and ints),
-    // waiting up to ms; *pFrom moves past it. Empty on time-out.
-    std::vector<int> WaitFor(int iID, unsigned int ms, size_t* pFrom)
-    {
-        const uint32_t start = RVGetTickCount();
-        do {
-            {
-                CRVHold hold(&m_Lock);
-                for (size_t i = *pFrom; i < m_Sent.size(); i++)
-                    if (m_Sent[i][0] == iID) {
-                        *pFrom = i + 1;
-                        return m_Sent[i];
-                    }
-            }
-            Sleep(20);
-        } while (RVTickSince(start) < ms);
-        return {};
-    }
-    size_t Count()
-    {
-        CRVHold hold(&m_Lock);
-        return m_Sent.size();
-    }
-
-private:
-    CRVCritical m_Lock;
-    std::vector<std::vector<int>> m_Sent;
-};
 
 std::unique_ptr<CRVMSG> Props(const std::string& url, int iTransport, int iKind = RTSP_KIND_H264)
 {
