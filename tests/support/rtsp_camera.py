@@ -52,6 +52,10 @@ MOUNTS = {
     # Key frames twice a second, for streams that lose packets.
     "/short-gop": RAW + " ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15"
     " ! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1",
+    # Bars that scroll sideways: a picture that changes every frame.
+    "/moving": "videotestsrc is-live=true pattern=smpte horizontal-speed=8"
+    " ! video/x-raw,width=320,height=240,framerate=30/1 ! x264enc tune=zerolatency speed-preset=ultrafast"
+    " key-int-max=30 ! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=1",
     # RTP/JPEG type 0 (4:2:2) and type 1 (4:2:0), tables sent in band.
     "/jpeg-422": RAW + " ! videoconvert ! video/x-raw,format=Y42B ! jpegenc ! rtpjpegpay name=pay0",
     "/jpeg-420": RAW + " ! videoconvert ! video/x-raw,format=I420 ! jpegenc ! rtpjpegpay name=pay0",
