@@ -6,6 +6,7 @@
 #include "gl_thread.h"
 #include "graphicencoder.h"
 #include "jpegdecode.h"
+#include "h264_decoder.h"
 #include "renderobject.h"
 #include "rvmsg.h"
 #include "shaders.h"
@@ -42,6 +43,7 @@ CSurfImageLocal::~CSurfImageLocal()
     delete m_pPrimitiveMsg;
     delete m_pJPEG;
     DropChunks();
+    delete m_pDecoder;
 }
 
 void CSurfImageLocal::SetSurfaceProps(CRVMSG* pMsg, int)

@@ -35,6 +35,7 @@ class CGraphicEncoder;
 class CJPEGDecoder;
 class CRGBBuf;
 class CRVDibDC;
+class CH264Decoder;
 
 class CSurfImageLocal : public CSurfDrawn
 {
@@ -114,6 +115,9 @@ protected:
     int DecodeByEncoding(int iEncoding, const unsigned char* pData, int iLength);
     // Frees the chunk buffer.
     void DropChunks();
+    // Encoding 9: one access unit into the decoder, its picture into a YUV
+    // render object.
+    int UpdateImageDataH264(const unsigned char* pData, int iLength);
     // Drops the own render object.
     void ReleaseRenderObject() { ReleaseHeld(&m_pRenderObject); }
     // Encoding 7: the rest of the message is kept for the next draw.
@@ -140,6 +144,7 @@ protected:
     CRenderObject* m_pShared;        // lent by the source surface, retained
     CGraphicEncoder* m_pEncoder;     // the vector drawing, made on the drawing thread
     CRVMSG* m_pPrimitiveMsg;         // a vector drawing waiting to be read
+    CH264Decoder* m_pDecoder = nullptr;  // for H.264 updates, made by the first
     int m_iSourceID;
     int m_bViewParams;
     unsigned char m_byViewParams[VIEW_PARAMS];

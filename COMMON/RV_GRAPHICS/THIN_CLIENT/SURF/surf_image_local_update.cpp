@@ -20,7 +20,7 @@ void NotAvailableOnce(int iEncoding)
 {
     static std::atomic<unsigned int> s_uReported {0};  // bit e: encoding e (0 .. 30), bit 31: any other
     const unsigned int uBit = (iEncoding >= 0 && iEncoding < 31) ? 1u << iEncoding : 1u << 31;
-    const char* pszWhat = iEncoding == IMAGE_H264 ? "H.264" : "an unknown encoding";
+    const char* pszWhat = "an unknown encoding";
     RVLog(RVFirstTimeLevel(&s_uReported, uBit), "image update with encoding %d (%s): not available yet, dropped",
         iEncoding, pszWhat);
 }
@@ -129,6 +129,11 @@ void CSurfImageLocal::UpdateImageData(int iFlags, CRVMSG* pMsg)
         ReleaseRenderObject();
         m_iEncoding = IMAGE_DROP;
         Invalidate();
+        return;
+    }
+    if (iEncoding == IMAGE_H264) {
+        if (UpdateImageDataH264(pData, iLength))
+            Invalidate();
         return;
     }
     if (iEncoding != IMAGE_GIF && iEncoding != IMAGE_JPEG && iEncoding != IMAGE_JPEG_MODE_2 && iEncoding != IMAGE_PNG) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "h264_encode.h"
 #include "image_local_fixture.h"
 #include "png_encode.h"
 #include "renderobject.h"
@@ -113,7 +114,7 @@ TEST_F(SurfImageLocalGL, EncodingsNotBuiltLeaveThePictureAndAreReportedOnce)
     CSurfImageLocal* surf = AddLocal(1, CRVRect(20, 10, 40, 30));
     surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kGreen)).get());
     const std::vector<unsigned char> bytes(2000, 0x5A);
-    for (int enc : {9, 42}) {
+    for (int enc : {42}) {
         SCOPED_TRACE(enc);
         const std::string first = Logged(surf, enc, Update(bytes).get());
         EXPECT_NE(first.find("not available yet"), std::string::npos) << first;
@@ -126,6 +127,41 @@ TEST_F(SurfImageLocalGL, EncodingsNotBuiltLeaveThePictureAndAreReportedOnce)
     surf->UpdateImageDataSub(&chunk);
     Frame();
     EXPECT_TRUE(Near(40, 25, kGreen));
+}
+
+// One access unit per update, decoded by the surface's own decoder; junk
+// leaves the picture; a PNG after it replaces the YUV object.
+TEST_F(SurfImageLocalGL, H264UpdatesAreDecodedAndDrawn)
+{
+    H264_OPTIONS o;
+    o.width = 64;
+    o.height = 48;
+    o.frames = 3;
+    const H264_STREAM stream = EncodeBars(o);
+    if (!stream.ok)
+        GTEST_SKIP() << "no H.264 encoder (libx264 through libavcodec)";
+    CSurfImageLocal* surf = AddLocal(1, CRVRect(10, 10, 70, 42));
+    for (const auto& picture : stream.pictures)
+        surf->UpdateImageData(IMAGE_H264, Update(picture).get());
+    EXPECT_EQ(IMAGE_H264, surf->Encoding());
+    CRenderObject* object = surf->GetRenderObject();
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(64, object->SourceSize().cx);
+    Frame();
+    // Bars through the YUV program (R = Y + 1.28033 V, G = Y - 0.21482 U -
+    // 0.38059 V, B = Y + 2.12798 U): white {180, 128, 128} first, blue
+    // {35, 212, 114} last.
+    EXPECT_TRUE(Near(12, 30, 0xB4B4B4, 12));
+    EXPECT_TRUE(Near(77, 30, 0x1116D6, 12));
+    EXPECT_TRUE(Near(5, 30, kBack));
+
+    const std::vector<unsigned char> junk(600, 0x5A);
+    surf->UpdateImageData(IMAGE_H264, Update(junk).get());
+    EXPECT_EQ(object, surf->GetRenderObject());
+    surf->UpdateImageData(IMAGE_PNG, Update(SolidPNG(2, 2, kGreen)).get());
+    EXPECT_NE(object, surf->GetRenderObject());
+    Frame();
+    EXPECT_TRUE(Near(40, 30, kGreen));
 }
 
 TEST_F(SurfImageLocalGL, PicturesKeptInAndTakenFromTheCache)
