@@ -25,6 +25,7 @@ CSurfRTSP::CSurfRTSP(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
       m_iObscure(0),
       m_iZoomX(0),
       m_iZoomY(0),
+      m_iZoomScale(1000),
       m_Crop {0, 0, 0, 0},
       m_ReportedSize {0, 0},
       m_iRelaySocket(-1),
@@ -47,6 +48,7 @@ CSurfRTSP::CSurfRTSP(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
 
 CSurfRTSP::~CSurfRTSP()
 {
+    m_bEnding = true;
     EndStreamThread(PROPS_STOP_WAIT_MS);
     m_RelayThread.WaitCompleteOrTerminate(500);
     {
@@ -62,6 +64,7 @@ CSurfRTSP::~CSurfRTSP()
         m_iTrash = 0;
     }
     delete m_pProfile;
+    CRVHold hold(&m_Lock);
     if (m_iRelaySocket >= 0)
         close(m_iRelaySocket);
 }
@@ -149,8 +152,11 @@ void CSurfRTSP::SetSurfaceProps(CRVMSG* pMsg, int)
     }
     if (bHadProps)
         EvaluateVisibility();
-    if ((m_iAttribs & SA_VIDEO_RELAY) && !m_RelayThread.IsRunning())
-        RVLog(RV_LOG_WARN, "RTSP: relayed video is not available in this build");
+    if ((m_iAttribs & SA_VIDEO_RELAY) && !m_RelayThread.IsRunning()) {
+        m_pStreamContext = m_pContext;
+        m_iStreamParentID = ParentID();
+        m_RelayThread.Start(RelayProc, this, 0, "STUN Thread");
+    }
     if (m_iAttribs & SA_VIDEO_FIXED_PORT)
         OpenFixedPort();
     m_iFlags |= STREAM_PROPS;
@@ -210,11 +216,12 @@ void CSurfRTSP::ProcessAnimationUpdate(CSurfAnimation* pAnimation)
 void CSurfRTSP::OnTouchScale(int, int, int iAnchorX, int iAnchorY, int, ORIENT)
 {
     // The third and fourth values: the zoom centre in thousandths.
+    CRVHold hold(&m_Lock);
     m_iZoomX = iAnchorX;
     m_iZoomY = iAnchorY;
-    CRVHold hold(&m_Lock);
+    m_iZoomScale = m_iScale;
     if (m_pRenderObject)
-        m_pRenderObject->SetViewCoords(m_iZoomX, m_iZoomY, m_iScale);
+        m_pRenderObject->SetViewCoords(m_iZoomX, m_iZoomY, m_iZoomScale);
     Invalidate();
 }
 
@@ -278,7 +285,10 @@ void CSurfRTSP::ProcessSTUN_MSG(CRVMSG* pMsg)
     unsigned char path[PATH_DESCRIPTOR];
     if (!pMsg->GetData(path, PATH_DESCRIPTOR))
         return;
-    memcpy(m_SourcePath, path, PATH_DESCRIPTOR);
+    {
+        CRVHold hold(&m_Lock);  // a running stream copies it under the lock
+        memcpy(m_SourcePath, path, PATH_DESCRIPTOR);
+    }
     EvaluateVisibility();
 }
 

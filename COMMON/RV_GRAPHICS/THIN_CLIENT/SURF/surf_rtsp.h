@@ -60,7 +60,8 @@ public:
     enum { VIDEO_STATE_BIT = 0x8000 };
     enum { FIXED_PORT_BASE = 9500 };
     // Messages to the controller.
-    enum { MSG_VIDEO_STATE = 20217, MSG_VIDEO_RATES = 20218, MSG_VIDEO_SIZE = 20221 };
+    enum { MSG_VIDEO_STATE = 20217, MSG_VIDEO_RATES = 20218, MSG_VIDEO_SIZE = 20221, MSG_VIDEO_PATH = 20300 };
+    enum { RELAY_ATTEMPTS = 5 };
     // Times, in ms.
     enum {
         PROPS_STOP_WAIT_MS = 60000,
@@ -131,6 +132,10 @@ protected:
     // Flag 0x1 still set.
     int ShouldRun() const { return (m_iFlags & STREAM_RUN) != 0; }
 
+    // ---- relay set-up thread (surf_rtsp_relay.cpp) ----
+    static void* RelayProc(void* pArg);
+    void RunRelaySetup();
+
     // ---- reports, from any thread ----
     void SendReport(short sID, int a, int b, int nValues);
     // 20217 on a change of flag 0x8, while enabled.
@@ -174,6 +179,7 @@ protected:
     int m_iObscure;  // 0 .. 255
     int m_iZoomX;    // thousandths
     int m_iZoomY;
+    int m_iZoomScale;  // thousandths, as last given to the render object
     RVT_INSETS m_Crop;
     SIZE m_ReportedSize;
     int m_iRelaySocket;  // -1: none
@@ -198,6 +204,7 @@ protected:
     // What the stream thread uses instead of the tree.
     std::atomic<CSurfContext*> m_pStreamContext;
     std::atomic<int> m_iStreamParentID;
+    std::atomic<bool> m_bEnding {false};  // the surface goes: set-up attempts stop
 
     CRVWakeup m_Wake;
     CRVThread m_StreamThread;

@@ -56,7 +56,7 @@ CRenderObject* CSurfRTSP::TakeRenderObject(int bRGB)
     CRVHold hold(&m_Lock);
     if (!m_pRenderObject) {
         m_pRenderObject = bRGB ? (CRenderObject*)new CRGBDIB : (CRenderObject*)new CYUVDIB;
-        m_pRenderObject->SetViewCoords(m_iZoomX, m_iZoomY, m_iScale);
+        m_pRenderObject->SetViewCoords(m_iZoomX, m_iZoomY, m_iZoomScale);
     }
     m_pRenderObject->Retain();
     return m_pRenderObject;

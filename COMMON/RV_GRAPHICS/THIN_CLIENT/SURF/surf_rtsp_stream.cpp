@@ -10,6 +10,7 @@
 #include "rvtick.h"
 
 #include <netinet/in.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,8 +68,17 @@ std::unique_ptr<CRTSP> CSurfRTSP::OpenStream(CRTSPProfile* pProfile)
         }
         ReleaseRenderObject(pOld);
     }
+    // The paths as they are now; the controller may send new ones meanwhile.
+    unsigned char own[PATH_DESCRIPTOR], source[PATH_DESCRIPTOR];
+    int hRelay;
+    {
+        CRVHold hold(&m_Lock);
+        memcpy(own, m_OwnPath, PATH_DESCRIPTOR);
+        memcpy(source, m_SourcePath, PATH_DESCRIPTOR);
+        hRelay = m_iRelaySocket;
+    }
     std::unique_ptr<CRTSP> rtsp(new CRTSP(pProfile->m_sStreamURL, pProfile->m_sSetupURL, pProfile->m_iTransport,
-        pProfile->m_sUserName, pProfile->m_sPassword, m_iRelaySocket, m_OwnPath, m_SourcePath, m_Wake.Fd()));
+        pProfile->m_sUserName, pProfile->m_sPassword, hRelay, own, source, m_Wake.Fd()));
     if (!rtsp->Connected() || !rtsp->Login() || !rtsp->GetDescription() || !rtsp->Init(pProfile) ||
         !rtsp->InitSession()) {
         // Not at once again: a camera that refuses would be asked in a tight loop.
@@ -85,6 +95,11 @@ void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
     if (!stream)
         return;
     CRTSP& rtsp = *stream;
+    int bRelayed;
+    {
+        CRVHold hold(&m_Lock);
+        bRelayed = m_iRelaySocket >= 0;
+    }
     CH264Decoder decoder(pProfile->m_startup.data(), (int)pProfile->m_startup.size());
     CRenderObject* pObject = TakeRenderObject(0);
     CH264Depacketizer depacketizer(pProfile->m_iPayloadType);
@@ -108,7 +123,7 @@ void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
                 if (decoder.DecodePacket(pUnit->m_pData, pUnit->m_iLength, &picture, 0) == 2)
                     DeliverPicture(pObject, &picture, picture.iWidth, picture.iHeight);
             }
-        } else if (RVTickSince(uLastPacket) > LOST_AFTER_MS && m_iRelaySocket < 0) {
+        } else if (RVTickSince(uLastPacket) > LOST_AFTER_MS && !bRelayed) {
             RVLog(RV_LOG_INFO, "RTSP: no video for %u ms", RVTickSince(uLastPacket));
             ReportLost();
             pObject->Release();
@@ -136,5 +151,6 @@ void CSurfRTSP::OpenFixedPort()
         close(hSocket);
         return;
     }
+    CRVHold hold(&m_Lock);
     m_iRelaySocket = hSocket;
 }

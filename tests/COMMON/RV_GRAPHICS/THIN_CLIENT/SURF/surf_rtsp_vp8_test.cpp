@@ -160,6 +160,13 @@ TEST_F(SurfRtspVp8, FixedPortShowsFramesTurnedAsFlagged)
         ASSERT_NE(nullptr, pObject);
         EXPECT_EQ(352, pObject->SourceSize().cx);
     }
+    // A pinch centre goes to the render object with the surface's scale.
+    m_pVideo->OnTouchScale(1500, 0, 250, 750, 0, ORIENT_0);
+    CRenderObject* pObject = m_pVideo->GetRenderObject();
+    ASSERT_NE(nullptr, pObject);
+    EXPECT_EQ(250, pObject->ViewCoord(0));
+    EXPECT_EQ(750, pObject->ViewCoord(1));
+    EXPECT_EQ(m_pVideo->TouchScale(), pObject->ViewCoord(2));
     // Silence for 2 s: video lost.
     size_t at = 0;
     m_context.WaitFor(20217, 0, &at);
