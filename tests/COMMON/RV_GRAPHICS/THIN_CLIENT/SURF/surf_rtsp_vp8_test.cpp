@@ -96,6 +96,9 @@ class SurfRtspVp8 : public testing::Test
 protected:
     void SetUp() override
     {
+        // Each test its own port: ctest runs them side by side.
+        const char c = testing::UnitTest::GetInstance()->current_test_info()->name()[0];
+        kOffset = c == 'F' ? -91 : (c == 'D' ? -92 : -93);
         m_root.SetContext(&m_context);
         m_pVideo = new CSurfRTSP(&m_root, 9, CRVRect(0, 0, 352, 288), CRVRect(0, 0, 352, 288));
         m_pVideo->Attribs(CSurfRTSP::SA_VIDEO_FIXED_PORT | (kOffset & 0xFF) << 24);
@@ -121,7 +124,7 @@ protected:
         stun.ResetRead();
         m_pVideo->ProcessSTUN_MSG(&stun);
     }
-    static const int kOffset = -91;  // port 9409
+    int kOffset = -91;  // port 9500 + kOffset
     CRecordingContext m_context;
     CSurf m_root {nullptr, 1, CRVRect(0, 0, 640, 480), CRVRect(0, 0, 640, 480)};
     CSurfRTSP* m_pVideo = nullptr;
