@@ -346,14 +346,15 @@ int CRVString::ConvertTochar() { return Narrow(254); }
 int CRVString::ConvertTo8Bit() { return Narrow(255); }
 
 // A narrow string of more than 4999 characters has no wide form within the size
-// limit: it then stays narrow and intact, and the conversion reports failure.
+// limit: its first 4999 characters are kept. Callers read the buffer as wide
+// text after this call, so it must never leave the string narrow.
 int CRVString::ConvertTowchar_t()
 {
     if (m_eType == TYPE_WCHAR)
         return 1;
     int n = GetLength();
     if (n > kMaxWideChars)
-        return 0;
+        n = kMaxWideChars;
     CRVString wide;
     if (!wide.SetText(TYPE_WCHAR, m_pBuffer, TYPE_CHAR, n))
         return 0;

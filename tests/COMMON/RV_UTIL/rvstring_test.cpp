@@ -217,14 +217,16 @@ TEST_F(RVStringTest, SizeLimit)
     b += L"a";
     EXPECT_EQ(4999, b.GetLength());
 
-    // A long narrow string has no wide form within the limit: it stays narrow.
-    CRVString longNarrow(Repeat('x', 5000).c_str());
-    EXPECT_FALSE(longNarrow.ConvertTowchar_t());
-    EXPECT_EQ(TYPE_CHAR, longNarrow.GetType());
-    EXPECT_EQ(5000, longNarrow.GetLength());
-    EXPECT_STREQ(L"", (wchar_t*)longNarrow);
-    EXPECT_EQ(nullptr, longNarrow.GetBufferWCHAR(10));
-    EXPECT_EQ(5000, longNarrow.GetLength());
+    // A narrow text longer than a wide string can hold keeps its head when
+    // widened: whoever widens reads the buffer as wide text next, and a
+    // buffer left narrow was read far past its end.
+    for (int n : {5000, 10000}) {
+        CRVString longNarrow(Repeat('x', n).c_str());
+        EXPECT_TRUE(longNarrow.ConvertTowchar_t());
+        ExpectString(longNarrow, TYPE_WCHAR, WRepeat(L'x', 4999));
+        CRVString viaOperator(Repeat('x', n).c_str());
+        EXPECT_EQ(4999u, wcslen((wchar_t*)viaOperator));
+    }
 }
 
 TEST_F(RVStringTest, Append)
