@@ -264,7 +264,7 @@ bool PutValue(CRVMSG& msg, const std::string& type, CLineReader& line, std::stri
         return true;
     }
     std::string value = line.Word();
-    long long v[4];
+    long long v[6];  // the longest list: a tone with channels and bits
     bool parsed;
     int put = 0;
     if (type == "b") {

@@ -38,7 +38,14 @@ int Peak16(const std::vector<unsigned char>& v)
 
 }  // namespace
 
-class DispatchAudio : public DispatchFixture
+// The fake device is a base before the fixture, so it outlives the main
+// window and the player whose outputs still hold it.
+struct FakeAudioFirst
+{
+    CFakeAudioScope m_Audio;
+};
+
+class DispatchAudio : protected FakeAudioFirst, public DispatchFixture
 {
 protected:
     void SetUp() override { ConnectPeer(); }
@@ -87,8 +94,6 @@ protected:
         t.iAmplitude = iAmplitude;
         return SimWaveImage(1, 8000, 16, SimTonePCM(t));
     }
-
-    CFakeAudioScope m_Audio;
 };
 
 TEST_F(DispatchAudio, StreamedDataPlaysInEighthSecondPiecesOf640ByteBuffers)
