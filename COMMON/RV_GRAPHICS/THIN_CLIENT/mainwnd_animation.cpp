@@ -2,6 +2,8 @@
 // timers and the animating surfaces it serves each round.
 #include "mainwnd.h"
 
+#include <vector>
+
 #include "rvdebug.h"
 #include "rvtick.h"
 #include "surf_animation.h"
@@ -116,25 +118,34 @@ int CMainWnd::RunAnimations(const timespec& now, int* pbWalked)
     if (IsAnimating()) {
         *pbWalked = 1;
         CRVHold tree(&m_TreeLock);
-        CRVHold animating(&m_AnimLock);
-        CSurf** ppLink = &m_pAnimating;
-        while (*ppLink) {
-            CSurf* pSurf = *ppLink;
-            int iState = pSurf->ProcessAnimations(now);
-            // A surface that left the list in its own round (removed from
-            // the tree by one of its updates) is already unlinked.
-            if (*ppLink != pSurf)
-                continue;
-            if (iState == 0) {
-                *ppLink = pSurf->m_pNextAnimating;
-                pSurf->m_pNextAnimating = nullptr;
-                pSurf->AnimationsCompleted();
-                continue;
+        // Surfaces told of their finished animations after the list's lock
+        // is let go: what they do then (timers, new animations) takes other
+        // locks, which must never be taken inside the list's.
+        std::vector<CSurf*> completed;
+        {
+            CRVHold animating(&m_AnimLock);
+            CSurf** ppLink = &m_pAnimating;
+            while (*ppLink) {
+                CSurf* pSurf = *ppLink;
+                int iState = pSurf->ProcessAnimations(now);
+                // A surface that left the list in its own round (removed from
+                // the tree by one of its updates) is already unlinked.
+                if (*ppLink != pSurf)
+                    continue;
+                if (iState == 0) {
+                    *ppLink = pSurf->m_pNextAnimating;
+                    pSurf->m_pNextAnimating = nullptr;
+                    completed.push_back(pSurf);
+                    continue;
+                }
+                if (iState == 1 || iResult == 0)
+                    iResult = iState;
+                ppLink = &pSurf->m_pNextAnimating;
             }
-            if (iState == 1 || iResult == 0)
-                iResult = iState;
-            ppLink = &pSurf->m_pNextAnimating;
         }
+        // Still under the tree lock: none of these surfaces can be freed meanwhile.
+        for (CSurf* pSurf : completed)
+            pSurf->AnimationsCompleted();
         if (iResult != 1)
             m_AnimsDone.SetEvent();
     }
