@@ -106,10 +106,12 @@ void CSurfScrollBar::ReEvaluate(ORIENT eOrient)
     CSurf* targets[MAX_TARGETS];
     m_iTargets = FindTargets(targets);
     if (m_iTargets > 0) {
-        const long long view = targets[0]->Parent()->Position(eOrient).height;
+        // Heights come from the controller: a negative one counts as none,
+        // so the thumb's ratio never divides by zero.
+        const long long view = std::max<long long>(targets[0]->Parent()->Position(eOrient).height, 0);
         const CRVRect rc = targets[0]->Position(eOrient);
         const long long content = rc.height;
-        if (content > view) {
+        if (content > view && content > 0) {
             const long long own = m_rcPos[OrientIndex(eOrient)].height;
             const long long thumb = std::max<long long>(view * own / content, 2LL * m_iCapLength);
             m_iThumbLength[OrientIndex(eOrient)] = rvrect::Clamp32(thumb);
