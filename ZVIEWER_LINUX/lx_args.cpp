@@ -97,21 +97,6 @@ int ParseAddress(const std::string& s, std::string* pHost, unsigned short* pPort
     return 1;
 }
 
-// A system name as a controller announces it: not blank, no control
-// characters, and short enough for the discovery datagrams.
-int IsSystemName(const std::string& s)
-{
-    if (s.empty() || s.size() > (size_t)LX_MAX_SYSTEM_NAME)
-        return 0;
-    bool bBlank = true;
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7F)
-            return 0;
-        bBlank = bBlank && c == ' ';
-    }
-    return !bBlank;
-}
-
 int Fail(std::string* pError, const std::string& why)
 {
     if (pError)
@@ -130,6 +115,19 @@ void TakePasswordFrom(LX_PASSWORD_FROM eFrom, LX_OPTIONS* pOptions, int* pnWays)
 }  // namespace
 
 const char* LxUsageText() { return kUsage; }
+
+int LxIsNameText(const std::string& s, size_t nMaxBytes)
+{
+    if (s.empty() || s.size() > nMaxBytes)
+        return 0;
+    bool bBlank = true;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F)
+            return 0;
+        bBlank = bBlank && c == ' ';
+    }
+    return !bBlank;
+}
 
 int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::string* pError)
 {
@@ -201,7 +199,7 @@ int LxParseArgs(int argc, const char* const* argv, LX_OPTIONS* pOptions, std::st
             if (value.find(':') != std::string::npos) {
                 if (!ParseAddress(value, &o.sHost, &o.wPort))
                     return Fail(pError, "bad address '" + value + "' (expected HOST:PORT, port 1 to 65535)");
-            } else if (!IsSystemName(value)) {
+            } else if (!LxIsNameText(value, LX_MAX_SYSTEM_NAME)) {
                 return Fail(pError,
                     "bad system name '" + value + "' (1 to " + std::to_string(LX_MAX_SYSTEM_NAME) +
                         " characters, not blank, no control characters)");

@@ -87,6 +87,10 @@ enum { LX_DEFAULT_SCREENSHOT_WAIT_MS = 2000, LX_SCREENSHOT_CEILING_MS = 10000 };
 // its terminating zero.
 enum { LX_MAX_SYSTEM_NAME = 63 };
 
+// A name as a user gives one (a system, or HOST:PORT): 1 to nMaxBytes bytes,
+// not blank, no control characters.
+int LxIsNameText(const std::string& s, size_t nMaxBytes);
+
 // Parses argv[1..]. Options take their value as the next argument or after
 // '='; a repeated option keeps its last value; --help and --version win over
 // everything else. 1 on success; 0 with a one-line reason in *pError.

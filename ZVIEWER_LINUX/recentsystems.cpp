@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "connectpage.h"
+#include "lx_args.h"
 #include "lx_prefs.h"
 
 const char CRecentSystems::SETTINGS_KEY[] = "viewer.recent";
@@ -12,15 +13,7 @@ namespace {
 
 bool IsRememberable(const std::string& sName)
 {
-    if (sName.empty() || sName.size() > CRecentSystems::MAX_NAME_BYTES || sName == CConnectPage::DEMO_NAME)
-        return false;
-    bool bBlank = true;
-    for (unsigned char c : sName) {
-        if (c < 0x20 || c == 0x7F)
-            return false;
-        bBlank = bBlank && c == ' ';
-    }
-    return !bBlank;
+    return sName != CConnectPage::DEMO_NAME && LxIsNameText(sName, CRecentSystems::MAX_NAME_BYTES);
 }
 
 }  // namespace
