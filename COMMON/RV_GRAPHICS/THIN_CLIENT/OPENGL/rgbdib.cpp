@@ -4,6 +4,7 @@
 #include "dibdc.h"
 #include "gl_es.h"
 #include "gl_trash.h"
+#include "obscure.h"
 #include "rgb.h"
 #include "rvdebug.h"
 #include "shaders.h"
@@ -264,5 +265,8 @@ int CRGBDIB::Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX
     else
         g_pShaderTexture->Render(
             pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture, GL_TRIANGLE_STRIP, 4, -1, 0);
+    if (pParams)
+        RenderObscure(
+            pConfig, pMatrix, iAlpha, (int)pParams->uObscure, m_Quad.BufferID(), QUAD_FLOATS / 4 * sizeof(float));
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "gl_es.h"
 #include "gl_thread.h"
 #include "gl_trash.h"
+#include "obscure.h"
 #include "rvdebug.h"
 #include "shaders.h"
 
@@ -314,5 +315,8 @@ int CYUVDIB::Render(CRVRect rcDest, RENDEROBJECT_ORIENTATION eOrient, RVT_MATRIX
     int iAlpha = pParams ? (int)(pParams->uAlpha > 255 ? 255 : pParams->uAlpha) : 255;
     g_pShaderYUV422->Render(
         pConfig, pMatrix, iAlpha, m_Quad.BufferID(), (int)m_uTexture[0], (int)m_uTexture[1], (int)m_uTexture[2]);
+    if (pParams)
+        RenderObscure(
+            pConfig, pMatrix, iAlpha, (int)pParams->uObscure, m_Quad.BufferID(), QUAD_FLOATS / 4 * sizeof(float));
     return 1;
 }

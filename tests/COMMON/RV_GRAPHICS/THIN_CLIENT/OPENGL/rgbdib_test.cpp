@@ -230,6 +230,32 @@ TEST_F(RGBDIBRender, ModeOneFadesTowardTheColour)
     EXPECT_TRUE(ColorNear(gl.At(1, 1), 0x64007F, 3));
 }
 
+TEST_F(RGBDIBRender, ObscureTintsAJPEGFrameTowardTheGrey)
+{
+    // Camera frames come as opaque RGB pictures: red, obscured by 0, 255 and
+    // half way, over a white frame of which only the quad may change.
+    struct Case
+    {
+        unsigned int obscure;
+        unsigned int expected;
+    } cases[] = {{0, 0xC80000}, {255, 0x323232}, {128, 0x7D1919}};
+    for (const Case& c : cases) {
+        CRGBBuf* buf = new CRGBBuf(3, 4, 4);
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 4; x++) {
+                unsigned char* p = buf->Pixel(x, y);
+                p[0] = 200;
+                p[1] = p[2] = 0;
+            }
+        dib->Update(buf);
+        RVT_RENDER_PARAMS params;
+        params.uObscure = c.obscure;
+        ASSERT_EQ(Draw(CRVRect(0, 0, 8, 8), 0, &params, 0xFFFFFF), 1);
+        EXPECT_TRUE(ColorNear(gl.At(4, 4), c.expected, 3)) << "obscure " << c.obscure;
+        EXPECT_EQ(gl.At(20, 4), 0xFFFFFFu) << "obscure " << c.obscure;
+    }
+}
+
 TEST_F(RGBDIBRender, PicturesReuseTheTextureWhileTheSizeStays)
 {
     // An RGB picture 5 wide in rows of 8 pixels.

@@ -154,14 +154,13 @@ protected:
         gl.Close();
     }
     // Uploads what is pending and draws into rc; the frame is read back.
-    int Draw(CRVRect rc, int iOrient = 0)
+    int Draw(CRVRect rc, int iOrient = 0, RVT_RENDER_PARAMS params = RVT_RENDER_PARAMS(), unsigned int uClear = 0)
     {
         yuv->UpdateGL();
-        gl.Clear();
+        gl.Clear(uClear);
         float m[16];
         gl.PixelMatrix(m);
         RVT_MATRIX_CONFIG config;
-        RVT_RENDER_PARAMS params;
         int iDrawn = yuv->Render(rc, iOrient, &config, m, &params);
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
         EXPECT_TRUE(gl.Read());
@@ -202,6 +201,35 @@ TEST_F(YUVRender, ColourBarsBecomeTheProgramsRGB)
                 << "bar " << i << " at " << x;
     }
     EXPECT_EQ(gl.At(32, 20), 0u);  // below the destination: untouched
+}
+
+TEST_F(YUVRender, ObscureFadesThePictureTowardTheGreyInsideItsQuadOnly)
+{
+    // A flat grey 200 picture in the left half of a white frame.
+    Picture pic(16, 16, 16, 8);
+    for (int yy = 0; yy < 16; yy++)
+        for (int x = 0; x < 16; x++)
+            pic.Set(x, yy, 200, 128, 128);
+    struct Case
+    {
+        unsigned int obscure, alpha;
+        int expected;  // grey level inside the pane
+    } cases[] = {
+        {0, 255, 200},    // untouched
+        {255, 255, 50},   // only the obscure grey is left
+        {128, 255, 125},  // 50 x 128/255 + 200 x 127/255
+        {255, 128, 138},  // half-drawn picture over white (227), then half the tint
+        {0, 128, 227},
+    };
+    for (const Case& c : cases) {
+        yuv->Update(pic.Data());
+        RVT_RENDER_PARAMS params;
+        params.uObscure = c.obscure;
+        params.uAlpha = c.alpha;
+        ASSERT_EQ(Draw(CRVRect(0, 0, 32, 64), 0, params, 0xFFFFFF), 1);
+        EXPECT_TRUE(ColorNear(gl.At(10, 30), Grey(c.expected), 3)) << "obscure " << c.obscure << " alpha " << c.alpha;
+        EXPECT_EQ(gl.At(40, 30), 0xFFFFFFu) << "outside the pane the tint must not show";
+    }
 }
 
 TEST_F(YUVRender, PaddingColumnsNeverShowEvenMagnified)
