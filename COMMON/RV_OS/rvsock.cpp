@@ -71,7 +71,7 @@ bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
 int WaitSocketReadState(int fd, unsigned int ms, int fdWake) { return WaitSocketState(fd, ms, POLLIN, fdWake); }
 
-int WaitSocketWriteState(int fd, unsigned int ms) { return WaitSocketState(fd, ms, POLLOUT, -1); }
+int WaitSocketWriteState(int fd, unsigned int ms, int fdWake) { return WaitSocketState(fd, ms, POLLOUT, fdWake); }
 
 int SetNonBlocking(int fd) { return SetFlag(fd, true); }
 
@@ -162,7 +162,7 @@ int ParseAddress(const char* text, const char* key, unsigned char* a, unsigned c
 // A timed connect puts the socket back into blocking mode afterwards: a send
 // is one blocking send, and on a non-blocking socket a full send buffer would
 // cut a message short and drop the link.
-int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms)
+int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms, int fdWake)
 {
     const sockaddr* pSA = reinterpret_cast<const sockaddr*>(pAddr);
     if (ms == 0)
@@ -173,8 +173,9 @@ int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms)
     if (connect(hSocket, pSA, sizeof *pAddr) != 0) {
         if (errno != EINPROGRESS)
             return 0;
-        if (!WaitSocketWriteState(hSocket, ms)) {
-            errno = ETIMEDOUT;
+        if (!WaitSocketWriteState(hSocket, ms, fdWake)) {
+            pollfd woken = {fdWake, POLLIN, 0};
+            errno = (fdWake >= 0 && poll(&woken, 1, 0) > 0) ? EINTR : ETIMEDOUT;
             return 0;
         }
         // Writable also means "failed": the outcome is in SO_ERROR.

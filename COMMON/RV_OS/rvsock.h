@@ -12,17 +12,18 @@ class CRVString;
 // (respectively writable). Non-zero when it is; 0 on time-out, on error and at
 // once for a descriptor of -1. End of stream and socket errors count as readable,
 // so the following recv reports them. A readable fdWake (a CRVWakeup's
-// descriptor; -1 for none) ends the read wait early with 0.
+// descriptor; -1 for none) ends either wait early with 0.
 int WaitSocketReadState(int fd, unsigned int ms, int fdWake = -1);
-int WaitSocketWriteState(int fd, unsigned int ms);
+int WaitSocketWriteState(int fd, unsigned int ms, int fdWake = -1);
 
 // Set, respectively clear, O_NONBLOCK. 1 on success, 0 on failure.
 int SetNonBlocking(int fd);
 int SetBlocking(int fd);
 
 // Connects hSocket to pAddr: blocking for ms = 0, else within ms milliseconds,
-// after which the socket is blocking again. 1 on success; 0 with errno set.
-int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms);
+// after which the socket is blocking again. 1 on success; 0 with errno set
+// (ETIMEDOUT, or EINTR when a readable fdWake gave up the wait).
+int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms, int fdWake = -1);
 // One send of n bytes without SIGPIPE; 1 when all n bytes went.
 int SendOnce(int hSocket, const void* pData, int n);
 

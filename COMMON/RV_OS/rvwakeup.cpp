@@ -1,6 +1,10 @@
 #include "rvwakeup.h"
 
+#include "RVThread.h"
+
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 
 CRVWakeup::CRVWakeup()
@@ -33,4 +37,14 @@ void CRVWakeup::Clear()
     char buf[64];
     while (read(m_fd[0], buf, sizeof buf) > 0) {
     }
+}
+
+void CRVWakeup::Wait(unsigned int ms)
+{
+    if (m_fd[0] < 0) {
+        Sleep(ms);
+        return;
+    }
+    pollfd p = {m_fd[0], POLLIN, 0};
+    poll(&p, 1, ms > (unsigned int)INT_MAX ? INT_MAX : (int)ms);
 }

@@ -19,6 +19,8 @@ public:
     void Wake();
     // Makes the descriptor quiet again.
     void Clear();
+    // Waits up to ms milliseconds, ending early once woken (then at once).
+    void Wait(unsigned int ms);
     // What to poll for readability; -1 when no pipe could be made (waits then
     // run their full time).
     int Fd() const { return m_fd[0]; }

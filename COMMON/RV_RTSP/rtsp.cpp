@@ -88,7 +88,7 @@ CRTSP::CRTSP(const char* pszStreamURL, const char* pszSetupURL, int iTransport, 
         return;
     }
     m_hSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_hSocket >= 0 && !ConnectSocket(m_hSocket, &m_server, CONNECT_WAIT_MS)) {
+    if (m_hSocket >= 0 && !ConnectSocket(m_hSocket, &m_server, CONNECT_WAIT_MS, m_fdWake)) {
         RVLog(RV_LOG_INFO, "RTSP: cannot connect to %s (%s)", host.c_str(), strerror(errno));
         CloseTCP();
         return;

@@ -125,7 +125,9 @@ void CSurfRTSP::SetSurfaceProps(CRVMSG* pMsg, int)
     const int bHadProps = (m_iFlags & STREAM_PROPS) != 0;
     if (bHadProps && (m_iFlags & STREAM_ACQUIRED))
         ReportAcquired(0);
-    EndStreamThread(PROPS_STOP_WAIT_MS);
+    // The stream stops without a wait: it took its own copy of the profile,
+    // and a stopped run touches nothing the next one uses.
+    StopStream();
     {
         CRVHold hold(&m_Lock);
         delete m_pProfile;
@@ -172,7 +174,7 @@ void CSurfRTSP::SetAttribute(int iKind, int iValue, int iTime)
             m_iFlags &= ~STREAM_ENABLED;
         EvaluateVisibility();
         if (!iValue)
-            m_StreamThread.WaitComplete(DISABLE_WAIT_MS);
+            EndStreamThread(DISABLE_WAIT_MS, 0);
         break;
     case ATTR_VIDEO_OBSCURE:
         if (iTime > 0) {
@@ -236,17 +238,14 @@ void CSurfRTSP::EvaluateVisibility()
             bMayStart = m_iRelaySocket >= 0 && memcmp(m_SourcePath, kZero, PATH_DESCRIPTOR) != 0;
         }
         if (bMayStart) {
-            const int iWas = m_iFlags.fetch_or(STREAM_RUN);
-            // A thread told to end may still be on its way out; it would not
-            // see the flag again.
-            if (!(iWas & STREAM_RUN) && m_StreamThread.IsRunning())
-                m_StreamThread.WaitCompleteOrTerminate(PROPS_STOP_WAIT_MS);
-            if (!m_StreamThread.IsRunning()) {
-                m_pStreamContext = m_pContext;
-                m_iStreamParentID = ParentID();
-                m_Wake.Clear();
-                m_StreamThread.Start(StreamProc, this, 128000, "RTSP Thread");
-            }
+            m_iFlags |= STREAM_RUN;
+            ReapStreams();
+            // A run whose thread ended by itself (no profile, kind 0) is
+            // started again, as a new run.
+            if (m_pRun && !m_pRun->thread.IsRunning())
+                m_pRun.reset();
+            if (!m_pRun)
+                StartStream();
         }
     } else {
         RVLog(RV_LOG_DEBUG, "Not starting video state = %d IsVisible() returns %d", (int)m_iFlags, bVisible);
@@ -255,16 +254,59 @@ void CSurfRTSP::EvaluateVisibility()
     CSurf::EvaluateVisibility();
 }
 
+void CSurfRTSP::StartStream()
+{
+    m_pStreamContext = m_pContext;
+    m_iStreamParentID = ParentID();
+    m_pRun.reset(new CStreamRun);
+    m_pRun->pSurf = this;
+    if (m_pRun->thread.Start(StreamProc, m_pRun.get(), 128000, "RTSP Thread") != 0) {
+        RVLog(RV_LOG_ERROR, "RTSP: cannot start the stream thread");
+        m_pRun.reset();
+    }
+}
+
 void CSurfRTSP::StopStream()
 {
     m_iFlags &= ~(STREAM_RUN | STREAM_STREAMING);
-    m_Wake.Wake();
+    if (m_pRun) {
+        {
+            // The stream thread reads the stop flag under this lock before it
+            // touches the surface's render object.
+            CRVHold hold(&m_Lock);
+            m_pRun->bStop = true;
+        }
+        m_pRun->wake.Wake();
+        m_Stopping.push_back(std::move(m_pRun));
+    }
+    ReapStreams();
 }
 
-void CSurfRTSP::EndStreamThread(unsigned int uWaitMs)
+void CSurfRTSP::ReapStreams()
+{
+    m_Stopping.erase(std::remove_if(m_Stopping.begin(), m_Stopping.end(),
+                         [](const std::unique_ptr<CStreamRun>& p) { return !p->thread.IsRunning(); }),
+        m_Stopping.end());
+}
+
+void CSurfRTSP::EndStreamThread(unsigned int uWaitMs, int bTerminate)
 {
     StopStream();
-    m_StreamThread.WaitCompleteOrTerminate(uWaitMs);
+    for (auto& pRun : m_Stopping) {
+        if (bTerminate)
+            pRun->thread.WaitCompleteOrTerminate(uWaitMs);
+        else
+            pRun->thread.WaitComplete(uWaitMs);
+    }
+    ReapStreams();
+}
+
+int CSurfRTSP::StreamRunning() { return StreamStarted() || StreamsStopping() > 0; }
+
+int CSurfRTSP::StreamsStopping()
+{
+    ReapStreams();
+    return (int)m_Stopping.size();
 }
 
 void CSurfRTSP::OnDisconnectController()

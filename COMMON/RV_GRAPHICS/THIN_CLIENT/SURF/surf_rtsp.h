@@ -13,6 +13,14 @@
 // and parent ID taken when it was started, so it never walks the tree. The
 // render object is shared through the surface's lock; render objects are
 // released on the drawing thread through the trash list.
+//
+// Stopping never waits under the tree lock: each stream thread has a run
+// record of its own (a stop flag and a wake), and a stopped run is never
+// started again. Hiding the pane stops the run and wakes it from whatever it
+// waits on; showing it again starts a new run at once, while the old thread,
+// which may still be inside a connect to a silent camera, finds its run
+// stopped and ends by itself. Ended runs are joined later; only destruction
+// and disconnection wait for them.
 #pragma once
 
 #include "RVThread.h"
@@ -103,8 +111,13 @@ public:
     RVT_INSETS Crop() const { return m_Crop; }
     int Obscure() const { return m_iObscure; }
     int RelaySocket() const { return m_iRelaySocket; }
-    // 1 while the stream thread runs.
-    int StreamRunning() { return m_StreamThread.IsRunning(); }
+    // 1 while a stream thread of this surface runs, the current one or one
+    // still on its way out.
+    int StreamRunning();
+    // 1 while the current (not stopped) stream thread runs.
+    int StreamStarted() { return m_pRun && m_pRun->thread.IsRunning(); }
+    // Stopped stream threads that have not ended yet.
+    int StreamsStopping();
     // Frames drawn since the surface was made.
     unsigned int DrawnFrames() const { return m_uDrawnTotal; }
 
@@ -114,23 +127,38 @@ public:
     static int ReadProfileBytes(CRVMSG* pMsg, std::vector<unsigned char>* pBytes);
 
 protected:
+    // One stream thread and what ends it; see the top of the file.
+    struct CStreamRun
+    {
+        CSurfRTSP* pSurf = nullptr;
+        std::atomic<bool> bStop {false};  // set under the surface's lock
+        CRVWakeup wake;                   // set once, when stopped
+        CRVThread thread;
+    };
+
     // ---- stream thread (surf_rtsp_stream.cpp) ----
     static void* StreamProc(void* pArg);
-    void RunRTSP();
+    void RunRTSP(CStreamRun& run);
     // One connection of each stream kind; they return to let the loop
     // reconnect.
-    void RunH264(CRTSPProfile* pProfile);
-    void RunJPEG(CRTSPProfile* pProfile);
-    void RunVP8(CRTSPProfile* pProfile);
+    void RunH264(CStreamRun& run, CRTSPProfile* pProfile);
+    void RunJPEG(CStreamRun& run, CRTSPProfile* pProfile);
+    void RunVP8(CStreamRun& run, CRTSPProfile* pProfile);
     // The first steps of every kind: the old render object to the trash, a
     // session set up from the profile (null when any step failed).
-    std::unique_ptr<CRTSP> OpenStream(CRTSPProfile* pProfile);
-    // Asks the stream thread to end and wakes it from any wait.
+    std::unique_ptr<CRTSP> OpenStream(CStreamRun& run, CRTSPProfile* pProfile);
+    // Starts a new run.
+    void StartStream();
+    // Clears flags 0x1 and 0x2, stops the current run and wakes it from any
+    // wait; never waits.
     void StopStream();
-    // Clears the stream flags and waits (then terminates) the stream thread.
-    void EndStreamThread(unsigned int uWaitMs);
-    // Flag 0x1 still set.
-    int ShouldRun() const { return (m_iFlags & STREAM_RUN) != 0; }
+    // Joins the stopped runs that have ended.
+    void ReapStreams();
+    // StopStream, then waits up to uWaitMs for each stopped run (terminating
+    // one that does not end when bTerminate).
+    void EndStreamThread(unsigned int uWaitMs, int bTerminate = 1);
+    // Flag 0x1 still set and this run not stopped.
+    int ShouldRun(const CStreamRun& run) const { return (m_iFlags & STREAM_RUN) != 0 && !run.bStop; }
 
     // ---- relay set-up thread (surf_rtsp_relay.cpp) ----
     static void* RelayProc(void* pArg);
@@ -155,8 +183,9 @@ protected:
     // Draws one render object over the client rectangle; 1 when drawn.
     int DrawObject(CRenderObject* pObject, int iAlpha, float* pMatrix, RVT_MATRIX_CONFIG* pConfig);
     // Stream thread: the current render object, made when there is none
-    // (YUV, or RGB for bRGB), retained for the caller.
-    CRenderObject* TakeRenderObject(int bRGB);
+    // (YUV, or RGB for bRGB), retained for the caller. A stopped run gets one
+    // of its own, so it never replaces the picture of the run after it.
+    CRenderObject* TakeRenderObject(const CStreamRun& run, int bRGB);
     // Stream thread: a decoded picture to the render object, then redraw,
     // acquired, frame count, size.
     void DeliverPicture(CRenderObject* pObject, RVT_YUV_DATA* pPicture, int iReportW, int iReportH);
@@ -206,7 +235,9 @@ protected:
     std::atomic<int> m_iStreamParentID;
     std::atomic<bool> m_bEnding {false};  // the surface goes: set-up attempts stop
 
-    CRVWakeup m_Wake;
-    CRVThread m_StreamThread;
+    // The current run (null when stopped) and the stopped ones not yet
+    // joined: message threads, under the tree lock.
+    std::unique_ptr<CStreamRun> m_pRun;
+    std::vector<std::unique_ptr<CStreamRun>> m_Stopping;
     CRVThread m_RelayThread;
 };

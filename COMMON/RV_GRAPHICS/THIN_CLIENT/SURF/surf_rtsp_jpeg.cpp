@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
-void CSurfRTSP::RunJPEG(CRTSPProfile* pProfile)
+void CSurfRTSP::RunJPEG(CStreamRun& run, CRTSPProfile* pProfile)
 {
-    std::unique_ptr<CRTSP> rtsp = OpenStream(pProfile);
+    std::unique_ptr<CRTSP> rtsp = OpenStream(run, pProfile);
     if (!rtsp)
         return;
-    CRenderObject* pObject = TakeRenderObject(1);
+    CRenderObject* pObject = TakeRenderObject(run, 1);
     m_iFlags |= STREAM_STREAMING;
     std::unique_ptr<CRTPJPEGAssembler> assembler(new CRTPJPEGAssembler);
     CJPEGDecoder decoder;
@@ -26,7 +26,7 @@ void CSurfRTSP::RunJPEG(CRTSPProfile* pProfile)
         pProfile->m_iTransport == RTP_TRANSPORT_INTERLEAVED ? JPEG_TCP_PACKET_BYTES : PACKET_BYTES);
 
     unsigned int uLastPacket = RVGetTickCount();
-    while (ShouldRun()) {
+    while (ShouldRun(run)) {
         const int n = rtsp->WaitNextPacket(packet.data(), (int)packet.size(), JPEG_PACKET_WAIT_MS);
         if (n <= 0) {
             if (RVTickSince(uLastPacket) > LOST_AFTER_MS) {
@@ -48,7 +48,6 @@ void CSurfRTSP::RunJPEG(CRTSPProfile* pProfile)
         pObject->Update(pPicture);  // the object owns it now
         PictureDelivered(w, h);
     }
-    m_iFlags &= ~(STREAM_STREAMING | STREAM_NEW_PICTURE);
     rtsp->Stop();
     pObject->Release();
 }

@@ -51,9 +51,11 @@ void CSurfRTSP::EmptyTrash()
     m_iTrash = 0;
 }
 
-CRenderObject* CSurfRTSP::TakeRenderObject(int bRGB)
+CRenderObject* CSurfRTSP::TakeRenderObject(const CStreamRun& run, int bRGB)
 {
     CRVHold hold(&m_Lock);
+    if (run.bStop)
+        return bRGB ? (CRenderObject*)new CRGBDIB : (CRenderObject*)new CYUVDIB;
     if (!m_pRenderObject) {
         m_pRenderObject = bRGB ? (CRenderObject*)new CRGBDIB : (CRenderObject*)new CYUVDIB;
         m_pRenderObject->SetViewCoords(m_iZoomX, m_iZoomY, m_iZoomScale);

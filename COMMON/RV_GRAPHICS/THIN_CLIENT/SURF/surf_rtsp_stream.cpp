@@ -18,18 +18,14 @@
 
 void* CSurfRTSP::StreamProc(void* pArg)
 {
-    static_cast<CSurfRTSP*>(pArg)->RunRTSP();
+    CStreamRun* pRun = static_cast<CStreamRun*>(pArg);
+    pRun->pSurf->RunRTSP(*pRun);
     return nullptr;
 }
 
-void CSurfRTSP::RunRTSP()
+void CSurfRTSP::RunRTSP(CStreamRun& run)
 {
-    while (ShouldRun()) {
-        // A stop asked for before the wake was cleared is seen by the check
-        // after it.
-        m_Wake.Clear();
-        if (!ShouldRun())
-            break;
+    while (ShouldRun(run)) {
         std::unique_ptr<CRTSPProfile> profile;
         {
             CRVHold hold(&m_Lock);
@@ -42,13 +38,13 @@ void CSurfRTSP::RunRTSP()
         case RTSP_KIND_NONE:
             return;
         case RTSP_KIND_H264:
-            RunH264(profile.get());
+            RunH264(run, profile.get());
             break;
         case RTSP_KIND_JPEG:
-            RunJPEG(profile.get());
+            RunJPEG(run, profile.get());
             break;
         case RTSP_KIND_VP8:
-            RunVP8(profile.get());
+            RunVP8(run, profile.get());
             break;
         default:
             Sleep(OTHER_KIND_SLEEP_MS);
@@ -57,12 +53,14 @@ void CSurfRTSP::RunRTSP()
     }
 }
 
-std::unique_ptr<CRTSP> CSurfRTSP::OpenStream(CRTSPProfile* pProfile)
+std::unique_ptr<CRTSP> CSurfRTSP::OpenStream(CStreamRun& run, CRTSPProfile* pProfile)
 {
     {
-        CRenderObject* pOld;
+        CRenderObject* pOld = nullptr;
         {
             CRVHold hold(&m_Lock);
+            if (run.bStop)
+                return nullptr;
             pOld = m_pRenderObject;
             m_pRenderObject = nullptr;
         }
@@ -78,20 +76,20 @@ std::unique_ptr<CRTSP> CSurfRTSP::OpenStream(CRTSPProfile* pProfile)
         hRelay = m_iRelaySocket;
     }
     std::unique_ptr<CRTSP> rtsp(new CRTSP(pProfile->m_sStreamURL, pProfile->m_sSetupURL, pProfile->m_iTransport,
-        pProfile->m_sUserName, pProfile->m_sPassword, hRelay, own, source, m_Wake.Fd()));
+        pProfile->m_sUserName, pProfile->m_sPassword, hRelay, own, source, run.wake.Fd()));
     if (!rtsp->Connected() || !rtsp->Login() || !rtsp->GetDescription() || !rtsp->Init(pProfile) ||
         !rtsp->InitSession()) {
         // Not at once again: a camera that refuses would be asked in a tight loop.
-        if (ShouldRun())
-            Sleep(PACKET_WAIT_MS);
+        if (ShouldRun(run))
+            run.wake.Wait(PACKET_WAIT_MS);
         return nullptr;
     }
     return rtsp;
 }
 
-void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
+void CSurfRTSP::RunH264(CStreamRun& run, CRTSPProfile* pProfile)
 {
-    std::unique_ptr<CRTSP> stream = OpenStream(pProfile);
+    std::unique_ptr<CRTSP> stream = OpenStream(run, pProfile);
     if (!stream)
         return;
     CRTSP& rtsp = *stream;
@@ -101,13 +99,13 @@ void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
         bRelayed = m_iRelaySocket >= 0;
     }
     CH264Decoder decoder(pProfile->m_startup.data(), (int)pProfile->m_startup.size());
-    CRenderObject* pObject = TakeRenderObject(0);
+    CRenderObject* pObject = TakeRenderObject(run, 0);
     CH264Depacketizer depacketizer(pProfile->m_iPayloadType);
     m_iFlags |= STREAM_STREAMING;
 
     unsigned char packet[PACKET_BYTES];
     unsigned int uLastPacket = RVGetTickCount();
-    while (ShouldRun()) {
+    while (ShouldRun(run)) {
         const int n = rtsp.WaitNextPacket(packet, sizeof packet, PACKET_WAIT_MS);
         if (n > 0) {
             uLastPacket = RVGetTickCount();
@@ -130,7 +128,7 @@ void CSurfRTSP::RunH264(CRTSPProfile* pProfile)
             return;
         }
     }
-    m_iFlags &= ~(STREAM_STREAMING | STREAM_NEW_PICTURE);
+    // Stopped: the flags are the stopper's (and maybe the next run's) now.
     rtsp.Stop();
     pObject->Release();
 }

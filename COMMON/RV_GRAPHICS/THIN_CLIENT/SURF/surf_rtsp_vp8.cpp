@@ -35,25 +35,25 @@ int RotationOf(uint32_t uFlags)
 
 }  // namespace
 
-void CSurfRTSP::RunVP8(CRTSPProfile* pProfile)
+void CSurfRTSP::RunVP8(CStreamRun& run, CRTSPProfile* pProfile)
 {
-    std::unique_ptr<CRTSP> rtsp = OpenStream(pProfile);
+    std::unique_ptr<CRTSP> rtsp = OpenStream(run, pProfile);
     if (!rtsp)
         return;
     vpx_codec_ctx_t codec;
     if (vpx_codec_dec_init(&codec, vpx_codec_vp8_dx(), nullptr, 0) != VPX_CODEC_OK) {
         RVLog(RV_LOG_ERROR, "RTSP: the VP8 decoder cannot start");
-        Sleep(PACKET_WAIT_MS);
+        run.wake.Wait(PACKET_WAIT_MS);
         return;
     }
-    CRenderObject* pObject = TakeRenderObject(0);
+    CRenderObject* pObject = TakeRenderObject(run, 0);
     std::unique_ptr<CVPXBuffer> frames(new CVPXBuffer);
     m_iFlags |= STREAM_STREAMING;
 
     const int iHeaders = RTP_HEADER_BYTES + CVPXBuffer::HEADER_BYTES;
     unsigned char packet[PACKET_BYTES];
     unsigned int uLastPacket = RVGetTickCount();
-    while (ShouldRun()) {
+    while (ShouldRun(run)) {
         const int n = rtsp->WaitNextPacket(packet, sizeof packet, PACKET_WAIT_MS);
         if (n <= 0) {
             if (RVTickSince(uLastPacket) > VP8_LOST_AFTER_MS) {
@@ -95,10 +95,8 @@ void CSurfRTSP::RunVP8(CRTSPProfile* pProfile)
                 bTurned ? picture.iWidth : picture.iHeight);
         }
     }
-    if (!ShouldRun()) {
-        m_iFlags &= ~(STREAM_STREAMING | STREAM_NEW_PICTURE);
+    if (!ShouldRun(run))
         rtsp->Stop();
-    }
     vpx_codec_destroy(&codec);
     pObject->Release();
 }

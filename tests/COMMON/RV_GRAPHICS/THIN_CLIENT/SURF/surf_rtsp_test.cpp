@@ -2,11 +2,18 @@
 // controller's attribute commands, when the stream thread runs (visible,
 // enabled, a profile, and for the fixed port a source address), and the
 // fixed-port socket.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "rtsp_data.h"
 #include "rvmsg.h"
@@ -38,6 +45,92 @@ std::unique_ptr<CRVMSG> Props(int iPresence, int iKind = RTSP_KIND_H264, const c
     }
     msg->ResetRead();
     return msg;
+}
+
+// A camera that accepts connections, reads what it is sent and never
+// answers: a stream thread stays in its wait for the first answer. Counts
+// the connections made, those that sent a request and those closed.
+class CSilentCamera
+{
+public:
+    CSilentCamera()
+    {
+        m_hListen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (bind(m_hListen, (sockaddr*)&a, sizeof a) == 0 && listen(m_hListen, 16) == 0 &&
+            getsockname(m_hListen, (sockaddr*)&a, &n) == 0)
+            m_wPort = ntohs(a.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~CSilentCamera()
+    {
+        m_bEnd = true;
+        m_Thread.join();
+        for (int h : m_Peers)
+            if (h >= 0)
+                close(h);
+        close(m_hListen);
+    }
+    std::string URL() const { return "rtsp://127.0.0.1:" + std::to_string(m_wPort) + "/cam"; }
+    int Accepted() const { return m_iAccepted; }
+    int Asked() const { return m_iAsked; }
+    int Closed() const { return m_iClosed; }
+    int Port() const { return m_wPort; }
+
+private:
+    void Serve()
+    {
+        std::vector<int> asked;
+        while (!m_bEnd) {
+            std::vector<pollfd> p = {{m_hListen, POLLIN, 0}};
+            for (int h : m_Peers)
+                p.push_back({h, POLLIN, 0});
+            if (poll(p.data(), p.size(), 20) <= 0)
+                continue;
+            if (p[0].revents & POLLIN) {
+                m_Peers.push_back(accept(m_hListen, nullptr, nullptr));
+                asked.push_back(0);
+                m_iAccepted++;
+            }
+            for (size_t i = 1; i < p.size(); i++) {
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                char buf[512];
+                if (recv(m_Peers[i - 1], buf, sizeof buf, 0) > 0) {
+                    if (!asked[i - 1]++)
+                        m_iAsked++;
+                    continue;
+                }
+                close(m_Peers[i - 1]);
+                m_Peers[i - 1] = -1;
+                m_iClosed++;
+            }
+            for (size_t i = m_Peers.size(); i-- > 0;)
+                if (m_Peers[i] < 0) {
+                    m_Peers.erase(m_Peers.begin() + (long)i);
+                    asked.erase(asked.begin() + (long)i);
+                }
+        }
+    }
+    int m_hListen = -1;
+    int m_wPort = 0;
+    std::vector<int> m_Peers;  // the serving thread's
+    std::atomic<int> m_iAccepted {0}, m_iAsked {0}, m_iClosed {0};
+    std::atomic<bool> m_bEnd {false};
+    std::thread m_Thread;
+};
+
+// Waits up to ms for a condition that another thread makes true.
+template <class F>
+bool WaitUntil(F f, unsigned int ms)
+{
+    const uint32_t start = RVGetTickCount();
+    while (!f() && RVTickSince(start) < ms)
+        Sleep(5);
+    return f();
 }
 
 int WaitStopped(CSurfRTSP* p, unsigned int ms)
@@ -138,6 +231,44 @@ TEST_F(SurfRtsp, StreamRunsOnlyWhileVisibleEnabledAndWithAProfile)
     // Stream kind 0 ends the thread too.
     v->SetSurfaceProps(Props(CSurfRTSP::PROFILE, RTSP_KIND_NONE).get(), 0);
     EXPECT_TRUE(WaitStopped(v, 1000));
+}
+
+TEST_F(SurfRtsp, ShowingAgainStartsANewStreamWithoutWaitingForTheStuckOne)
+{
+    CSilentCamera camera;
+    ASSERT_NE(0, camera.Port());
+    CSurfRTSP* v = Add();
+    v->SetSurfaceProps(Props(CSurfRTSP::PROFILE, RTSP_KIND_H264, camera.URL().c_str()).get(), 0);
+    m_root.EvaluateVisibility();
+    // The stream asked and now waits (up to 5 s) for an answer that never comes.
+    ASSERT_TRUE(WaitUntil([&] { return camera.Asked() == 1; }, 5000));
+
+    // Hidden and shown again at once, as a page flip does: the old stream was
+    // told to stop, but the new one must not wait for it, nor may the old one
+    // take the run flag as its own and carry on reconnecting.
+    const uint32_t start = RVGetTickCount();
+    m_root.Attribs(CSurf::SA_HIDE_ORIENT_0 | CSurf::SA_HIDE_ORIENT_1);
+    m_root.EvaluateVisibility();
+    m_root.Attribs(0);
+    m_root.EvaluateVisibility();
+    const int iAcceptedWhenShown = camera.Accepted();
+    RecordProperty("reshow_ms", (int)RVTickSince(start));
+    EXPECT_LE(iAcceptedWhenShown, 2) << "the pane was held while the stream reconnected";
+    EXPECT_TRUE(v->StreamStarted());
+    EXPECT_TRUE(v->Flags() & CSurfRTSP::STREAM_RUN);
+
+    // The new stream connects and asks; the old connection is closed and
+    // its thread ends.
+    EXPECT_TRUE(WaitUntil([&] { return camera.Asked() >= 2; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return camera.Closed() >= 1; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return v->StreamsStopping() == 0; }, 5000));
+    EXPECT_TRUE(v->StreamStarted());
+
+    // Hidden for good: nothing runs any more.
+    m_root.Attribs(CSurf::SA_HIDE_ORIENT_0 | CSurf::SA_HIDE_ORIENT_1);
+    m_root.EvaluateVisibility();
+    EXPECT_TRUE(WaitStopped(v, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return camera.Closed() == camera.Accepted(); }, 5000));
 }
 
 TEST_F(SurfRtsp, FixedPortWaitsForTheSourceAddress)
