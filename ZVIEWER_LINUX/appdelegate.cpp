@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "demo_camera.h"
 #include "demo_controller.h"
 #include "lx_connectwindow.h"
 #include "lx_directconnect.h"
@@ -111,6 +112,7 @@ void CAppDelegate::ApplicationWillTerminate()
     if (m_pDemo)
         m_pDemo->Stop();
     m_pDemo.reset();
+    m_pDemoCamera.reset();
 }
 
 // Going to sleep ends the session as quitting would, so that no half-dead
@@ -310,6 +312,7 @@ int CAppDelegate::StartDemo(uint16_t* pPort)
 {
     if (!m_pDemo) {
         std::unique_ptr<CDemoController> pDemo(new CDemoController);
+        m_pDemoCamera = AttachDemoCamera(pDemo.get());
         if (!pDemo->Start(0)) {
             RVLog(RV_LOG_ERROR, "cannot start the demo controller on 127.0.0.1");
             return 0;

@@ -17,6 +17,7 @@
 #include "lx_exitcodes.h"
 #include "lx_mainthread.h"
 
+class CDemoCamera;
 class CDemoController;
 class CLxConnectWindow;
 class CLxGLView;
@@ -66,6 +67,7 @@ private:
     CLxGLView* m_pView = nullptr;
     uint32_t m_uViewerWindowID = 0;
     std::unique_ptr<CDemoController> m_pDemo;
+    std::unique_ptr<CDemoCamera> m_pDemoCamera;  // what the demo's Camera page shows
     std::unique_ptr<CLxSleepWatch> m_pSleepWatch;
     CONNECT_PAGE_VIEW m_LastDrawn;  // what the connect window shows now
     double m_dNextSearch = 0;

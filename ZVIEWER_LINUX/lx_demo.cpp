@@ -2,6 +2,9 @@
 
 #include <stdio.h>
 
+#include <memory>
+
+#include "demo_camera.h"
 #include "demo_controller.h"
 #include "lx_directconnect.h"
 #include "rvlog.h"
@@ -11,6 +14,7 @@ LX_EXIT_CODE LxRunDemo(const LX_OPTIONS& options)
     if (options.bLogLevel)
         RVSetLogLevel(options.eLogLevel);
     CDemoController demo;
+    const std::unique_ptr<CDemoCamera> camera = AttachDemoCamera(&demo);
     if (!demo.Start(0)) {
         fprintf(stderr, "zviewer: cannot start the demo controller on 127.0.0.1\n");
         return LX_EXIT_FAILURE;

@@ -169,6 +169,50 @@ TEST_F(DemoProtocol, AnswersToTaps)
     }
 }
 
+TEST(DemoCameraProtocol, ALiveCameraPageIsEnabledAtStartAndSlidAsTheViewerWaitsItOut)
+{
+    // With a camera the viewer is told to look at the pane once the panel is
+    // there, and slides to and from the Camera page are waited out (20121),
+    // so the stream starts and stops with its page; other slides, and all
+    // slides without a camera, run by themselves (20122).
+    for (bool bCamera : {true, false}) {
+        SCOPED_TRACE(bCamera ? "with a camera" : "without");
+        CDemoController demo;
+        demo.Sim().SetKeepAlive(0);
+        if (bCamera)
+            demo.SetCamera("rtsp://127.0.0.1:1/demo", 2, 96, "");
+        ASSERT_EQ(1, demo.Start());
+        CTestViewer v;
+        ASSERT_TRUE(v.Connect(demo.Port()));
+        ASSERT_TRUE(Login(v, CDemoController::Password()));
+        ASSERT_TRUE(v.Send(0, 20000, Bytes(52, 0)));
+        bool bEnabled = false;
+        for (TestFrame f; v.ReadFrame(&f) && f.sMessageID != 20159;)
+            bEnabled |= f.sMessageID == 20120;
+        EXPECT_EQ(bCamera, bEnabled);
+        const short sCameraSlide = bCamera ? 20121 : 20122;
+        const struct
+        {
+            int iTab;
+            short sSlide;
+        } tabs[] = {{DEMO_PAGE_LIGHTS, 20122}, {DEMO_PAGE_CAMERA, sCameraSlide}, {DEMO_PAGE_CLIMATE, sCameraSlide},
+            {DEMO_PAGE_ROOMS, 20122}};
+        for (const auto& t : tabs) {
+            Bytes touch(5 * 4);
+            const int ints[5] = {DEMO_ID_NAV, DEMO_ID_TAB + t.iTab, 0, 92, 28};
+            for (int i = 0; i < 5; i++)
+                RVStore32(&touch[i * 4], (unsigned int)ints[i]);
+            ASSERT_TRUE(v.Send(0, 20204, touch));
+            TestFrame f;
+            for (short id : {(short)20117, (short)20118, t.sSlide}) {
+                ASSERT_TRUE(v.ReadFrame(&f)) << id;
+                EXPECT_EQ(id, f.sMessageID) << "tab " << t.iTab;
+            }
+        }
+        demo.Stop();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -10,6 +10,7 @@ struct CDemoController::IMPL
     // after it ended): the session of the current connection.
     std::unique_ptr<CDemoSession> pSession;
     int iConnection = 0;
+    DEMO_STATE initial;  // set before the sim starts
 
     void OnFrame(CControllerSim& s, const CRVMSG& frame)
     {
@@ -17,7 +18,8 @@ struct CDemoController::IMPL
         const int iNow = s.ConnectionCount();
         if (!pSession || iNow != iConnection) {
             iConnection = iNow;
-            pSession.reset(new CDemoSession(SystemName(), [&s](CRVMSG& msg) { s.Send(msg); }));
+            pSession.reset(new CDemoSession(
+                SystemName(), [&s](CRVMSG& msg) { s.Send(msg); }, initial));
         }
         if (frame.MessageID() == SIM_MSG_LOGIN) {
             // The sim has judged the login before handing the frame on.
@@ -52,6 +54,20 @@ void CDemoController::Stop()
 
 CControllerSim& CDemoController::Sim() { return m_p->sim; }
 
+void CDemoController::SetCamera(const std::string& strURL, int iKind, int iPayloadType, const std::string& strNote)
+{
+    m_p->initial.camera.strURL = strURL;
+    m_p->initial.camera.iKind = iKind;
+    m_p->initial.camera.iPayloadType = iPayloadType;
+    m_p->initial.camera.strNote = strNote;
+}
+
+void CDemoController::SetStartPage(int iPage)
+{
+    if (iPage >= 0 && iPage < DEMO_PAGES)
+        m_p->initial.iPage = iPage;
+}
+
 const char* CDemoController::SystemName() { return "Corvin Demo"; }
 
 const char* CDemoController::Password() { return "8Vorx%?"; }
@@ -74,6 +90,14 @@ int CDemoController::LightTileCenter(int iLight, int* pX, int* pY)
     *pX = kDemoPage.x + rc.x + rc.width / 2;
     *pY = kDemoPage.y + rc.y + rc.height / 2;
     return 1;
+}
+
+void CDemoController::CameraPane(int* pX, int* pY, int* pWidth, int* pHeight)
+{
+    *pX = kDemoPage.x + kDemoCameraFrame.x + kDemoCameraPicture.x + kDemoCameraVideo.x;
+    *pY = kDemoPage.y + kDemoCameraFrame.y + kDemoCameraPicture.y + kDemoCameraVideo.y;
+    *pWidth = kDemoCameraVideo.width;
+    *pHeight = kDemoCameraVideo.height;
 }
 
 void CDemoController::PlusKeyFace(int* pX, int* pY)

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class CControllerSim;
 
@@ -49,6 +50,11 @@ public:
     // Closes the connection and the listener; safe to call twice.
     void Stop();
 
+    // Before Start: the Camera page shows this stream (or its note), and
+    // connections start on page iPage (0 Rooms .. 4 Scenes).
+    void SetCamera(const std::string& strURL, int iKind, int iPayloadType, const std::string& strNote);
+    void SetStartPage(int iPage);
+
     static const char* SystemName();  // "Corvin Demo"
     static const char* Password();    // "8Vorx%?"
 
@@ -60,6 +66,8 @@ public:
     // A pixel that shows which page is on screen: at (*pX, *pY) page iTab
     // alone has the colour *pRGB (0x00RRGGBB). 1 on success, 0 out of range.
     static int PageProbe(int iTab, int* pX, int* pY, unsigned int* pRGB);
+    // The Camera page's video pane in window coordinates.
+    static void CameraPane(int* pX, int* pY, int* pWidth, int* pHeight);
     // A point on the face of the Climate page's + key, beside its sign, in
     // window coordinates: its colour tells pressed from released.
     static void PlusKeyFace(int* pX, int* pY);

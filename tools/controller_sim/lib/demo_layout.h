@@ -92,6 +92,7 @@ enum DEMO_ID {
     DEMO_ID_CAMERA_BADGE = 4107,
     DEMO_ID_CAMERA_BADGE_TEXT = 4108,
     DEMO_ID_CAMERA_CAPTION = 4109,
+    DEMO_ID_CAMERA_VIDEO = 4110,
 
     // Scenes: a list with a pinned header per section.
     DEMO_ID_SCENE_LIST = 5100,
@@ -105,6 +106,11 @@ const CRVRect kDemoHeader(0, 0, DEMO_SCREEN_WIDTH, 64);
 const CRVRect kDemoNav(0, 64, 208, DEMO_SCREEN_HEIGHT - 64);
 // A page, on the screen; pages slide in from kDemoSlide to the right.
 const CRVRect kDemoPage(208, 64, DEMO_SCREEN_WIDTH - 208, DEMO_SCREEN_HEIGHT - 64);
+// The Camera page's frame, the picture inside it, and the video over all of
+// the picture.
+const CRVRect kDemoCameraFrame(32, 88, 752, 400);
+const CRVRect kDemoCameraPicture(6, 6, 740, 388);
+const CRVRect kDemoCameraVideo(0, 0, 740, 388);
 enum { DEMO_SLIDE = 48 };
 // Inside a page: the coloured bar before the title, unique to each page.
 const CRVRect kDemoPageAccent(32, 28, 8, 32);

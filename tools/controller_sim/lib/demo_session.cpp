@@ -72,8 +72,8 @@ bool FindControl(int iID, DEMO_CONTROL* pOut)
 
 }  // namespace
 
-CDemoSession::CDemoSession(const char* pszSystemName, DEMO_SEND send)
-    : m_strName(pszSystemName ? pszSystemName : ""), m_send(std::move(send))
+CDemoSession::CDemoSession(const char* pszSystemName, DEMO_SEND send, const DEMO_STATE& initial)
+    : m_strName(pszSystemName ? pszSystemName : ""), m_send(std::move(send)), m_initial(initial), m_state(initial)
 {}
 
 void CDemoSession::OnFrame(const CRVMSG& frame)
@@ -149,7 +149,7 @@ void CDemoSession::OnButton(int iParent, int iID, int iState)
 
 void CDemoSession::Start()
 {
-    m_state = DEMO_STATE();
+    m_state = m_initial;
     m_iPressed = -1;
     m_bStarted = true;
     RVLog(RV_LOG_INFO, "demo: session started, building the panel");

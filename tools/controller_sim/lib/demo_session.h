@@ -13,7 +13,8 @@
 class CDemoSession
 {
 public:
-    CDemoSession(const char* pszSystemName, DEMO_SEND send);
+    // The session starts from initial (the page shown first, the camera).
+    CDemoSession(const char* pszSystemName, DEMO_SEND send, const DEMO_STATE& initial = DEMO_STATE());
 
     // The connection's login was accepted: its frames count from now on.
     void LoggedIn() { m_bLoggedIn = true; }
@@ -39,6 +40,7 @@ private:
 
     std::string m_strName;
     DEMO_SEND m_send;
+    DEMO_STATE m_initial;  // what every session start goes back to
     DEMO_STATE m_state;
     bool m_bLoggedIn = false;
     bool m_bStarted = false;

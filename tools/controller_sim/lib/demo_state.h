@@ -7,10 +7,21 @@
 
 #include <string>
 
+// The picture of the Camera page: a stream the viewer pulls itself (kind 1
+// RTP/JPEG, 2 H.264; payload type), or, without one, why there is none.
+struct DEMO_CAMERA
+{
+    std::string strURL;
+    int iKind = 2;
+    int iPayloadType = 96;
+    std::string strNote = "No video in the demo";
+};
+
 struct DEMO_STATE
 {
     DEMO_STATE();
 
+    DEMO_CAMERA camera;
     int iPage = DEMO_PAGE_ROOMS;
     bool bLightOn[DEMO_LIGHTS];
     int iSetpointTenths = DEMO_SETPOINT_START;

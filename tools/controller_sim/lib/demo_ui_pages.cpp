@@ -1,5 +1,6 @@
 // The demo panel's five pages: rooms, lights, climate, camera and scenes.
 #include "demo_ui.h"
+#include "sim_video.h"
 
 #include <string>
 
@@ -96,22 +97,35 @@ void AddClimate(const DEMO_STATE& state, SIM_SURFACE* pPage)
     pPage->Add(std::move(row));
 }
 
-void AddCamera(SIM_SURFACE* pPage)
+void AddCamera(const DEMO_STATE& state, SIM_SURFACE* pPage)
 {
+    const DEMO_CAMERA& camera = state.camera;
+    const bool bLive = !camera.strURL.empty();
     const SIM_BORDER_COLORS frameColors = {0x2C364C, 0x1A2030, 0x3C4862, 0x232B3C, 0x1E2A44, 0x0F141E};
-    SIM_SURFACE frame = SimBorderBox(DEMO_ID_CAMERA_FRAME, CRVRect(32, 88, 752, 400), frameColors, 6);
-    SIM_SURFACE picture = SimGradient(DEMO_ID_CAMERA_PICTURE, CRVRect(6, 6, 740, 388), 0x22314F, 0x0C111B);
+    SIM_SURFACE frame = SimBorderBox(DEMO_ID_CAMERA_FRAME, kDemoCameraFrame, frameColors, 6);
+    SIM_SURFACE picture = SimGradient(DEMO_ID_CAMERA_PICTURE, kDemoCameraPicture, 0x22314F, 0x0C111B);
     // Darker towards the bottom, under the caption.
     const SIM_CORNER clear = {0x000000, 0}, dark = {0x000000, 170};
-    picture.Add(SimColorBox(DEMO_ID_CAMERA_SHADE, CRVRect(0, 268, 740, 120), clear, clear, dark, dark));
     picture.Add(SimRect(DEMO_ID_CAMERA_BODY, CRVRect(322, 100, 96, 64), 0x3A4763, 14)
                     .Add(SimRect(DEMO_ID_CAMERA_LENS, CRVRect(30, 14, 36, 36), 0x5B6B8C, 18)
                              .Add(SimRect(DEMO_ID_CAMERA_PUPIL, CRVRect(10, 10, 16, 16), 0x22314F, 8))));
-    picture.Add(SimText(DEMO_ID_CAMERA_MESSAGE, CRVRect(0, 188, 740, 40), "No video in the demo",
+    // Until the first picture (or for good, without a camera) the pane says
+    // what is going on; the video covers it once it plays.
+    picture.Add(SimText(DEMO_ID_CAMERA_MESSAGE, CRVRect(0, 188, 740, 40),
+        bLive ? "Connecting to the camera\xE2\x80\xA6" : camera.strNote.c_str(),
         {0xB8C2D6, 22, SIM_ALIGN_CENTRE | SIM_ALIGN_MIDDLE}));
-    picture.Add(SimRect(DEMO_ID_CAMERA_BADGE, CRVRect(20, 20, 112, 30), 0x5A2530, 15)
-                    .Add(SimText(DEMO_ID_CAMERA_BADGE_TEXT, CRVRect(0, 0, 112, 30), "No signal",
-                        {0xFF9AA8, 14, SIM_ALIGN_CENTRE | SIM_ALIGN_MIDDLE})));
+    if (bLive) {
+        SIM_VIDEO_PROFILE profile;
+        profile.sURL = camera.strURL;
+        profile.iKind = camera.iKind;
+        profile.iPayloadType = camera.iPayloadType;
+        profile.iTransport = 1;  // interleaved: one connection, nothing to lose on the way
+        picture.Add(SimVideo(DEMO_ID_CAMERA_VIDEO, kDemoCameraVideo, profile));
+    }
+    picture.Add(SimColorBox(DEMO_ID_CAMERA_SHADE, CRVRect(0, 268, 740, 120), clear, clear, dark, dark));
+    picture.Add(SimRect(DEMO_ID_CAMERA_BADGE, CRVRect(20, 20, 112, 30), bLive ? 0x8A1C2A : 0x5A2530, 15)
+                    .Add(SimText(DEMO_ID_CAMERA_BADGE_TEXT, CRVRect(0, 0, 112, 30), bLive ? "Live" : "No signal",
+                        {bLive ? 0xFFFFFFu : 0xFF9AA8u, 14, SIM_ALIGN_CENTRE | SIM_ALIGN_MIDDLE})));
     picture.Add(SimText(
         DEMO_ID_CAMERA_CAPTION, CRVRect(24, 318, 420, 44), "Front door", {DEMO_COLOR_TEXT, 28, SIM_ALIGN_MIDDLE}));
     frame.Add(std::move(picture));
@@ -174,7 +188,7 @@ SIM_SURFACE DemoPage(const DEMO_STATE& state, int iPage)
         AddClimate(state, &page);
         break;
     case DEMO_PAGE_CAMERA:
-        AddCamera(&page);
+        AddCamera(state, &page);
         break;
     case DEMO_PAGE_SCENES:
         AddScenes(&page);

@@ -16,11 +16,23 @@ void Send(CSimBatch& batch, const DEMO_SEND& send)
         send(batch.Message());
 }
 
-void Send(const CSimAnimation& animation, const DEMO_SEND& send)
+void Send(const CSimAnimation& animation, const DEMO_SEND& send, bool bSync = false)
 {
-    CRVMSG msg(0, animation.MessageID(), 0, 1);
+    CRVMSG msg(0, animation.MessageID(bSync), 0, 1);
     animation.Write(&msg);
     send(msg);
+}
+
+// A video pane looks at whether it is visible when told to: enabling the
+// camera once the panel is there starts it if its page is on.
+void SendCameraEnable(const DEMO_STATE& state, const DEMO_SEND& send)
+{
+    enum { VIDEO_ENABLE = 0x20000 };
+    if (state.camera.strURL.empty())
+        return;
+    CSimBatch enable(SIM_MSG_SET_ATTRIBUTE);
+    enable.Attribute(DEMO_ID_CAMERA_VIDEO, VIDEO_ENABLE, 1, 0);
+    Send(enable, send);
 }
 
 // Pressed parts shrink to this (per mille) and spring back when let go.
@@ -84,6 +96,7 @@ void DemoSendPanel(const DEMO_STATE& state, const char* pszSystemName, const DEM
     add.AddSurface(0, DemoNav(state.iPage));
     add.AddSurface(0, DemoHeader(pszSystemName));
     Send(add, send);
+    SendCameraEnable(state, send);
 }
 
 void DemoSendPageChange(const DEMO_STATE& state, int iFrom, const DEMO_SEND& send)
@@ -109,7 +122,11 @@ void DemoSendPageChange(const DEMO_STATE& state, int iFrom, const DEMO_SEND& sen
     slide.Move(PageID(iFrom), Shifted(kDemoPage, -DEMO_SLIDE));
     slide.Fade(PageID(iFrom), 0);
     slide.Move(DEMO_ID_TAB_HIGHLIGHT, DemoTabRect(iTo));
-    Send(slide, send);
+    // To or from a live camera the viewer waits the slide out and then looks
+    // at what is visible: the camera starts once its page is in, and stops
+    // once it is gone.
+    const bool bCamera = !state.camera.strURL.empty() && (iTo == DEMO_PAGE_CAMERA || iFrom == DEMO_PAGE_CAMERA);
+    Send(slide, send, bCamera);
 }
 
 void DemoSendLight(const DEMO_STATE& state, int iLight, const DEMO_SEND& send)
