@@ -127,6 +127,10 @@ protected:
     // Drawing thread, under the lock: a pending copy read into a new encoder,
     // which then draws. 1 when something was drawn.
     int RenderPrimitives(int iAlpha, float* pMatrix, RVT_MATRIX_CONFIG* pConfig);
+    // Under the lock: the render object for a picture of iEncoding, made by
+    // pMake when there is none or the one there held another encoding; that
+    // one is handed back in *ppOld, for release once the lock is let go.
+    CRenderObject* ObjectForEncoding(int iEncoding, CRenderObject* (*pMake)(), CRenderObject** ppOld);
     // Clears *ppObject under the lock and releases what it held outside it.
     // Off the drawing thread the last release goes through the garbage.
     void ReleaseHeld(CRenderObject** ppObject);
@@ -140,10 +144,10 @@ protected:
     CJPEGDecoder* m_pJPEG;     // made on first use
     unsigned char* m_pChunks;  // a chunked JPEG being gathered (message thread)
     int m_iChunkTotal;
-    CRenderObject* m_pRenderObject;  // own content
-    CRenderObject* m_pShared;        // lent by the source surface, retained
-    CGraphicEncoder* m_pEncoder;     // the vector drawing, made on the drawing thread
-    CRVMSG* m_pPrimitiveMsg;         // a vector drawing waiting to be read
+    CRenderObject* m_pRenderObject;      // own content
+    CRenderObject* m_pShared;            // lent by the source surface, retained
+    CGraphicEncoder* m_pEncoder;         // the vector drawing, made on the drawing thread
+    CRVMSG* m_pPrimitiveMsg;             // a vector drawing waiting to be read
     CH264Decoder* m_pDecoder = nullptr;  // for H.264 updates, made by the first
     int m_iSourceID;
     int m_bViewParams;

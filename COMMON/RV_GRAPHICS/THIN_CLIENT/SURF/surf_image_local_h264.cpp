@@ -16,12 +16,10 @@ int CSurfImageLocal::UpdateImageDataH264(const unsigned char* pData, int iLength
     CRenderObject* pOld = nullptr;
     {
         CRVHold hold(&m_Lock);
-        if (!m_pRenderObject || m_iEncoding != IMAGE_H264) {
-            pOld = m_pRenderObject;
-            m_pRenderObject = new CYUVDIB;
-        }
-        m_pRenderObject->Update(&picture);  // copied at once
-        m_iEncoding = IMAGE_H264;
+        // The picture is copied at once: the decoder reuses its planes.
+        ObjectForEncoding(
+            IMAGE_H264, [] { return (CRenderObject*)new CYUVDIB; }, &pOld)
+            ->Update(&picture);
     }
     if (pOld)
         pOld->Release();

@@ -53,6 +53,17 @@ void CSurfImageLocal::ReleaseHeld(CRenderObject** ppObject)
         pObject->Release();
 }
 
+CRenderObject* CSurfImageLocal::ObjectForEncoding(int iEncoding, CRenderObject* (*pMake)(), CRenderObject** ppOld)
+{
+    // Another encoding had its own render object.
+    if (!m_pRenderObject || m_iEncoding != iEncoding) {
+        *ppOld = m_pRenderObject;
+        m_pRenderObject = pMake();
+    }
+    m_iEncoding = iEncoding;
+    return m_pRenderObject;
+}
+
 int CSurfImageLocal::ShowPicture(int iEncoding, CRVDibDC* pDib, CRGBBuf* pBuf, int iRenderMode)
 {
     if (!pDib && !pBuf)
@@ -60,17 +71,13 @@ int CSurfImageLocal::ShowPicture(int iEncoding, CRVDibDC* pDib, CRGBBuf* pBuf, i
     CRenderObject* pOld = nullptr;
     {
         CRVHold hold(&m_Lock);
-        // Another encoding had its own render object.
-        if (!m_pRenderObject || m_iEncoding != iEncoding) {
-            pOld = m_pRenderObject;
-            m_pRenderObject = new CRGBDIB;
-        }
+        CRenderObject* pObject = ObjectForEncoding(
+            iEncoding, [] { return (CRenderObject*)new CRGBDIB; }, &pOld);
         // The object takes the picture; it is uploaded while drawing.
         if (pDib)
-            m_pRenderObject->Update(pDib);
+            pObject->Update(pDib);
         else
-            m_pRenderObject->Update(pBuf);
-        m_iEncoding = iEncoding;
+            pObject->Update(pBuf);
         if (iRenderMode >= 0)
             m_iRenderMode = iRenderMode;
     }
