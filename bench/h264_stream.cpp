@@ -4,7 +4,7 @@
 //
 // - BM_DepacketizeDecode: CH264Depacketizer + CH264Decoder, packet by packet.
 //   Reference BM_BareDecode: libavcodec decoding the same Annex-B stream,
-//   one whole picture per call, one thread. Items are pictures, per CPU
+//   one whole picture per call, one thread, with the engine's speed flag. Items are pictures, per CPU
 //   second (the machine is shared, so wall time says less).
 // - BM_Depacketize: the depacketizer alone; reference BM_MemcpyPayloads,
 //   memcpy of every packet's payload. Items are packets.
@@ -17,6 +17,7 @@
 #include "h264_decoder.h"
 #include "../tests/support/h264_encode.h"
 #include "../tests/support/rtp_build.h"
+#include "bench_avdecode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,30 +87,8 @@ void BM_BareDecode(benchmark::State& state)
 {
     const STREAM& s = Stream();
     int pictures = 0;
-    for (auto _ : state) {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        AVCodecContext* c = avcodec_alloc_context3(codec);
-        c->thread_count = 1;
-        avcodec_open2(c, codec, nullptr);
-        AVFrame* f = av_frame_alloc();
-        AVPacket* pkt = av_packet_alloc();
-        pictures = 0;
-        auto receive = [&] {
-            while (avcodec_receive_frame(c, f) == 0)
-                pictures++;
-        };
-        for (const std::vector<unsigned char>& pic : s.coded.pictures) {
-            pkt->data = const_cast<unsigned char*>(pic.data());
-            pkt->size = (int)pic.size();
-            avcodec_send_packet(c, pkt);
-            receive();
-        }
-        avcodec_send_packet(c, nullptr);
-        receive();
-        av_packet_free(&pkt);
-        av_frame_free(&f);
-        avcodec_free_context(&c);
-    }
+    for (auto _ : state)
+        pictures = BareDecodeH264(s.coded.pictures, [](const AVFrame*) {});
     if (pictures != (int)s.coded.pictures.size())
         state.SkipWithError("pictures went missing");
     state.SetItemsProcessed(state.iterations() * pictures);

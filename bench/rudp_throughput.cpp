@@ -6,6 +6,8 @@
 // link is slow (each loss at the head of the window waits for a fast
 // retransmit of 100 ms or a time-out of at least 500 ms), so the lossy runs
 // carry a share of it: 1 % a fifth, 5 % and 20 % a fiftieth.
+#include "loopback_port.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -32,19 +34,6 @@ size_t BenchBytes()
     return (size_t)(mb > 0 ? mb : 50) << 20;
 }
 
-int BoundSocket(int iType, sockaddr_in* pAddr)
-{
-    const int fd = socket(AF_INET, iType | SOCK_CLOEXEC, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(fd, (sockaddr*)&a, sizeof a);
-    getsockname(fd, (sockaddr*)&a, &n);
-    *pAddr = a;
-    return fd;
-}
-
 const std::vector<char>& Payload(size_t n)
 {
     static std::vector<char> data;
@@ -62,7 +51,7 @@ void TcpLoopback(benchmark::State& state)
     const std::vector<char>& data = Payload(nBytes);
     for (auto _ : state) {
         sockaddr_in addr;
-        const int listener = BoundSocket(SOCK_STREAM, &addr);
+        const int listener = BoundLoopbackSocket(SOCK_STREAM, &addr);
         listen(listener, 1);
         const int tx = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         connect(tx, (sockaddr*)&addr, sizeof addr);
@@ -105,7 +94,7 @@ void RudpThroughForwarder(benchmark::State& state)
     uint64_t nRetransmits = 0, nTransmits = 0;
     for (auto _ : state) {
         sockaddr_in a, b;
-        const int fdA = BoundSocket(SOCK_DGRAM, &a), fdB = BoundSocket(SOCK_DGRAM, &b);
+        const int fdA = BoundLoopbackSocket(SOCK_DGRAM, &a), fdB = BoundLoopbackSocket(SOCK_DGRAM, &b);
         CUdpForwarder fwd;
         UDP_FORWARDER_OPTIONS o;
         o.uSeed = 42;

@@ -26,7 +26,9 @@
 // benchmark thread:
 //   LP_NUM_THREADS=0 build/bench/bench_video_path --benchmark_repetitions=3
 #include "../tests/support/h264_encode.h"
+#include "../tests/support/loopback_port.h"
 #include "../tests/support/rtp_build.h"
+#include "bench_avdecode.h"
 #include "bench_gl.h"
 #include "bench_percentiles.h"
 #include "depacketizer.h"
@@ -83,17 +85,12 @@ struct UDP_PAIR
     int hSend = -1, hRecv = -1;
     explicit UDP_PAIR(size_t nBuffer)
     {
-        hRecv = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a;
+        hRecv = BoundLoopbackSocket(SOCK_DGRAM, &a);
         hSend = socket(AF_INET, SOCK_DGRAM, 0);
         int n = (int)nBuffer;
         if (setsockopt(hRecv, SOL_SOCKET, SO_RCVBUFFORCE, &n, sizeof n) != 0)
             setsockopt(hRecv, SOL_SOCKET, SO_RCVBUF, &n, sizeof n);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        bind(hRecv, (sockaddr*)&a, sizeof a);
-        getsockname(hRecv, (sockaddr*)&a, &len);
         connect(hSend, (sockaddr*)&a, sizeof a);
     }
     ~UDP_PAIR()
@@ -237,50 +234,28 @@ void BM_Floor(benchmark::State& state)
     int texW[3] = {0, 0, 0}, texH[3] = {0, 0, 0};
     int pictures = 0;
     for (auto _ : state) {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        AVCodecContext* c = avcodec_alloc_context3(codec);
-        c->flags2 |= AV_CODEC_FLAG2_FAST;
-        c->thread_count = 1;
-        avcodec_open2(c, codec, nullptr);
-        AVFrame* f = av_frame_alloc();
-        AVPacket* pkt = av_packet_alloc();
-        pictures = 0;
-        auto receive = [&] {
-            while (avcodec_receive_frame(c, f) == 0) {
-                for (int i = 0; i < 3; i++) {
-                    const int w = f->linesize[i], h = i ? (f->height + 1) / 2 : f->height;
-                    if (!tex[i] || w != texW[i] || h != texH[i]) {
-                        glDeleteTextures(1, &tex[i]);
-                        glGenTextures(1, &tex[i]);
-                        glBindTexture(GL_TEXTURE_2D, tex[i]);
-                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr);
-                        texW[i] = w;
-                        texH[i] = h;
-                    }
+        pictures = BareDecodeH264(s.coded.pictures, [&](const AVFrame* f) {
+            for (int i = 0; i < 3; i++) {
+                const int w = f->linesize[i], h = i ? (f->height + 1) / 2 : f->height;
+                if (!tex[i] || w != texW[i] || h != texH[i]) {
+                    glDeleteTextures(1, &tex[i]);
+                    glGenTextures(1, &tex[i]);
                     glBindTexture(GL_TEXTURE_2D, tex[i]);
-                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_LUMINANCE, GL_UNSIGNED_BYTE, f->data[i]);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, w, h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr);
+                    texW[i] = w;
+                    texH[i] = h;
                 }
-                if (bDraw) {
-                    bench_gl::BeginFrame();
-                    yuv->Draw(tex);
-                }
-                glFinish();
-                pictures++;
+                glBindTexture(GL_TEXTURE_2D, tex[i]);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_LUMINANCE, GL_UNSIGNED_BYTE, f->data[i]);
             }
-        };
-        for (const std::vector<unsigned char>& pic : s.coded.pictures) {
-            pkt->data = const_cast<unsigned char*>(pic.data());
-            pkt->size = (int)pic.size();
-            avcodec_send_packet(c, pkt);
-            receive();
-        }
-        avcodec_send_packet(c, nullptr);
-        receive();
-        av_packet_free(&pkt);
-        av_frame_free(&f);
-        avcodec_free_context(&c);
+            if (bDraw) {
+                bench_gl::BeginFrame();
+                yuv->Draw(tex);
+            }
+            glFinish();
+        });
     }
     glDeleteTextures(3, tex);
     if (pictures != (int)s.coded.pictures.size())
