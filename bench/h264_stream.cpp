@@ -17,7 +17,7 @@
 #include "h264_decoder.h"
 #include "../tests/support/h264_encode.h"
 #include "../tests/support/rtp_build.h"
-#include "bench_avdecode.h"
+#include "bench_h264.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,14 +41,7 @@ const STREAM& Stream()
     static STREAM s;
     if (!s.packets.empty())
         return s;
-    H264_OPTIONS o;
-    o.width = 1920;
-    o.height = 1080;
-    o.frames = 60;
-    o.profile = "high";
-    o.texture = true;
-    o.preset = "veryfast";
-    s.coded = EncodeBars(o);
+    s.coded = Camera1080p();
     int seq = 65000;  // the wrap is on the way
     for (const std::vector<unsigned char>& pic : s.coded.pictures) {
         std::vector<BYTES> p = Packetize(SplitAnnexB(pic.data(), pic.size()), 1400, seq);

@@ -28,7 +28,7 @@
 #include "../tests/support/h264_encode.h"
 #include "../tests/support/loopback_port.h"
 #include "../tests/support/rtp_build.h"
-#include "bench_avdecode.h"
+#include "bench_h264.h"
 #include "bench_gl.h"
 #include "bench_percentiles.h"
 #include "depacketizer.h"
@@ -61,14 +61,7 @@ const STREAM& Stream()
     if (p)
         return *p;
     p = new STREAM;
-    H264_OPTIONS o;
-    o.width = 1920;
-    o.height = 1080;
-    o.frames = 60;
-    o.profile = "high";
-    o.texture = true;
-    o.preset = "veryfast";
-    p->coded = EncodeBars(o);
+    p->coded = Camera1080p();
     int seq = 1;
     for (const std::vector<unsigned char>& pic : p->coded.pictures) {
         p->packets.push_back(Packetize(SplitAnnexB(pic.data(), pic.size()), 1400, seq));

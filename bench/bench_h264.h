@@ -1,13 +1,27 @@
-// libavcodec's H.264 decoder on its own, as the video benchmarks' references
-// run it: one thread and the speed flag, as the engine's decoder has them,
-// each whole coded picture in one call, the stream drained at the end.
+// What the H.264 benchmarks share: the camera they measure with, and
+// libavcodec's decoder on its own as their references run it.
 #pragma once
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "../tests/support/h264_encode.h"
 
 #include <vector>
+
+// A 1080p30 camera: 60 pictures of High profile, one key frame, a moving
+// texture over the bars for a camera-like bit rate.
+inline H264_STREAM Camera1080p()
+{
+    H264_OPTIONS o;
+    o.width = 1920;
+    o.height = 1080;
+    o.frames = 60;
+    o.profile = "high";
+    o.texture = true;
+    o.preset = "veryfast";
+    return EncodeBars(o);
+}
+
+// The decoder as the engine's is set up (one thread, the speed flag), each
+// whole coded picture in one call, the stream drained at the end.
 
 // Decodes the pictures; onFrame(const AVFrame*) sees each decoded frame.
 // Returns how many came out.
