@@ -251,6 +251,7 @@ public:
     // and the cursor then takes the scroll's time. Tree lock.
     void SetCursorPosition(int iID, int a, int b, int c, int d, unsigned int uTime) override;
     void SetCursorPosition(CRVRect rc, unsigned int uTime);
+    void FadeCursor(int iAlpha, unsigned int uTime, unsigned int uDelay) override;
     // 20147: byte alpha, byte fill alpha, colour bytes fill colour, colour
     // bytes halo colour, per record.
     void CursorProps(CRVMSG* pMsg);

@@ -39,6 +39,12 @@ void CMainWnd::SetCursorPosition(CRVRect rc, unsigned int uTime)
         m_pCursor->AnimateToRect(rc, uTime);
 }
 
+void CMainWnd::FadeCursor(int iAlpha, unsigned int uTime, unsigned int uDelay)
+{
+    if (m_pCursor)
+        m_pCursor->FadeTo(iAlpha, uTime, uDelay);
+}
+
 void CMainWnd::CursorProps(CRVMSG* pMsg)
 {
     CRVHold tree(&m_TreeLock);

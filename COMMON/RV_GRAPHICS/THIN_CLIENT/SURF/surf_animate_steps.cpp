@@ -209,9 +209,7 @@ void CStepRunner::Run(const ANIMATION_STEP& s)
         break;
     }
     case STEP_CURSOR_ALPHA:
-        // The focus cursor fades with the cursor code; without a cursor
-        // there is nothing to fade.
-        RVLog(RV_LOG_DEBUG, "animation step %d: no focus cursor", s.iCommand);
+        m_pSurf->Context()->FadeCursor(ClampAlpha(s.iValue1), uDuration, s.uDelay);
         break;
     case STEP_ZOOM:
         if (CSurf* pZoomed = Anywhere(s.iValue1)) {

@@ -109,4 +109,7 @@ public:
     virtual CGLDIB* CornerMask(int) { return nullptr; }
     // Moves the focus cursor to a surface's rectangle over a time.
     virtual void SetCursorPosition(int, int, int, int, int, unsigned int) {}
+    // Fades the focus cursor to an alpha over a time (0: at once), after a
+    // delay.
+    virtual void FadeCursor(int, unsigned int, unsigned int) {}
 };

@@ -141,6 +141,18 @@ void CSurfCursor::AnimateProps(int iAlpha, int iFillAlpha, unsigned int uFillCol
     AnimateColor(AK_HALO_COLOR, m_uHaloColor, uHaloColor, LOOK_MS);
 }
 
+void CSurfCursor::FadeTo(int iAlpha, unsigned int uTime, unsigned int uDelay)
+{
+    iAlpha = std::clamp(iAlpha, 0, 255);
+    if (uTime == 0) {
+        // A fade still running would undo the new alpha on its next round.
+        StopAnimation(AK_ALPHA, (ORIENT)ANIMATION_BOTH_ORIENTATIONS);
+        SetAlpha(iAlpha);
+        return;
+    }
+    Animate(AK_ALPHA, m_iAlpha, iAlpha, uTime, uDelay, ACCEL_LINEAR, 0);
+}
+
 void CSurfCursor::ProcessAnimationUpdate(CSurfAnimation* pAnimation)
 {
     const int v = pAnimation->Value();

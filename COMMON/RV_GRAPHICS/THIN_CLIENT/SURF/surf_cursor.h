@@ -46,6 +46,8 @@ public:
     void DetachFromSurf() { m_iAttachedID = NO_SURFACE; }
     void AnimateGeo(int iCornerExtra, int iHaloWidth, int iCornerFlags);
     void AnimateProps(int iAlpha, int iFillAlpha, unsigned int uFillColor, unsigned int uHaloColor);
+    // Alpha alone, linear over uTime ms after uDelay ms; time 0: at once.
+    void FadeTo(int iAlpha, unsigned int uTime, unsigned int uDelay);
 
     // The rectangle the cursor is drawn at for the progress: the target when
     // done, else the start blended towards it. Also what the draw stores as

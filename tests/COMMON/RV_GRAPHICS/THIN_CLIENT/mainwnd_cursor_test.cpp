@@ -212,6 +212,52 @@ TEST_F(Cursor, PropsMessageSetsAlphaFillAndColours)
     EXPECT_EQ(0x405060u, C()->HaloColor());
 }
 
+// Step 35 of 20122 fades the cursor to value 1 over the header's time, after
+// the step's delay; done at once it stops a fade still running. The step's
+// target is not looked up: the cursor is no surface of the tree.
+TEST_F(Cursor, AnimationStepFadesTheCursor)
+{
+    const struct
+    {
+        const char* pszCase;
+        int iHeader, iFlags, iTarget, iValue;
+        unsigned short wDelay;
+        struct
+        {
+            int ms, iAlpha;
+        } at[3];  // after the message
+    } cases[] = {
+        {"250 ms", 0, 0, 0, 200, 0, {{0, 0}, {125, 100}, {250, 200}}},
+        {"450 ms after 100", 0x40000, 0x1000, 99, 90, 100, {{100, 0}, {325, 45}, {550, 90}}},
+        {"at once, clamped", 0x40000, 0x2, 0, 300, 0, {{0, 255}, {100, 255}, {500, 255}}},
+        {"at once to nothing", 0, 0x2, 0, -5, 0, {{0, 0}, {100, 0}, {500, 0}}},
+    };
+    long long t = 1000;
+    for (const auto& c : cases) {
+        clock.Set(t);
+        C()->SetAlpha(0, 1);
+        // A fade still on its way, which an immediate alpha must end.
+        if (c.iFlags & 0x2)
+            C()->AnimateProps(128, C()->FillAlpha(), C()->FillColor(), C()->HaloColor());
+        CRVMSG msg(0, MSG_ANIMATE_ASYNC, 0, 1);
+        msg.PutInt(0);
+        msg.PutInt(c.iHeader);
+        msg.PutInt(1);
+        for (int v : {35, c.iFlags, 0, c.iTarget, 0, 0, 0, 0, c.iValue, 0})
+            msg.PutInt(v);
+        if (c.iFlags & 0x1000)
+            msg.PutWORD(c.wDelay);
+        Process(msg);
+        for (const auto& at : c.at) {
+            clock.Set(t + at.ms);
+            m_pWnd->AnimationRound();
+            EXPECT_EQ(at.iAlpha, C()->Alpha()) << c.pszCase << " at " << at.ms << " ms";
+        }
+        EXPECT_EQ(nullptr, C()->FindAnimation(AK_ALPHA)) << c.pszCase;
+        t += 1000;
+    }
+}
+
 // ---- wait graphic ----
 
 class WaitGraphic : public DispatchFixture
