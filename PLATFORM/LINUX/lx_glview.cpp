@@ -154,9 +154,12 @@ void CLxGLView::KeyDown(int iScancode, int iKeycode, int iMods)
         m_pMainWnd->SelectAll();
         return;
     case LX_EDIT_COPY: {
+        // Both selections, so that a middle click pastes the copy too.
         const std::string s = m_pMainWnd->SelectedText();
-        if (!s.empty())
+        if (!s.empty()) {
             SDL_SetClipboardText(s.c_str());
+            SDL_SetPrimarySelectionText(s.c_str());
+        }
         return;
     }
     case LX_EDIT_PASTE:
