@@ -16,25 +16,8 @@ source "$(dirname "$0")/xvfb_session.sh"
 command -v xclip >/dev/null || { echo "SKIP: xclip is not installed"; exit 77; }
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-cat >"$WORK/entry.sim" <<'SCRIPT'
-wait 20000
-20117 0 i:0 cb:0x202020 cb:0x202020 b:0
-20132 0 i:4243 s:"Rename the room" s:"K\xFCche" i:0 i:0 i:0 i:0
-wait 20208 60000
-SCRIPT
-
-"$SIM" --port 0 --password "pw" --name "Clipboard Test" --script "$WORK/entry.sim" \
-  --log "$WORK/sim.log" >"$WORK/sim.out" 2>"$WORK/sim.err" &
-wait_for 50 grep -qs "listening on" "$WORK/sim.out" || fail "the simulated controller did not start"
-PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/sim.out")
-
-"$ZVIEWER" --connect "127.0.0.1:$PORT" --password "pw" --log-level info 2>"$WORK/viewer.err" &
-VIEWER=$!
-find_window() { WID=$(xdotool search --name '^Marlo : Clipboard Test$' 2>/dev/null | head -n1); [ -n "$WID" ]; }
-wait_for 150 find_window || fail "no window titled 'Marlo : Clipboard Test'"
-sent_entry() { grep -qs "id 20132" "$WORK/sim.log"; }
-wait_for 100 sent_entry || fail "the controller never asked for the text"
-sleep 0.8
+source "$(dirname "$0")/entry_dialog.sh"
+open_entry "Clipboard Test" 4243 "K\\xFCche"
 xdotool windowfocus --sync "$WID" 2>/dev/null
 
 # Copy: the viewer owns both selections and hands them out while it runs.
@@ -56,18 +39,9 @@ xdotool mousemove --window "$WID" 20 20 click 2
 sleep 0.3
 xdotool key Return
 
-result() { sed -n 's/^recv +[0-9]* ms id 20208 sender [0-9]* len [0-9]* data \([0-9a-f]*\)$/\1/p' "$WORK/sim.log"; }
-got_result() { [ -n "$(result)" ]; }
-wait_for 50 got_result || fail "no 20208 came back"
-
 # ID 4243, accepted, 26 bytes of 16-bit characters: G r ü ß e space a u s
 # space 東 京 !, and two bytes of padding.
-EXPECTED=93100000""01000000""1a000080""4700""7200""fc00""df00""6500""2000""6100""7500""7300""2000""7167""ac4e""2100""0000
-GOT=$(result)
-[ "$GOT" = "$EXPECTED" ] || fail "20208 differs:
-got:      $GOT
-expected: $EXPECTED"
-[ "$(result | wc -l)" = 1 ] || fail "more than one 20208: $(result)"
+expect_one_result 93100000""01000000""1a000080""4700""7200""fc00""df00""6500""2000""6100""7500""7300""2000""7167""ac4e""2100""0000
 
 quit_with_ctrl_q "$WID" "$VIEWER" "the viewer"
 echo "PASS: copy filled both selections; a paste and a middle click reached the controller"
