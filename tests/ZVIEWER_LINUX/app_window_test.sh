@@ -97,7 +97,12 @@ wait_for 50 bash -c "xdotool search --onlyvisible --name '^Marlo$' >/dev/null 2>
 # Again, and this time the controller goes away while the viewer is open.
 connect_to_row
 kill "$SIM_PID"; wait "$SIM_PID" 2>/dev/null
-wait_for 100 grep -q "Connection Closed" "$WORK/app.out" || fail "a lost link did not return to the connect page"
+# The first session's close already wrote "Connection Closed": count them. The
+# page's status then says why the link ended, not just that it did.
+[ "$(grep -c "^Connection Closed$" "$WORK/app.out")" = 1 ] || fail "the closed viewer did not say 'Connection Closed' once"
+wait_for 100 grep -q "^Connection lost: closed by the controller$" "$WORK/app.out" ||
+  fail "a lost link did not return to the connect page saying why: $(tail -n 3 "$WORK/app.out")"
+[ "$(grep -c "^Connection Closed$" "$WORK/app.out")" = 2 ] || fail "no 'Connection Closed' for the lost link"
 wait_for 50 bash -c "xdotool search --onlyvisible --name '^Marlo$' >/dev/null 2>&1" || fail "the connect window did not come back after the lost link"
 # The viewer window's unmapping reaches the X server a moment after the
 # connect window shows again: give it that moment.
