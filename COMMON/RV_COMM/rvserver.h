@@ -73,6 +73,7 @@ public:
         SILENT_MESSAGE_MS = 10000,  // no frame for this long ...
         SILENT_RECEIVE_MS = 5000,   // ... and no byte for this long closes the link
         FRAME_COMPLETE_MS = 10000,  // a frame not whole this long after its header closes it too
+        ROUND_TRIP_SAMPLE_MS = 1000,
         LOCATOR_INTERVAL_MS = 300,
     };
     // The challenge is one string of at most RV_MAX_MSG_STRING bytes: before
@@ -165,6 +166,12 @@ public:
     // thread): what the statistics overlay turns into rates.
     uint64_t BytesReceived() const { return m_uBytesIn.load(std::memory_order_relaxed); }
     uint64_t BytesSent() const { return m_uBytesOut.load(std::memory_order_relaxed); }
+    // Milliseconds since the last whole frame came from the controller (any thread).
+    uint32_t MsSinceLastMessage() const;
+    // The link's round trip in microseconds as the pump last sampled it, once a
+    // second: the kernel's estimate for a TCP link; -1 over reliable UDP or
+    // before the first sample (any thread). The protocol has no echo of its own to time.
+    int LinkRoundTripUs() const { return m_iRoundTripUs.load(std::memory_order_relaxed); }
     // One round of reading and dispatching, waiting at most uWaitMs for data,
     // and why the link ended when it is down.
     RV_PUMP_RESULT PumpMessages(unsigned int uWaitMs);
@@ -205,6 +212,8 @@ private:
     void CloseLink(RV_LINK_STATUS eWhy);
     // Records why the link ended, once per link, and logs it.
     void NoteLinkEnd(RV_LINK_STATUS eWhy);
+    // Pump thread: asks the link for its round trip once per ROUND_TRIP_SAMPLE_MS.
+    void SampleRoundTrip();
     RV_PUMP_RESULT LinkDown();
     RV_LINK_STATUS ConnectFailure(int iResult) const;
     // Waits for data, then appends what arrived. 0: the link is down.
@@ -246,7 +255,7 @@ private:
     unsigned int m_uBytes;
     int m_iDispatchDepth;
     int m_iSinkMessageBusy;
-    uint32_t m_dwLastMessage;  // ticks
+    std::atomic<uint32_t> m_dwLastMessage;  // ticks; read by the statistics overlay
     uint32_t m_dwLastReceive;
     CSysLocator* m_pLocator;       // created by auto-connect
     sockaddr_in m_LastDirectAddr;  // all zero unless the last link was direct
@@ -265,6 +274,8 @@ private:
     std::atomic<bool> m_bAborted;
     std::atomic<int> m_iLinkEnd;  // RV_LINK_STATUS
     std::atomic<uint64_t> m_uBytesIn {0}, m_uBytesOut {0};
+    std::atomic<int> m_iRoundTripUs {-1};
+    uint32_t m_dwRoundTripSample = 0;  // when the pump last asked for it
 };
 
 extern CRVServer* g_pRVServer;

@@ -262,9 +262,20 @@ RV_PUMP_RESULT CRVServer::LinkDown()
     return r;
 }
 
+uint32_t CRVServer::MsSinceLastMessage() const { return RVTickSince(m_dwLastMessage.load()); }
+
+void CRVServer::SampleRoundTrip()
+{
+    if (RVTickSince(m_dwRoundTripSample) < ROUND_TRIP_SAMPLE_MS)
+        return;
+    m_dwRoundTripSample = RVGetTickCount();
+    m_iRoundTripUs = m_pConnection ? m_pConnection->RoundTripUs() : -1;
+}
+
 RV_PUMP_RESULT CRVServer::PumpMessages(unsigned int uWaitMs)
 {
     if (!IsConnected()) {
+        m_iRoundTripUs = -1;
         if (m_dwConnectionFlags & 1) {
             m_dwConnectionFlags &= ~1u;
             // Only a failed send closes a link without saying why.
@@ -281,6 +292,7 @@ RV_PUMP_RESULT CRVServer::PumpMessages(unsigned int uWaitMs)
         SendConnectionChanged(1);
     }
     DispatchPending();
+    SampleRoundTrip();
 
     switch (Receive(uWaitMs)) {
     case RECEIVE_DOWN:

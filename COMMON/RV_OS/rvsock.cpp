@@ -3,6 +3,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stddef.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -76,6 +79,19 @@ int WaitSocketWriteState(int fd, unsigned int ms, int fdWake) { return WaitSocke
 int SetNonBlocking(int fd) { return SetFlag(fd, true); }
 
 int SetBlocking(int fd) { return SetFlag(fd, false); }
+
+int TCPRoundTripUs(int hSocket)
+{
+    if (hSocket < 0)
+        return -1;
+    tcp_info info;
+    socklen_t n = sizeof info;
+    memset(&info, 0, sizeof info);
+    if (getsockopt(hSocket, IPPROTO_TCP, TCP_INFO, &info, &n) != 0 ||
+        n < offsetof(tcp_info, tcpi_rtt) + sizeof info.tcpi_rtt)
+        return -1;
+    return info.tcpi_state == TCP_ESTABLISHED ? (int)info.tcpi_rtt : -1;
+}
 
 void CloseSocket(int fd)
 {

@@ -27,6 +27,11 @@ int ConnectSocket(int hSocket, const sockaddr_in* pAddr, unsigned int ms, int fd
 // One send of n bytes without SIGPIPE; 1 when all n bytes went.
 int SendOnce(int hSocket, const void* pData, int n);
 
+// The kernel's smoothed round-trip time of a connected TCP socket, in
+// microseconds, measured from the acknowledgements of what was sent; -1 for
+// any other descriptor.
+int TCPRoundTripUs(int hSocket);
+
 // Shuts the socket down for reading, then closes it. Negative descriptors are ignored.
 void CloseSocket(int fd);
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+#include "rvsock.h"
 #include "rvstring.h"
 #include "rvwakeup.h"
 
@@ -120,6 +121,9 @@ public:
     int ReadyToSend();
     int IsConnected();
     void CloseConnection();
+    // The TCP link's round-trip time as the kernel measures it, in
+    // microseconds; -1 over reliable UDP or without a link. The pump's thread.
+    int RoundTripUs() const { return m_pRUDPClient ? -1 : TCPRoundTripUs(m_hSocket); }
 
     int ClientNumber() const { return m_iClientNumber; }
     CServerPool* ServerPool() { return m_pServerPool; }

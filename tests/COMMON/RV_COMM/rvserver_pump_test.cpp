@@ -326,3 +326,28 @@ TEST_F(SessionPump, SendMSGWritesTheFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// What the statistics overlay shows of the link: the round trip the kernel
+// measured for the TCP link, and the time since the last whole frame.
+TEST_F(SessionPump, LinkFiguresForTheOverlay)
+{
+    CRecordingSink a("a", &m_log);
+    m_session.AddSocketSink(&a);
+    EXPECT_EQ(-1, m_session.LinkRoundTripUs());
+    Connected();
+    EXPECT_GE(m_session.LinkRoundTripUs(), 0);  // the first round samples it
+
+    const uint32_t uBeforeSend = RVGetTickCount();
+    ASSERT_TRUE(m_peer.Send(MakeFrame(a.SenderID(), 100, IntData(1))));
+    ASSERT_EQ(1, PumpUntil(1));
+    EXPECT_LE(m_session.MsSinceLastMessage(), RVTickSince(uBeforeSend));
+
+    m_peer.Close();
+    EXPECT_EQ(2, PumpUntil(2));
+    EXPECT_EQ(2, m_session.RunMessagePump(0));
+    EXPECT_EQ(-1, m_session.LinkRoundTripUs());  // no link, no figure
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -169,3 +170,40 @@ TEST(RVSock, BlockingModeAndClose)
 }
 
 }  // namespace
+
+// The kernel's round trip is known only for a connected TCP socket: the
+// overlay must not show a figure for a listener, a datagram socket or none.
+TEST(RVSock, TCPRoundTripOnlyForAConnectedTCPSocket)
+{
+    const int hListen = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(hListen, 0);
+    sockaddr_in addr;
+    memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(hListen, (sockaddr*)&addr, sizeof addr));
+    ASSERT_EQ(0, listen(hListen, 1));
+    socklen_t n = sizeof addr;
+    ASSERT_EQ(0, getsockname(hListen, (sockaddr*)&addr, &n));
+    const int hClient = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(1, ConnectSocket(hClient, &addr, 0));
+    const int hServer = accept(hListen, nullptr, nullptr);
+    ASSERT_GE(hServer, 0);
+    // Data acknowledged both ways gives both ends a measured round trip.
+    char c = 'x';
+    ASSERT_EQ(1, send(hClient, &c, 1, 0));
+    ASSERT_EQ(1, recv(hServer, &c, 1, 0));
+    ASSERT_EQ(1, send(hServer, &c, 1, 0));
+    ASSERT_EQ(1, recv(hClient, &c, 1, 0));
+    const int hUDP = socket(AF_INET, SOCK_DGRAM, 0);
+    SocketPair local;
+
+    EXPECT_GE(TCPRoundTripUs(hClient), 0);
+    EXPECT_GE(TCPRoundTripUs(hServer), 0);
+    EXPECT_EQ(-1, TCPRoundTripUs(hListen));
+    EXPECT_EQ(-1, TCPRoundTripUs(hUDP));
+    EXPECT_EQ(-1, TCPRoundTripUs(local.fd[0]));
+    EXPECT_EQ(-1, TCPRoundTripUs(-1));
+    for (int fd : {hClient, hServer, hListen, hUDP})
+        close(fd);
+}
