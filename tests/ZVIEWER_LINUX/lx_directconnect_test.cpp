@@ -179,6 +179,19 @@ TEST_F(DirectConnectTest, StatsOverlayInTheScreenshot)
         for (int x = 14; x < 200; ++x)
             iBrightest = std::max(iBrightest, (int)(png.At(x, y) >> 8 & 0xFF));
     EXPECT_GT(iBrightest, 0xC0) << "no text in the box";
+    // Three lines of text: frames, traffic, and the link's round trip and
+    // silence (no video pane here, so no more). Rows with bright ink come in
+    // one band per line.
+    int iLines = 0;
+    bool bInLine = false;
+    for (int y = 10; y < 200 && png.At(10, y) != 0x3366CCu; ++y) {
+        bool bInk = false;
+        for (int x = 14; x < 500 && !bInk; ++x)
+            bInk = (png.At(x, y) >> 8 & 0xFF) > 0x80;
+        iLines += bInk && !bInLine;
+        bInLine = bInk;
+    }
+    EXPECT_EQ(3, iLines);
 }
 
 // --connect NAME with a controller of that name on the local network (the

@@ -157,6 +157,8 @@ public:
     void SetStatsOverlay(bool bOn) { m_bStatsWanted = bOn; }
     void ToggleStatsOverlay() { m_bStatsWanted = !m_bStatsWanted; }
     bool StatsOverlay() const { return m_bStatsWanted; }
+    // The figures of every video pane whose stream runs, copied under the tree lock.
+    void CollectVideoFigures(std::vector<RVT_VIDEO_FIGURES>* pFigures);
     void LockContext() { m_ContextLock.RVLock(); }
     void UnlockContext() { m_ContextLock.RVUnlock(); }
 
@@ -409,6 +411,8 @@ private:
     int m_bOwnsShaders;
     CFillRectVBO* m_pStencilFill;
     CCornerMasks m_CornerMasks;
+    // Drawing thread: the overlay over a frame that took uDrawUs, while wanted.
+    void DrawStatsOverlay(RVT_MATRIX_CONFIG* pConfig, unsigned int uDrawUs);
     std::atomic<bool> m_bStatsWanted {false};
     CStatsOverlay* m_pStats = nullptr;  // drawing thread only
 

@@ -127,19 +127,9 @@ void CMainWnd::RenderScreen()
     config.iOrientProgress = m_iOrientAnimProgress;
     const auto start = std::chrono::steady_clock::now();
     RenderScreen(&config);
-    if (m_bStatsWanted && g_bRenderGL) {
-        if (!m_pStats)
-            m_pStats = new CStatsOverlay;
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-        const unsigned int uNow = RVGetTickCount();
-        m_pStats->OnFrame(uNow, (unsigned int)us.count());
-        m_pStats->Sample(
-            uNow, g_pRVServer ? g_pRVServer->BytesReceived() : 0, g_pRVServer ? g_pRVServer->BytesSent() : 0);
-        m_pStats->Render(&config, m_fCombined);
-    } else if (m_pStats) {
-        delete m_pStats;
-        m_pStats = nullptr;
-    }
+    DrawStatsOverlay(&config,
+        (unsigned int)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count());
     // GL names thrown away during the frame or off the drawing thread.
     if (g_bRenderGL)
         GLFlushTrash();

@@ -2,10 +2,13 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include <GL/gl.h>
 
 #include "FontServer.h"
 #include "gl_es.h"
+#include "rtsp_data.h"
 #include "rvstring.h"
 #include "shaders.h"
 
@@ -25,11 +28,20 @@ void CStatsOverlay::OnFrame(unsigned int, unsigned int uDrawUs)
 
 void CStatsOverlay::Sample(unsigned int uNowMs, uint64_t uBytesIn, uint64_t uBytesOut)
 {
+    SAMPLE sample;
+    sample.uBytesIn = uBytesIn;
+    sample.uBytesOut = uBytesOut;
+    Sample(uNowMs, sample);
+}
+
+void CStatsOverlay::Sample(unsigned int uNowMs, const SAMPLE& sample)
+{
     if (!m_bStarted) {
         m_bStarted = true;
-        StartWindow(uNowMs, uBytesIn, uBytesOut);
+        StartWindow(uNowMs, sample);
         return;
     }
+    const uint64_t uBytesIn = sample.uBytesIn, uBytesOut = sample.uBytesOut;
     const unsigned int uElapsed = uNowMs - m_uWindowStart;  // the tick clock wraps; the difference does not
     if (uElapsed < WINDOW_MS)
         return;
@@ -43,14 +55,51 @@ void CStatsOverlay::Sample(unsigned int uNowMs, uint64_t uBytesIn, uint64_t uByt
     const uint64_t uOut = uBytesOut >= m_uOutAtStart ? uBytesOut - m_uOutAtStart : uBytesOut;
     snprintf(line2, sizeof line2, "link in %s  out %s", Rate(uIn / dSeconds).c_str(), Rate(uOut / dSeconds).c_str());
     m_sText = std::string(line1) + "\n" + line2;
-    StartWindow(uNowMs, uBytesIn, uBytesOut);
+    if (sample.iLastMessageMs >= 0) {
+        char line3[96];
+        if (sample.iRoundTripUs >= 0)
+            snprintf(line3, sizeof line3, "link rtt %.1f ms  last message %d ms ago", sample.iRoundTripUs / 1000.0,
+                sample.iLastMessageMs);
+        else
+            snprintf(line3, sizeof line3, "last message %d ms ago", sample.iLastMessageMs);
+        m_sText += std::string("\n") + line3;
+    }
+    for (const RVT_VIDEO_FIGURES& pane : sample.video) {
+        const auto start = m_VideoAtStart.find(pane.iSurfaceID);
+        m_sText += "\n" + VideoLine(pane, start == m_VideoAtStart.end() ? nullptr : &start->second, dSeconds);
+    }
+    StartWindow(uNowMs, sample);
 }
 
-void CStatsOverlay::StartWindow(unsigned int uNowMs, uint64_t uBytesIn, uint64_t uBytesOut)
+std::string CStatsOverlay::VideoLine(const RVT_VIDEO_FIGURES& now, const RVT_VIDEO_FIGURES* pStart, double dSeconds)
+{
+    const char* pszCodec = now.iKind == RTSP_KIND_H264 ? "H.264"
+        : now.iKind == RTSP_KIND_JPEG                  ? "JPEG"
+        : now.iKind == RTSP_KIND_VP8                   ? "VP8"
+                                                       : "?";
+    char sz[128];
+    const int n = snprintf(sz, sizeof sz, "video %d: %s %dx%d", now.iSurfaceID, pszCodec, now.iWidth, now.iHeight);
+    std::string s(sz, (size_t)std::max(0, std::min(n, (int)sizeof sz - 1)));
+    // Counters that went backwards belong to another surface of the same ID.
+    if (pStart && now.uDrawn >= pStart->uDrawn && now.uBytes >= pStart->uBytes) {
+        snprintf(sz, sizeof sz, "  %.1f fps  %.2f Mbit/s", (now.uDrawn - pStart->uDrawn) / dSeconds,
+            (double)(now.uBytes - pStart->uBytes) * 8 / dSeconds / 1e6);
+        s += sz;
+    } else {
+        s += "  measuring...";
+    }
+    snprintf(sz, sizeof sz, "  dropped %u", now.uDropped);
+    return s + sz;
+}
+
+void CStatsOverlay::StartWindow(unsigned int uNowMs, const SAMPLE& sample)
 {
     m_uWindowStart = uNowMs;
-    m_uInAtStart = uBytesIn;
-    m_uOutAtStart = uBytesOut;
+    m_uInAtStart = sample.uBytesIn;
+    m_uOutAtStart = sample.uBytesOut;
+    m_VideoAtStart.clear();
+    for (const RVT_VIDEO_FIGURES& pane : sample.video)
+        m_VideoAtStart[pane.iSurfaceID] = pane;
     m_uFrames = 0;
     m_uDrawUsSum = 0;
     m_uDrawUsMax = 0;
@@ -76,9 +125,9 @@ void CStatsOverlay::Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix)
         RVT_TEXT_RENDER_PARAMS params;
         params.iSize = FONT_SIZE;
         params.iWrapMode = RVT_TEXT_RENDER_PARAMS::WRAP_LINES;
-        params.iMaxLines = 4;
-        params.iMaxWidth = 480;
-        params.iMaxHeight = 4 * 2 * FONT_SIZE;
+        params.iMaxLines = MAX_LINES;
+        params.iMaxWidth = 560;
+        params.iMaxHeight = MAX_LINES * 2 * FONT_SIZE;
         CGLDIB* pNew = g_pFontServer->CreateGLDIB(CRVString(m_sText.c_str()), &params);
         if (pNew == nullptr)
             return;

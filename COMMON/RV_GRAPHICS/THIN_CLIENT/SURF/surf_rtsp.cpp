@@ -370,6 +370,7 @@ void CSurfRTSP::ReportSize(int iWidth, int iHeight)
 void CSurfRTSP::CountBytes(int n)
 {
     m_uBytes += (unsigned int)n;
+    m_uBytesTotal += (unsigned int)n;
     const unsigned int uElapsed = RVTickSince(m_uBytesSample);
     if (uElapsed <= RATE_SAMPLE_MS)
         return;
@@ -377,6 +378,19 @@ void CSurfRTSP::CountBytes(int n)
     SendReport(MSG_VIDEO_RATES, m_iBitRate, m_iDrawnRate, 2);
     m_uBytes = 0;
     m_uBytesSample = RVGetTickCount();
+}
+
+RVT_VIDEO_FIGURES CSurfRTSP::Figures() const
+{
+    RVT_VIDEO_FIGURES f;
+    f.iSurfaceID = m_iID;
+    f.iKind = (m_iFlags & STREAM_STREAMING) ? m_iStreamKind.load() : 0;
+    f.iWidth = m_iPictureWidth;
+    f.iHeight = m_iPictureHeight;
+    f.uBytes = m_uBytesTotal;
+    f.uDrawn = m_uDrawnTotal;
+    f.uDropped = m_uDroppedTotal;
+    return f;
 }
 
 void CSurfRTSP::RequestRedraw()

@@ -27,6 +27,7 @@
 #include "rvcritical.h"
 #include "rvwakeup.h"
 #include "surf.h"
+#include "video_figures.h"
 
 #include <atomic>
 #include <memory>
@@ -120,6 +121,9 @@ public:
     int StreamsStopping();
     // Frames drawn since the surface was made.
     unsigned int DrawnFrames() const { return m_uDrawnTotal; }
+    // The stream's figures for the statistics overlay; kind 0 while no stream is open
+    // (a stream that waits for its camera to come back is listed, at 0 fps).
+    RVT_VIDEO_FIGURES Figures() const;
 
     // Reads one stream profile (five strings, eight ints, int length n, n
     // bytes padded to a multiple of 4) and appends its bytes to pBytes.
@@ -223,6 +227,12 @@ protected:
     unsigned int m_uDrawnSample;    // drawing thread
     std::atomic<int> m_iDrawnRate;  // hundredths of a frame per second
     std::atomic<unsigned int> m_uDrawnTotal;
+    // For the statistics overlay: totals since the surface was made, and the
+    // stream kind and picture size now.
+    std::atomic<uint64_t> m_uBytesTotal {0};
+    std::atomic<unsigned int> m_uDroppedTotal {0};
+    std::atomic<int> m_iStreamKind {0};
+    std::atomic<int> m_iPictureWidth {0}, m_iPictureHeight {0};
     unsigned int m_uBytes;  // stream thread
     unsigned int m_uBytesSample;
     int m_iBitRate;  // kilobits per second

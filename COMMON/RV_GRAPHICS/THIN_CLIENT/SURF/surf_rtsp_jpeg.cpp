@@ -42,8 +42,10 @@ void CSurfRTSP::RunJPEG(CStreamRun& run, CRTSPProfile* pProfile)
         if (!assembler->PushPacket(packet.data(), n))
             continue;
         CRGBBuf* pPicture = decoder.Decode(assembler->Frame(), assembler->FrameLength());
-        if (!pPicture)
+        if (!pPicture) {
+            m_uDroppedTotal++;
             continue;
+        }
         const int w = pPicture->Width(), h = pPicture->Height();
         pObject->Update(pPicture);  // the object owns it now
         PictureDelivered(w, h);

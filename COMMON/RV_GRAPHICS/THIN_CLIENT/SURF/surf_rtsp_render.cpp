@@ -76,7 +76,11 @@ void CSurfRTSP::DeliverPicture(CRenderObject* pObject, RVT_YUV_DATA* pPicture, i
 
 void CSurfRTSP::PictureDelivered(int iReportW, int iReportH)
 {
-    m_iFlags |= STREAM_NEW_PICTURE;
+    // A picture the drawing thread has not taken yet is never shown.
+    if (m_iFlags.fetch_or(STREAM_NEW_PICTURE) & STREAM_NEW_PICTURE)
+        m_uDroppedTotal++;
+    m_iPictureWidth = iReportW;
+    m_iPictureHeight = iReportH;
     RequestRedraw();
     ReportAcquired(1);
     m_uDecodedFrames++;

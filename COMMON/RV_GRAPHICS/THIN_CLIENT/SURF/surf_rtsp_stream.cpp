@@ -34,6 +34,7 @@ void CSurfRTSP::RunRTSP(CStreamRun& run)
         }
         if (!profile)
             break;
+        m_iStreamKind = profile->m_iKind;
         switch (profile->m_iKind) {
         case RTSP_KIND_NONE:
             return;
@@ -115,6 +116,7 @@ void CSurfRTSP::RunH264(CStreamRun& run, CRTSPProfile* pProfile)
                 std::unique_ptr<CDataPacket> unit(pUnit);
                 if (depacketizer.NoteUnit(pUnit)) {
                     RVLog(RV_LOG_DEBUG, "Depacketizer recovered error state");
+                    m_uDroppedTotal++;  // at least the picture the loss broke
                     decoder.Restart();
                 }
                 RVT_YUV_DATA picture = RVT_YUV_DATA();

@@ -76,6 +76,7 @@ void CSurfRTSP::RunVP8(CStreamRun& run, CRTSPProfile* pProfile)
         m_iRotation = iRotation;
         if (vpx_codec_decode(&codec, pFrame, (unsigned int)iFrame, nullptr, 0) != VPX_CODEC_OK) {
             RVLog(RV_LOG_DEBUG, "RTSP: a VP8 frame did not decode");
+            m_uDroppedTotal++;
             continue;
         }
         vpx_codec_iter_t iter = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,3 +50,50 @@ TEST(StatsOverlay, FiguresOfTheLastWindow)
 }
 
 }  // namespace
+
+// The link's round trip and silence, and one line per video pane: rates over
+// the window from the pane's counters at its start, dropped pictures in all.
+TEST(StatsOverlay, LinkAndVideoLines)
+{
+    auto pane = [](int iID, int iKind, int w, int h, uint64_t uBytes, unsigned int uDrawn, unsigned int uDropped) {
+        RVT_VIDEO_FIGURES f;
+        f.iSurfaceID = iID;
+        f.iKind = iKind;
+        f.iWidth = w;
+        f.iHeight = h;
+        f.uBytes = uBytes;
+        f.uDrawn = uDrawn;
+        f.uDropped = uDropped;
+        return f;
+    };
+    const char* const kFirst = "0.0 fps  frame 0.0 ms (worst 0.0)\nlink in 0 B/s  out 0 B/s";
+    struct
+    {
+        const char* pszHow;
+        int iRoundTripUs, iLastMessageMs;
+        std::vector<RVT_VIDEO_FIGURES> atStart, atEnd;
+        std::string sWantAfterFirst;  // the lines after the first two
+    } const cases[] = {
+        {"no session", -1, -1, {}, {}, ""},
+        {"tcp link", 1300, 1200, {}, {}, "\nlink rtt 1.3 ms  last message 1200 ms ago"},
+        {"no round trip", -1, 40, {}, {}, "\nlast message 40 ms ago"},
+        {"two panes", -1, 0, {pane(7, 2, 1920, 1080, 1000, 10, 0), pane(9, 1, 640, 480, 0, 0, 0)},
+            {pane(7, 2, 1920, 1080, 1000 + 500000, 40, 2), pane(9, 1, 640, 480, 125000, 15, 0)},
+            "\nlast message 0 ms ago\nvideo 7: H.264 1920x1080  30.0 fps  4.00 Mbit/s  dropped 2"
+            "\nvideo 9: JPEG 640x480  15.0 fps  1.00 Mbit/s  dropped 0"},
+        {"a pane new in the window, another whose counters went back", -1, -1, {pane(3, 3, 352, 288, 9000, 90, 1)},
+            {pane(3, 3, 352, 288, 10, 1, 0), pane(4, 3, 352, 288, 5000, 20, 4)},
+            "\nvideo 3: VP8 352x288  measuring...  dropped 0\nvideo 4: VP8 352x288  measuring...  dropped 4"},
+    };
+    for (const auto& c : cases) {
+        CStatsOverlay stats;
+        CStatsOverlay::SAMPLE sample;
+        sample.iRoundTripUs = c.iRoundTripUs;
+        sample.iLastMessageMs = c.iLastMessageMs;
+        sample.video = c.atStart;
+        stats.Sample(5000, sample);
+        sample.video = c.atEnd;
+        stats.Sample(6000, sample);
+        EXPECT_EQ(kFirst + c.sWantAfterFirst, stats.Text()) << c.pszHow;
+    }
+}

@@ -163,6 +163,16 @@ TEST_F(SurfRtspVp8, FixedPortShowsFramesTurnedAsFlagged)
         ASSERT_NE(nullptr, pObject);
         EXPECT_EQ(352, pObject->SourceSize().cx);
     }
+    // The overlay's figures: nothing draws here, so each picture that came
+    // after another was dropped unseen.
+    const RVT_VIDEO_FIGURES f = m_pVideo->Figures();
+    EXPECT_EQ(9, f.iSurfaceID);
+    EXPECT_EQ(RTSP_KIND_VP8, f.iKind);
+    EXPECT_EQ(352, f.iWidth);
+    EXPECT_EQ(288, f.iHeight);
+    EXPECT_GT(f.uBytes, 0u);
+    EXPECT_EQ(0u, f.uDrawn);
+    EXPECT_GE(f.uDropped, 2u);
     // A pinch centre goes to the render object with the surface's scale.
     m_pVideo->OnTouchScale(1500, 0, 250, 750, 0, ORIENT_0);
     CRenderObject* pObject = m_pVideo->GetRenderObject();
