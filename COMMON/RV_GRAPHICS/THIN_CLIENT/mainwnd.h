@@ -411,6 +411,7 @@ private:
     int m_bOwnsShaders;
     CFillRectVBO* m_pStencilFill;
     CCornerMasks m_CornerMasks;
+    enum { SLOW_FRAME_US = 100000 };
     // Drawing thread: the overlay over a frame that took uDrawUs, while wanted.
     void DrawStatsOverlay(RVT_MATRIX_CONFIG* pConfig, unsigned int uDrawUs);
     std::atomic<bool> m_bStatsWanted {false};

@@ -127,9 +127,15 @@ void CMainWnd::RenderScreen()
     config.iOrientProgress = m_iOrientAnimProgress;
     const auto start = std::chrono::steady_clock::now();
     RenderScreen(&config);
-    DrawStatsOverlay(&config,
+    const unsigned int uDrawUs =
         (unsigned int)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-            .count());
+            .count();
+    // A software GL compiles a program for each new combination of blend and
+    // stencil state at its first draw: a page's first frame can take a
+    // quarter of a second for that alone. Worth seeing when a user reports jerks.
+    if (uDrawUs >= SLOW_FRAME_US)
+        RVLog(RV_LOG_DEBUG, "slow frame: drawn in %u ms", uDrawUs / 1000);
+    DrawStatsOverlay(&config, uDrawUs);
     // GL names thrown away during the frame or off the drawing thread.
     if (g_bRenderGL)
         GLFlushTrash();
