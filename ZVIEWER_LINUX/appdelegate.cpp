@@ -13,6 +13,7 @@
 #include "lx_glview.h"
 #include "lx_interrupt.h"
 #include "lx_mainwnd.h"
+#include "mainwnd.h"
 #include "lx_prefs.h"
 #include "lx_runloop.h"
 #include "lx_services.h"
@@ -172,6 +173,11 @@ int CAppDelegate::RunOnce()
     LX_RUN_END end;
     if (m_pView != nullptr && LxSessionOver(&end, false))
         CRVComm::Disconnect();
+    if (m_pView != nullptr) {
+        CMainWnd* pShown = m_pView->MainWnd()->Engine();
+        if (pShown)
+            m_HeapTrim.Tick(pShown->PageStands(CLxHeapTrim::QUIET_MS));
+    }
 
     const double dNow = Now();
     if (dNow >= m_dNextSearch) {

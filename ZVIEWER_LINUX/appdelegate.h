@@ -15,6 +15,7 @@
 #include "connectpage.h"
 #include "lx_args.h"
 #include "lx_exitcodes.h"
+#include "lx_heaptrim.h"
 #include "lx_mainthread.h"
 
 class CDemoCamera;
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<CLxConnectWindow> m_pWindow;
     std::unique_ptr<CConnectPage> m_pConnectPage;
     CLxGLView* m_pView = nullptr;
+    CLxHeapTrim m_HeapTrim;
     uint32_t m_uViewerWindowID = 0;
     std::unique_ptr<CDemoController> m_pDemo;
     std::unique_ptr<CDemoCamera> m_pDemoCamera;  // what the demo's Camera page shows

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lx_glview.h"
+#include "lx_heaptrim.h"
 #include "lx_mainthread.h"
 #include "lx_mainwnd.h"
 #include "lx_screenshot.h"
@@ -100,6 +101,7 @@ LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RU
     CLOCK::time_point lastStatsFrame = start;
     bool bPageStands = false;
     CLOCK::time_point pageStart = start;
+    CLxHeapTrim heapTrim;
     pView->Render();
 
     LX_RUN_END end = LX_RUN_CLOSED;
@@ -120,6 +122,8 @@ LX_RUN_END LxRunViewer(CLxGLView* pView, CLxMainThread* pMainThread, const LX_RU
         }
         // The statistics move on a page that stands still too.
         CMainWnd* pShown = pView->MainWnd()->Engine();
+        if (pShown && heapTrim.Tick(pShown->PageStands(CLxHeapTrim::QUIET_MS)))
+            RVLog(RV_LOG_DEBUG, "the page stands: free heap given back");
         if (pShown && pShown->StatsOverlay() && MsSince(lastStatsFrame) >= STATS_FRAME_MS) {
             lastStatsFrame = CLOCK::now();
             pView->Render();

@@ -9,10 +9,12 @@
 #include "lx_demo.h"
 #include "lx_directconnect.h"
 #include "lx_exitcodes.h"
+#include "lx_heaptrim.h"
 #include "lx_shadercache.h"
 
 int main(int argc, char** argv)
 {
+    LxLimitMallocArenas();
     LX_OPTIONS options;
     std::string why;
     if (!LxParseArgs(argc, argv, &options, &why)) {
