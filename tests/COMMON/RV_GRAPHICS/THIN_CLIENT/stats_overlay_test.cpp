@@ -56,15 +56,7 @@ TEST(StatsOverlay, FiguresOfTheLastWindow)
 TEST(StatsOverlay, LinkAndVideoLines)
 {
     auto pane = [](int iID, int iKind, int w, int h, uint64_t uBytes, unsigned int uDrawn, unsigned int uDropped) {
-        RVT_VIDEO_FIGURES f;
-        f.iSurfaceID = iID;
-        f.iKind = iKind;
-        f.iWidth = w;
-        f.iHeight = h;
-        f.uBytes = uBytes;
-        f.uDrawn = uDrawn;
-        f.uDropped = uDropped;
-        return f;
+        return RVT_VIDEO_FIGURES {iID, iKind, w, h, uBytes, uDrawn, uDropped};
     };
     const char* const kFirst = "0.0 fps  frame 0.0 ms (worst 0.0)\nlink in 0 B/s  out 0 B/s";
     struct
