@@ -1,11 +1,12 @@
 // Sound output.
 //
 // Cost: one second of 44.1 kHz stereo through the player (the ring with its
-// volume copy, the queue, the callback copy and the level of every buffer)
+// volume copy, the queue, the callback copy, the reports and the level)
 // against SDL's own queue of the same samples (SDL_AudioStream, the data
-// queue SDL puts between a writer and its device, in and out in the same
-// device-sized pieces). Both run on the benchmark's thread with SDL's
-// "dummy" device paused, so no audio thread competes.
+// queue SDL puts between a writer and its device: in by our 640-byte pieces,
+// out by device periods; scaled by the cheapest volume loop when the volume
+// is not 100). Both run on the benchmark's thread with SDL's "dummy" device
+// paused, so no audio thread competes.
 //
 // Latency (µs, median and 99th percentile as counters): from a 6006 message
 // arriving at the main window (output prepared by 5067 before) to its first
@@ -25,6 +26,7 @@
 #include "surf_button.h"
 
 #include <SDL.h>
+#include <emmintrin.h>
 #include "bench_percentiles.h"
 
 #include <benchmark/benchmark.h>
@@ -97,33 +99,54 @@ void BM_PlayerSecondOf44kStereo(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerSecondOf44kStereo)->Arg(100)->Arg(50)->ArgName("volume");
 
+// The floor of a volume: one fixed-point multiply and a shift per eight
+// samples (not even our exact rounding toward zero).
+void BareVolume(int16_t* pDst, const int16_t* pSrc, int iVolume)
+{
+    const __m128i m = _mm_set1_epi16((short)(iVolume * 32768 / 100));
+    for (int i = 0; i < 320; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + i), _mm_slli_epi16(_mm_mulhi_epi16(v, m), 1));
+    }
+}
+
 void BM_SDLQueueSecondOf44kStereo(benchmark::State& state)
 {
     std::vector<unsigned char> pcm = OneSecond();
     std::vector<unsigned char> out((size_t)kCallbackBytes);
+    int16_t scaled[320];
+    const int iVolume = (int)state.range(0);
     SDL_AudioStream* pStream = SDL_NewAudioStream(AUDIO_S16LSB, 2, kRate, AUDIO_S16LSB, 2, kRate);
-    // The writer hands SDL the same 640-byte pieces our ring takes.
+    // The writer hands SDL the same 640-byte pieces our ring takes, scaled
+    // on the way when the volume is not 100.
     for (auto _ : state) {
-        for (int i = 0; i < kSecondBytes; i += 640)
-            SDL_AudioStreamPut(pStream, pcm.data() + i, std::min(640, kSecondBytes - i));
+        for (int i = 0; i < kSecondBytes; i += 640) {
+            const int n = std::min(640, kSecondBytes - i);
+            const unsigned char* p = pcm.data() + i;
+            if (iVolume != 100 && n == 640) {
+                BareVolume(scaled, reinterpret_cast<const int16_t*>(p), iVolume);
+                p = reinterpret_cast<const unsigned char*>(scaled);
+            }
+            SDL_AudioStreamPut(pStream, p, n);
+        }
         while (SDL_AudioStreamGet(pStream, out.data(), kCallbackBytes) > 0)
             benchmark::DoNotOptimize(out.data());
     }
     SDL_FreeAudioStream(pStream);
     state.SetBytesProcessed((int64_t)state.iterations() * kSecondBytes);
 }
-BENCHMARK(BM_SDLQueueSecondOf44kStereo);
+BENCHMARK(BM_SDLQueueSecondOf44kStereo)->Arg(100)->Arg(50)->ArgName("volume");
 
 // The player, noting when the first buffer after Arm() leaves for the device.
 class CTimedPlayer : public CClientAudioPlayer
 {
 public:
     void Arm() { m_bArmed = 1; }
-    void OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, const RVT_AUDIO_LEVEL& level) override
+    void OnBuffersPlayed(CAudioOutputQueue* pQueue, const RVT_AUDIO_BUFFER* pBuffers, int n, int iBits) override
     {
         if (m_bArmed.exchange(0))
             m_First = Clock::now();
-        CClientAudioPlayer::OnBufferPlayed(pQueue, pTag, level);
+        CClientAudioPlayer::OnBuffersPlayed(pQueue, pBuffers, n, iBits);
         m_bPlayed = 1;
     }
     std::atomic<int> m_bArmed {0};

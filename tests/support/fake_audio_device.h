@@ -54,6 +54,26 @@ public:
         m_pClient->OnBufferPlayed(this, b.tag, PCMLevel(b.p, b.n, m_Format.wBitsPerSample));
         return true;
     }
+    // Plays every queued buffer and reports them together, as a device
+    // period that spans several buffers does; how many.
+    int PlayBatch()
+    {
+        std::vector<RVT_AUDIO_BUFFER> batch;
+        {
+            std::lock_guard<std::mutex> g(m_Mutex);
+            if (!m_bStarted)
+                return 0;
+            for (const BUF& b : m_Queued) {
+                batch.push_back({b.p, b.n, b.tag});
+                m_Played.insert(m_Played.end(), b.p, b.p + b.n);
+                m_Sizes.push_back(b.n);
+            }
+            m_Queued.clear();
+        }
+        if (!batch.empty())
+            m_pClient->OnBuffersPlayed(this, batch.data(), (int)batch.size(), m_Format.wBitsPerSample);
+        return (int)batch.size();
+    }
     int PlayAll()
     {
         int n = 0;

@@ -19,6 +19,7 @@ public:
     CLxOutputHandle(CLxAudioDevice* pDevice, CLxOutputQueue* pQueue) : m_pDevice(pDevice), m_pQueue(pQueue) {}
     ~CLxOutputHandle() override { m_pDevice->Park(m_pQueue); }
     int Enqueue(const unsigned char* p, int n, void* pTag) override { return m_pQueue->Enqueue(p, n, pTag); }
+    int EnqueueMany(const RVT_AUDIO_BUFFER* pBuffers, int n) override { return m_pQueue->EnqueueMany(pBuffers, n); }
     int Start() override { return m_pQueue->Start(); }
 
 private:

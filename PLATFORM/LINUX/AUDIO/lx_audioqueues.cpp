@@ -84,14 +84,19 @@ CLxOutputQueue::~CLxOutputQueue()
 
 int CLxOutputQueue::Enqueue(const unsigned char* p, int n, void* pTag)
 {
-    if (!p || n <= 0)
-        return 0;
+    const RVT_AUDIO_BUFFER buffer = {p, n, pTag};
+    return EnqueueMany(&buffer, 1);
+}
+
+int CLxOutputQueue::EnqueueMany(const RVT_AUDIO_BUFFER* pBuffers, int n)
+{
     std::lock_guard<std::mutex> g(m_Mutex);
-    if (m_iCount >= MAX_BUFFERS)
-        return 0;
-    m_Entries[(m_iHead + m_iCount) % MAX_BUFFERS] = {p, n, 0, pTag};
-    m_iCount++;
-    return 1;
+    int i = 0;
+    for (; i < n && m_iCount < MAX_BUFFERS && pBuffers[i].p && pBuffers[i].n > 0; i++) {
+        m_Entries[(m_iHead + m_iCount) % MAX_BUFFERS] = {pBuffers[i].p, pBuffers[i].n, 0, pBuffers[i].pTag};
+        m_iCount++;
+    }
+    return i;
 }
 
 int CLxOutputQueue::Start()
@@ -129,7 +134,7 @@ void CLxOutputQueue::Fill(Uint8* pStream, int iLen)
 {
     int iPos = 0;
     for (;;) {
-        PLAYED played[BATCH];
+        RVT_AUDIO_BUFFER played[BATCH];
         int nPlayed = 0;
         CAudioOutputClient* pClient;
         CAudioOutputQueue* pReportAs;
@@ -147,16 +152,15 @@ void CLxOutputQueue::Fill(Uint8* pStream, int iLen)
                 e.iDone += iTake;
                 iPos += iTake;
                 if (e.iDone == e.n) {
-                    played[nPlayed++] = {e.pTag, e.p, e.n};
+                    played[nPlayed++] = {e.p, e.n, e.pTag};
                     m_iHead = (m_iHead + 1) % MAX_BUFFERS;
                     m_iCount--;
                 }
             }
         }
-        // The buffers stay untouched until reported: their level is measured first.
-        for (int i = 0; i < nPlayed; i++)
-            pClient->OnBufferPlayed(
-                pReportAs, played[i].pTag, PCMLevel(played[i].p, played[i].n, m_Format.wBitsPerSample));
+        // The buffers stay untouched until reported: the client may measure them.
+        if (nPlayed > 0)
+            pClient->OnBuffersPlayed(pReportAs, played, nPlayed, m_Format.wBitsPerSample);
         if (nPlayed < BATCH)
             break;
     }

@@ -22,6 +22,7 @@ public:
     ~CLxOutputQueue() override;
 
     int Enqueue(const unsigned char* p, int n, void* pTag) override;
+    int EnqueueMany(const RVT_AUDIO_BUFFER* pBuffers, int n) override;
     int Start() override;
 
     // Reports go to pClient as played from pReportAs from now on (the handle
@@ -48,12 +49,6 @@ private:
         int n;
         int iDone;
         void* pTag;
-    };
-    struct PLAYED
-    {
-        void* pTag;
-        const unsigned char* p;
-        int n;
     };
     // A callback reports at most this many buffers at a time.
     enum { BATCH = 64 };

@@ -18,12 +18,28 @@
 class CAudioOutputQueue;
 class CAudioInputQueue;
 
+// One buffer of an output queue: its bytes and the tag it is reported with.
+struct RVT_AUDIO_BUFFER
+{
+    const unsigned char* p;
+    int n;
+    void* pTag;
+};
+
 class CAudioOutputClient
 {
 public:
     virtual ~CAudioOutputClient() = default;
     // The buffer queued with pTag has played; its level.
     virtual void OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, const RVT_AUDIO_LEVEL& level) = 0;
+    // Several buffers (of iBits samples) played, in order, reported at once
+    // so that a client takes its lock once per device period, not once per
+    // buffer. By default each is reported with its own level.
+    virtual void OnBuffersPlayed(CAudioOutputQueue* pQueue, const RVT_AUDIO_BUFFER* pBuffers, int n, int iBits)
+    {
+        for (int i = 0; i < n; i++)
+            OnBufferPlayed(pQueue, pBuffers[i].pTag, PCMLevel(pBuffers[i].p, pBuffers[i].n, iBits));
+    }
 };
 
 class CAudioInputClient
@@ -46,6 +62,14 @@ public:
     // Queues n bytes (whole frames) by reference: they must stay untouched
     // until the buffer is reported played. 0 when the queue is full.
     virtual int Enqueue(const unsigned char* p, int n, void* pTag) = 0;
+    // Queues the buffers in order, as Enqueue; how many were taken.
+    virtual int EnqueueMany(const RVT_AUDIO_BUFFER* pBuffers, int n)
+    {
+        int i = 0;
+        while (i < n && Enqueue(pBuffers[i].p, pBuffers[i].n, pBuffers[i].pTag))
+            i++;
+        return i;
+    }
     // Starts playing (queued buffers, then silence while none is queued).
     virtual int Start() = 0;
 };

@@ -34,7 +34,7 @@ CClientAudioPlayer::CClientAudioPlayer()
       m_Format(WaveFormatPCM(1, 11025, 8, 1)),
       m_iVolume(100),
       m_uUnderruns(0),
-      m_uLastPlayed(0),
+      m_uReports(0),
       m_pReserve(nullptr),
       m_iReserve(0),
       m_pInput(nullptr),
@@ -140,25 +140,43 @@ int CClientAudioPlayer::PrepareToPlay(const WAVEFORMATEX& format, int, int iTota
     }
     CRVHold lock(&m_Lock);
     m_pOutput = pQueue;
-    m_uLastPlayed = m_pfnTick();
     return 1;
 }
 
-int CClientAudioPlayer::EnqueuePiece(const unsigned char* p, int n)
+int CClientAudioPlayer::Room() const
 {
-    int i = m_iNext;
-    unsigned char* pBuffer = m_pRing + (size_t)i * BUFFER_BYTES;
-    PCMScale(pBuffer, p, n, m_Format.wBitsPerSample, m_iVolume);
-    m_iLength[i] = n;
-    int iBefore = m_iQueued++;
-    if (!m_pOutput->Enqueue(pBuffer, n, (void*)(intptr_t)i)) {
-        m_iQueued--;
-        return 0;
+    if (m_bStarted)
+        return BUFFERS - m_iQueued - MIN_FREE;
+    // Up to the buffer that starts the queue; past it only when the start failed.
+    return m_iQueued <= START_AFTER ? START_AFTER + 1 - m_iQueued : BUFFERS - m_iQueued;
+}
+
+int CClientAudioPlayer::QueuePieces(const unsigned char* p, int n, int iMaxPieces)
+{
+    RVT_AUDIO_BUFFER batch[BATCH];
+    // Pieces of whole frames, so that no sample straddles two buffers.
+    const int iPiece = BUFFER_BYTES - BUFFER_BYTES % WaveFrameBytes(m_Format);
+    const int iVolume = m_iVolume;
+    int iPos = 0;
+    int k = 0;
+    for (; k < iMaxPieces && k < BATCH && iPos < n; k++) {
+        const int i = (m_iNext + k) % BUFFERS;
+        const int iLen = n - iPos < iPiece ? n - iPos : iPiece;
+        unsigned char* pBuffer = m_pRing + (size_t)i * BUFFER_BYTES;
+        PCMScale(pBuffer, p + iPos, iLen, m_Format.wBitsPerSample, iVolume);
+        m_iLength[i] = iLen;
+        batch[k] = {pBuffer, iLen, (void*)(intptr_t)i};
+        iPos += iLen;
     }
-    m_iNext = (i + 1) % BUFFERS;
-    if (iBefore >= START_AFTER && !m_bStarted && m_pOutput->Start())
+    const int iTaken = m_pOutput->EnqueueMany(batch, k);
+    m_iQueued += iTaken;
+    m_iNext = (m_iNext + iTaken) % BUFFERS;
+    if (iTaken < k)
+        return -1;
+    // The queue starts once 8 buffers wait before the one just queued.
+    if (!m_bStarted && m_iQueued > START_AFTER && m_pOutput->Start())
         m_bStarted = 1;
-    return 1;
+    return iPos;
 }
 
 int CClientAudioPlayer::PlayData(const unsigned char* p, int n)
@@ -166,15 +184,15 @@ int CClientAudioPlayer::PlayData(const unsigned char* p, int n)
     CRVHold control(&m_ControlLock);
     // An output opened or closed by anyone else from now on ends this write.
     const int iGeneration = m_iGeneration;
-    int iFrame = 1;
+    // The writer watches for reports itself, so the audio thread reads no clock.
+    uint32_t uReports;
+    uint32_t uReportSeen = m_pfnTick();
     {
         CRVHold lock(&m_Lock);
         if (!m_pOutput)
             return 0;
-        iFrame = WaveFrameBytes(m_Format);
+        uReports = m_uReports;
     }
-    // Pieces of whole frames, so that no sample straddles two buffers.
-    const int iPiece = BUFFER_BYTES - BUFFER_BYTES % iFrame;
     int iPos = 0;
     while (iPos < n) {
         int bQueued = 0;
@@ -183,14 +201,18 @@ int CClientAudioPlayer::PlayData(const unsigned char* p, int n)
             if (!m_pOutput || iGeneration != m_iGeneration)
                 return 0;
             // As many pieces as there is room for, under one hold of the lock.
-            while (iPos < n && (!m_bStarted || BUFFERS - m_iQueued > MIN_FREE)) {
-                int iLen = n - iPos < iPiece ? n - iPos : iPiece;
-                if (!EnqueuePiece(p + iPos, iLen))
+            int iRoom;
+            while (iPos < n && (iRoom = Room()) > 0) {
+                const int iTaken = QueuePieces(p + iPos, n - iPos, iRoom);
+                if (iTaken < 0)
                     return 0;
-                iPos += iLen;
+                iPos += iTaken;
                 bQueued = 1;
             }
-            if (!bQueued && RVTickDiff(m_uLastPlayed, m_pfnTick()) > STALL_MS) {
+            if (!bQueued && m_uReports != uReports) {
+                uReports = m_uReports;
+                uReportSeen = m_pfnTick();
+            } else if (!bQueued && RVTickDiff(uReportSeen, m_pfnTick()) > STALL_MS) {
                 RVLog(RV_LOG_WARN, "audio: the output plays nothing; %d bytes dropped", n - iPos);
                 return 0;
             }
@@ -209,16 +231,41 @@ int CClientAudioPlayer::PlayData(const unsigned char* p, int n)
 
 void CClientAudioPlayer::OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, const RVT_AUDIO_LEVEL& level)
 {
-    uint32_t uPlayed;
+    const RVT_AUDIO_BUFFER buffer = {nullptr, 0, pTag};
+    TakePlayed(pQueue, &buffer, 1, level);
+}
+
+void CClientAudioPlayer::OnBuffersPlayed(CAudioOutputQueue* pQueue, const RVT_AUDIO_BUFFER* pBuffers, int n, int iBits)
+{
+    // Each played buffer's level replaces the one before: only the last
+    // one's is ever seen, so only it is measured.
+    for (int iFrom = 0; iFrom < n; iFrom += BATCH) {
+        const int k = n - iFrom < BATCH ? n - iFrom : BATCH;
+        const RVT_AUDIO_BUFFER& last = pBuffers[iFrom + k - 1];
+        TakePlayed(pQueue, pBuffers + iFrom, k, PCMLevel(last.p, last.n, iBits));
+    }
+}
+
+void CClientAudioPlayer::TakePlayed(
+    CAudioOutputQueue* pQueue, const RVT_AUDIO_BUFFER* pBuffers, int n, const RVT_AUDIO_LEVEL& level)
+{
+    uint32_t uPlayed[BATCH];
+    int nPlayed = 0;
     {
         CRVHold lock(&m_Lock);
-        int i = (int)(intptr_t)pTag;
-        if (pQueue != m_pOutput || i < 0 || i >= BUFFERS || m_iQueued <= 0)
+        if (pQueue != m_pOutput)
             return;
-        m_iQueued--;
-        m_uBytesPlayed += (uint32_t)m_iLength[i];
-        m_uLastPlayed = m_pfnTick();
-        uPlayed = m_uBytesPlayed;
+        for (int k = 0; k < n && nPlayed < BATCH; k++) {
+            const int i = (int)(intptr_t)pBuffers[k].pTag;
+            if (i < 0 || i >= BUFFERS || m_iQueued <= 0)
+                break;
+            m_iQueued--;
+            m_uBytesPlayed += (uint32_t)m_iLength[i];
+            uPlayed[nPlayed++] = m_uBytesPlayed;
+        }
+        if (nPlayed == 0)
+            return;
+        m_uReports++;
         if (m_bStarted) {
             m_fMeter = level.fRMS;
             m_iLevel = (int)(m_fMeter * 100.0f);
@@ -235,9 +282,12 @@ void CClientAudioPlayer::OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, c
             } else {
                 m_uUnderruns++;
                 RVLog(RVFirstTimeLevel(&m_uReported, 2), "WARN: Audio underrun!");
-                for (int iPos = 0, iPiece = BUFFER_BYTES - BUFFER_BYTES % WaveFrameBytes(m_Format);
-                     iPos < m_iReserve && m_iQueued < BUFFERS; iPos += iPiece)
-                    EnqueuePiece(m_pReserve + iPos, m_iReserve - iPos < iPiece ? m_iReserve - iPos : iPiece);
+                for (int iPos = 0; iPos < m_iReserve && m_iQueued < BUFFERS;) {
+                    const int iTaken = QueuePieces(m_pReserve + iPos, m_iReserve - iPos, BUFFERS - m_iQueued);
+                    if (iTaken <= 0)
+                        break;
+                    iPos += iTaken;
+                }
             }
         }
     }
@@ -245,7 +295,8 @@ void CClientAudioPlayer::OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, c
     // every WAIT_MS).
     if (m_bWriterWaits)
         m_BufferFreed.SetEvent();
-    OnBytesPlayedUpdate(uPlayed);
+    for (int k = 0; k < nPlayed; k++)
+        OnBytesPlayedUpdate(uPlayed[k]);
 }
 
 void CClientAudioPlayer::OnBytesPlayedUpdate(uint32_t uBytesPlayed)

@@ -58,6 +58,8 @@ public:
         // deleted this long after, once the device has played it out:
         // deleting it at once would cut the sound's last buffers.
         DRAIN_MS = 500,
+        // Buffers queued or reported under one hold of the lock.
+        BATCH = 64,
     };
 
     CClientAudioPlayer();
@@ -115,6 +117,7 @@ public:
 
     // Audio thread.
     void OnBufferPlayed(CAudioOutputQueue* pQueue, void* pTag, const RVT_AUDIO_LEVEL& level) override;
+    void OnBuffersPlayed(CAudioOutputQueue* pQueue, const RVT_AUDIO_BUFFER* pBuffers, int n, int iBits) override;
     void OnBufferCaptured(
         CAudioInputQueue* pQueue, const unsigned char* p, int n, const RVT_AUDIO_LEVEL& level) override;
 
@@ -126,8 +129,15 @@ private:
     // Takes both queues out under m_Lock and deletes them after it.
     template <class QUEUE>
     void DeleteQueues(QUEUE** ppCurrent, QUEUE** ppClosed);
-    // Under m_Lock: copies a piece into the next ring buffer and queues it.
-    int EnqueuePiece(const unsigned char* p, int n);
+    // Under m_Lock: how many more pieces go into the ring now without
+    // breaking the start and back-pressure rules.
+    int Room() const;
+    // Under m_Lock: copies up to iMaxPieces pieces of p into the next ring
+    // buffers (with the volume) and queues them at once, starting the queue
+    // when enough wait. The bytes taken, or -1 when the queue refused.
+    int QueuePieces(const unsigned char* p, int n, int iMaxPieces);
+    // Counts n played buffers of pQueue under one hold of m_Lock.
+    void TakePlayed(CAudioOutputQueue* pQueue, const RVT_AUDIO_BUFFER* pBuffers, int n, const RVT_AUDIO_LEVEL& level);
     void SendRecordMessage(short sID, int iRecordID, const WAVEFORMATEX* pFormat, const unsigned char* p, int n);
     void ReportUnavailable(const char* pszWhat);
 
@@ -156,7 +166,7 @@ private:
     WAVEFORMATEX m_Format;
     std::atomic<int> m_iVolume;
     std::atomic<uint32_t> m_uUnderruns;
-    uint32_t m_uLastPlayed;  // tick of the last played buffer
+    uint32_t m_uReports;  // reports of played buffers, for a waiting writer
     unsigned char* m_pReserve;
     int m_iReserve;
 

@@ -15,6 +15,43 @@ int ScaleOne(int s, int iVolume, int iMin, int iMax)
     return v < iMin ? iMin : (v > iMax ? iMax : (int)v);
 }
 
+// 16-bit samples at a volume below 100, exactly as s * iVolume / 100 toward
+// zero, without a division: with m = floor(iVolume * 65536 / 100), q =
+// floor(s * m / 65536) is the floor of the quotient or one more (one more
+// only for a negative s and an inexact quotient), and the remainder s *
+// iVolume - 100 * q (between -100 and 200, so exact in 16 bits) tells
+// whether to add one: at 100 or more for s >= 0, above 0 for s < 0 (toward
+// zero). This runs on every streamed sample while the volume is not 100.
+void Scale16Below100(unsigned char* pDst, const unsigned char* pSrc, int iCount, int iVolume)
+{
+    const int m = iVolume * 65536 / 100;
+    int i = 0;
+#if defined(__SSE2__)
+    // The signed multiply takes m below 32768; above, it multiplies by
+    // m - 65536 and s is added back.
+    const __m128i vM = _mm_set1_epi16((short)(m < 32768 ? m : m - 65536));
+    const __m128i vAddBack = _mm_set1_epi16(m < 32768 ? 0 : -1);
+    const __m128i vVolume = _mm_set1_epi16((short)iVolume);
+    const __m128i v100 = _mm_set1_epi16(100);
+    const __m128i v99 = _mm_set1_epi16(99);
+    for (; i + 8 <= iCount; i += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + 2 * i));
+        __m128i q = _mm_add_epi16(_mm_mulhi_epi16(s, vM), _mm_and_si128(s, vAddBack));
+        const __m128i r = _mm_sub_epi16(_mm_mullo_epi16(s, vVolume), _mm_mullo_epi16(q, v100));
+        const __m128i limit = _mm_andnot_si128(_mm_srai_epi16(s, 15), v99);
+        q = _mm_sub_epi16(q, _mm_cmpgt_epi16(r, limit));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 2 * i), q);
+    }
+#endif
+    for (; i < iCount; i++) {
+        int16_t s;
+        memcpy(&s, pSrc + 2 * i, 2);
+        int16_t d = (int16_t)(s * iVolume / 100);
+        memcpy(pDst + 2 * i, &d, 2);
+    }
+    (void)m;
+}
+
 }  // namespace
 
 void PCMScale(unsigned char* pDst, const unsigned char* pSrc, int n, int iBits, int iVolume)
@@ -30,6 +67,10 @@ void PCMScale(unsigned char* pDst, const unsigned char* pSrc, int n, int iBits, 
     }
     if (iBits == 16) {
         int i = 0;
+        if (iVolume < 100) {
+            Scale16Below100(pDst, pSrc, n / 2, iVolume);
+            i = n & ~1;
+        }
         for (; i + 1 < n; i += 2) {
             int16_t s;
             memcpy(&s, pSrc + i, 2);

@@ -239,6 +239,39 @@ TEST_F(PlayerTest, ProgressIsReportedAfterEveryPlayedBuffer)
     EXPECT_EQ(m_Player.GetProgressPCT(), 0);
 }
 
+TEST_F(PlayerTest, BuffersReportedTogetherCountOneByOne)
+{
+    // A device period spanning several buffers reports them at once: each
+    // still counts for the progress, the level is the last one's, and the
+    // output still closes once the last has played.
+    ASSERT_TRUE(m_Player.PrepareToPlay(kMono16, 100, 10000, 0, 1));
+    std::vector<unsigned char> v(1280, 0);
+    SIM_TONE t;
+    t.iFrames = 300;
+    t.iAmplitude = 16384;
+    std::vector<unsigned char> loud = SimTonePCM(t);
+    v.insert(v.end(), loud.begin(), loud.end());
+    m_Player.PlayData(v.data(), (int)v.size());
+    EXPECT_EQ(Out()->PlayBatch(), 3);
+    std::vector<SENT> sent = m_Player.Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    const int expected[3] = {640, 1280, 1880};
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(sent[i].Int(1), expected[i]);
+    EXPECT_FALSE(m_Player.IsOutputOpen());
+    EXPECT_EQ(m_Player.NBlocksInOutput(), 0);
+
+    // Without auto-close the last buffer's level is the player's.
+    ASSERT_TRUE(m_Player.PrepareToPlay(kMono16, 100, 0, 0, 0));
+    m_Player.AutoCloseWaveOut(0);
+    m_Player.PlayData(v.data(), (int)v.size());
+    EXPECT_EQ(Out()->PlayBatch(), 3);
+    int iLevel = -1;
+    m_Player.GetLevel(&iLevel);
+    EXPECT_NEAR(iLevel, 35, 1);  // RMS of a half-scale sine
+    EXPECT_EQ(m_Player.Underruns(), 1u);
+}
+
 TEST_F(PlayerTest, VolumeScalesTheSamplesAndLevelFollowsThem)
 {
     SIM_TONE t;

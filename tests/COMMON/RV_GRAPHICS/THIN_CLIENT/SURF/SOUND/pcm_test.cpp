@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 TEST(MuLaw, DecodesTheG711Table)
 {
     // Values of the standard's decoding table.
@@ -72,6 +74,30 @@ TEST(PCM, ScalesAndSaturates)
     EXPECT_EQ(b[0], 178);
     EXPECT_EQ(b[1], 78);
     EXPECT_EQ(b[2], 128);
+}
+
+TEST(PCM, EverySampleAtEveryVolumeIsTheQuotientTowardZero)
+{
+    // The fast path for volumes below 100 avoids the division: compare it
+    // with the division for every 16-bit sample, at odd offsets and lengths
+    // so that the eight-at-a-time part and the tail both run.
+    std::vector<int16_t> all(65536 + 3);
+    for (int i = 0; i < 65536; i++)
+        all[(size_t)i] = (int16_t)(i - 32768);
+    std::vector<int16_t> out(all.size());
+    for (int iVolume = 0; iVolume <= 101; iVolume++) {
+        const int iSkip = iVolume % 3;
+        const int nBytes = (int)(all.size() - (size_t)iSkip) * 2;
+        PCMScale((unsigned char*)(out.data() + iSkip), (const unsigned char*)(all.data() + iSkip), nBytes, 16, iVolume);
+        int iWrong = 0;
+        for (size_t i = (size_t)iSkip; i < all.size(); i++) {
+            long long q = (long long)all[i] * iVolume / 100;
+            q = q > 32767 ? 32767 : (q < -32768 ? -32768 : q);
+            if (out[i] != q && iWrong++ < 3)
+                ADD_FAILURE() << all[i] << " at " << iVolume << " gave " << out[i] << ", not " << q;
+        }
+        EXPECT_EQ(iWrong, 0) << "volume " << iVolume;
+    }
 }
 
 TEST(PCM, LevelOfASineIsItsPeakAndPeakOverRootTwo)
