@@ -3,7 +3,7 @@
 // the main window, played on the system's default output. Reports the
 // underruns after the start and the queue depth (buffers of 640 bytes) over
 // time: a device clock slower or faster than the sender's shows as a depth
-// that grows or shrinks. Run by hand, for ZV_DRIFT_SECONDS (default 600),
+// that grows or shrinks, and the drift trim's rate that holds it. Run by hand, for ZV_DRIFT_SECONDS (default 600),
 // inside a sound server (a private PipeWire with a null sink, as
 // tests/audio/pipewire_test.sh starts one):
 //
@@ -76,8 +76,8 @@ void BM_DriftStream(benchmark::State& state)
             if (i % 10 == 9) {
                 depth.push_back(g_pPlayer->NBlocksInOutput());
                 if (depth.size() % 10 == 0)
-                    fprintf(stderr, "t=%zus queue %d buffers, underruns %u\n", depth.size(), depth.back(),
-                        g_pPlayer->Underruns() - uStartUnderruns);
+                    fprintf(stderr, "t=%zus queue %d buffers, underruns %u, trim %d ppm\n", depth.size(), depth.back(),
+                        g_pPlayer->Underruns() - uStartUnderruns, g_pPlayer->DriftTrimPPM());
             }
         }
         uUnderrunsAfterStart = g_pPlayer->Underruns() - uStartUnderruns;

@@ -81,6 +81,12 @@ public:
             n++;
         return n;
     }
+    // Bytes of the oldest queued buffer; 0 when none waits.
+    int FrontBytes()
+    {
+        std::lock_guard<std::mutex> g(m_Mutex);
+        return m_Queued.empty() ? 0 : m_Queued.front().n;
+    }
     size_t Queued()
     {
         std::lock_guard<std::mutex> g(m_Mutex);

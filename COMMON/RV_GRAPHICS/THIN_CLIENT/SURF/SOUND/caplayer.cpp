@@ -24,6 +24,8 @@ CClientAudioPlayer::CClientAudioPlayer()
       m_iLength {},
       m_iNext(0),
       m_iQueued(0),
+      m_iQueuedBytes(0),
+      m_bWaitedForRoom(0),
       m_bStarted(0),
       m_bAutoClose(1),
       m_uBytesPlayed(0),
@@ -96,6 +98,7 @@ void CClientAudioPlayer::CloseOutput()
     CRVHold lock(&m_Lock);
     m_bStarted = 0;
     m_iQueued = 0;
+    m_iQueuedBytes = 0;
     m_iLevel = 0;
     m_iGeneration++;
 }
@@ -129,9 +132,12 @@ int CClientAudioPlayer::PrepareToPlay(const WAVEFORMATEX& format, int, int iTota
         m_iOffset = iOffset;
         m_iNext = 0;
         m_iQueued = 0;
+        m_iQueuedBytes = 0;
         m_uBytesPlayed = 0;
         m_Format = format;
         m_iVolume = 100;
+        m_Trim.Reset((int)format.nSamplesPerSec * WaveFrameBytes(format));
+        m_bWaitedForRoom = 0;
     }
     CAudioOutputQueue* pQueue = pDevice->OpenOutput(format, this);
     if (!pQueue) {
@@ -151,25 +157,33 @@ int CClientAudioPlayer::Room() const
     return m_iQueued <= START_AFTER ? START_AFTER + 1 - m_iQueued : BUFFERS - m_iQueued;
 }
 
-int CClientAudioPlayer::QueuePieces(const unsigned char* p, int n, int iMaxPieces)
+int CClientAudioPlayer::QueuePieces(const unsigned char* p, int n, int iMaxPieces, int bTrim)
 {
     RVT_AUDIO_BUFFER batch[BATCH];
     // Pieces of whole frames, so that no sample straddles two buffers.
-    const int iPiece = BUFFER_BYTES - BUFFER_BYTES % WaveFrameBytes(m_Format);
+    const int iFrame = WaveFrameBytes(m_Format);
+    const int iPiece = BUFFER_BYTES - BUFFER_BYTES % iFrame;
     const int iVolume = m_iVolume;
     int iPos = 0;
     int k = 0;
     for (; k < iMaxPieces && k < BATCH && iPos < n; k++) {
         const int i = (m_iNext + k) % BUFFERS;
-        const int iLen = n - iPos < iPiece ? n - iPos : iPiece;
+        // A dropped frame lets the piece take one more from the data, a
+        // repeated one one fewer.
+        const int iTrim = bTrim ? m_Trim.Next(iPiece / iFrame) : 0;
+        const int iWant = iPiece - iTrim * iFrame;
+        const int iLen = n - iPos < iWant ? n - iPos : iWant;
         unsigned char* pBuffer = m_pRing + (size_t)i * BUFFER_BYTES;
-        PCMScale(pBuffer, p + iPos, iLen, m_Format.wBitsPerSample, iVolume);
+        const int iOut = PCMScaleTrimmed(pBuffer, p + iPos, iLen, iFrame, iTrim, m_Format.wBitsPerSample, iVolume);
+        // Progress and depth count the sender's bytes.
         m_iLength[i] = iLen;
-        batch[k] = {pBuffer, iLen, (void*)(intptr_t)i};
+        batch[k] = {pBuffer, iOut, (void*)(intptr_t)i};
         iPos += iLen;
     }
     const int iTaken = m_pOutput->EnqueueMany(batch, k);
     m_iQueued += iTaken;
+    for (int j = 0; j < iTaken; j++)
+        m_iQueuedBytes += m_iLength[(m_iNext + j) % BUFFERS];
     m_iNext = (m_iNext + iTaken) % BUFFERS;
     if (iTaken < k)
         return -1;
@@ -192,6 +206,8 @@ int CClientAudioPlayer::PlayData(const unsigned char* p, int n)
         if (!m_pOutput)
             return 0;
         uReports = m_uReports;
+        m_Trim.Observe(m_iQueuedBytes, n, m_bWaitedForRoom);
+        m_bWaitedForRoom = 0;
     }
     int iPos = 0;
     while (iPos < n) {
@@ -203,12 +219,14 @@ int CClientAudioPlayer::PlayData(const unsigned char* p, int n)
             // As many pieces as there is room for, under one hold of the lock.
             int iRoom;
             while (iPos < n && (iRoom = Room()) > 0) {
-                const int iTaken = QueuePieces(p + iPos, n - iPos, iRoom);
+                const int iTaken = QueuePieces(p + iPos, n - iPos, iRoom, 1);
                 if (iTaken < 0)
                     return 0;
                 iPos += iTaken;
                 bQueued = 1;
             }
+            if (!bQueued)
+                m_bWaitedForRoom = 1;
             if (!bQueued && m_uReports != uReports) {
                 uReports = m_uReports;
                 uReportSeen = m_pfnTick();
@@ -260,6 +278,7 @@ void CClientAudioPlayer::TakePlayed(
             if (i < 0 || i >= BUFFERS || m_iQueued <= 0)
                 break;
             m_iQueued--;
+            m_iQueuedBytes -= m_iLength[i];
             m_uBytesPlayed += (uint32_t)m_iLength[i];
             uPlayed[nPlayed++] = m_uBytesPlayed;
         }
@@ -282,8 +301,10 @@ void CClientAudioPlayer::TakePlayed(
             } else {
                 m_uUnderruns++;
                 RVLog(RVFirstTimeLevel(&m_uReported, 2), "WARN: Audio underrun!");
+                // A gap in the data, not a drifting clock: settle again.
+                m_Trim.Reset((int)m_Format.nSamplesPerSec * WaveFrameBytes(m_Format));
                 for (int iPos = 0; iPos < m_iReserve && m_iQueued < BUFFERS;) {
-                    const int iTaken = QueuePieces(m_pReserve + iPos, m_iReserve - iPos, BUFFERS - m_iQueued);
+                    const int iTaken = QueuePieces(m_pReserve + iPos, m_iReserve - iPos, BUFFERS - m_iQueued, 0);
                     if (iTaken <= 0)
                         break;
                     iPos += iTaken;
@@ -354,6 +375,12 @@ int CClientAudioPlayer::NBlocksInOutput()
 {
     CRVHold lock(&m_Lock);
     return m_iQueued;
+}
+
+int CClientAudioPlayer::DriftTrimPPM()
+{
+    CRVHold lock(&m_Lock);
+    return m_Trim.RatePPM();
 }
 
 int CClientAudioPlayer::IsOutputOpen()

@@ -11,7 +11,9 @@
 // writer waits for the queue to drain. Each played buffer counts towards
 // the progress (message 20213) and the level. When everything has played,
 // auto-close closes the output; without it an underrun is reported and the
-// reserve buffer, if any, plays again.
+// reserve buffer, if any, plays again. A long stream whose device clock
+// drifts from the sender's has a frame dropped or repeated now and then
+// (CAudioDriftTrim) so that its queue stays at the depth it settled at.
 //
 // Locks: m_ControlLock serialises the operations that open, fill and close
 // queues (message threads, the key click); m_Lock guards the counters and is
@@ -21,6 +23,7 @@
 #pragma once
 
 #include "audiodevice.h"
+#include "drifttrim.h"
 #include "rvcritical.h"
 #include "RVSemaphore.h"
 
@@ -100,6 +103,8 @@ public:
     int IsOutputOpen();
     int IsStarted() const { return m_bStarted; }
     uint32_t Underruns() const { return m_uUnderruns; }
+    // Frames per million the drift trim drops (above 0) or repeats (below).
+    int DriftTrimPPM();
 
     // ---- input ----
     // Records in the current output format into messages: start (int ID, the
@@ -134,8 +139,9 @@ private:
     int Room() const;
     // Under m_Lock: copies up to iMaxPieces pieces of p into the next ring
     // buffers (with the volume) and queues them at once, starting the queue
-    // when enough wait. The bytes taken, or -1 when the queue refused.
-    int QueuePieces(const unsigned char* p, int n, int iMaxPieces);
+    // when enough wait; with bTrim, dropping or repeating the frames the
+    // drift trim asks for. The bytes taken, or -1 when the queue refused.
+    int QueuePieces(const unsigned char* p, int n, int iMaxPieces, int bTrim);
     // Counts n played buffers of pQueue under one hold of m_Lock.
     void TakePlayed(CAudioOutputQueue* pQueue, const RVT_AUDIO_BUFFER* pBuffers, int n, const RVT_AUDIO_LEVEL& level);
     void SendRecordMessage(short sID, int iRecordID, const WAVEFORMATEX* pFormat, const unsigned char* p, int n);
@@ -156,6 +162,9 @@ private:
     int m_iLength[BUFFERS];
     int m_iNext;
     int m_iQueued;
+    int m_iQueuedBytes;  // the sender's bytes in the queued buffers
+    CAudioDriftTrim m_Trim;
+    int m_bWaitedForRoom;  // a writer waited since the last write began
     std::atomic<int> m_bStarted;
     std::atomic<int> m_bAutoClose;
     uint32_t m_uBytesPlayed;

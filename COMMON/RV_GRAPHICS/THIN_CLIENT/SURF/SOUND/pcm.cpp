@@ -85,6 +85,40 @@ void PCMScale(unsigned char* pDst, const unsigned char* pSrc, int n, int iBits, 
     }
 }
 
+int PCMScaleTrimmed(
+    unsigned char* pDst, const unsigned char* pSrc, int n, int iFrame, int iTrim, int iBits, int iVolume)
+{
+    const int iFrames = iFrame > 0 ? n / iFrame : 0;
+    const int k = iTrim < 0 ? -iTrim : iTrim;
+    if (iTrim == 0 || iFrames < 2 * k + 1) {
+        PCMScale(pDst, pSrc, n, iBits, iVolume);
+        return n;
+    }
+    // k + 1 runs of source frames; between two runs one frame is skipped
+    // (drop) or the last one written goes again (repeat).
+    const int iRuns = k + 1;
+    const int iKept = iTrim < 0 ? iFrames - k : iFrames;
+    int iIn = 0;
+    int iOut = 0;
+    for (int r = 0; r < iRuns; r++) {
+        const int iRun = iKept * (r + 1) / iRuns - iKept * r / iRuns;
+        PCMScale(pDst + iOut, pSrc + iIn, iRun * iFrame, iBits, iVolume);
+        iIn += iRun * iFrame;
+        iOut += iRun * iFrame;
+        if (r + 1 == iRuns)
+            break;
+        if (iTrim < 0) {
+            iIn += iFrame;
+        } else {
+            memcpy(pDst + iOut, pDst + iOut - iFrame, (size_t)iFrame);
+            iOut += iFrame;
+        }
+    }
+    // A partial frame at the end goes as it is.
+    PCMScale(pDst + iOut, pSrc + iIn, n - iIn, iBits, iVolume);
+    return iOut + (n - iIn);
+}
+
 namespace {
 
 // Peak and sum of squares of 16-bit samples. With SSE2, eight samples at a

@@ -17,5 +17,10 @@ struct RVT_AUDIO_LEVEL
 // zero, saturating at full scale. A trailing odd byte of 16-bit data is
 // copied as it is. Volumes below 0 count as 0.
 void PCMScale(unsigned char* pDst, const unsigned char* pSrc, int n, int iBits, int iVolume);
+// PCMScale of n bytes (whole frames of iFrame bytes) while dropping
+// (iTrim < 0) or repeating (iTrim > 0) |iTrim| frames spread evenly; pDst
+// must hold n + iTrim * iFrame bytes and not overlap pSrc. The bytes written.
+int PCMScaleTrimmed(
+    unsigned char* pDst, const unsigned char* pSrc, int n, int iFrame, int iTrim, int iBits, int iVolume);
 // The level of n bytes of iBits samples; zeros for no samples.
 RVT_AUDIO_LEVEL PCMLevel(const unsigned char* p, int n, int iBits);
