@@ -6,6 +6,12 @@
 #include "lx_prefs.h"
 #include "lx_windowhost.h"
 
+namespace {
+
+CLxAudioDevice* g_pLxAudio = nullptr;
+
+}  // namespace
+
 std::string LxAudioDeviceName(const LX_OPTIONS& options, const std::string& sSettingsPath)
 {
     if (!options.sAudioDevice.empty())
@@ -22,7 +28,14 @@ void LxInstallPlatformServices(const LX_OPTIONS& options, const std::string& sSe
     static CLxSysFontFactory* const s_pFontFactory = new CLxSysFontFactory;
     static CLxAudioDevice* const s_pAudio =
         new CLxAudioDevice(LxAudioDeviceName(options, sSettingsPath).c_str(), options.bMute);
+    g_pLxAudio = s_pAudio;
     CWindowHost::Install(s_pWindowHost);
     CSysFontFactory::Install(s_pFontFactory);
     CAudioDevice::Install(s_pAudio);
+}
+
+void LxShutdownPlatformServices()
+{
+    if (g_pLxAudio)
+        g_pLxAudio->Shutdown();
 }

@@ -13,6 +13,10 @@ struct LX_OPTIONS;
 // settings file at sSettingsPath (key "AudioDevice") when no device is named.
 void LxInstallPlatformServices(const LX_OPTIONS& options, const std::string& sSettingsPath);
 
+// At exit, once the session and its main window are gone: stops what the
+// services still run (SDL's audio), so that nothing is left open.
+void LxShutdownPlatformServices();
+
 // The output device the viewer uses: the option, else the setting, else ""
 // (the system's default).
 std::string LxAudioDeviceName(const LX_OPTIONS& options, const std::string& sSettingsPath);

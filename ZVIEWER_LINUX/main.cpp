@@ -10,6 +10,7 @@
 #include "lx_directconnect.h"
 #include "lx_exitcodes.h"
 #include "lx_heaptrim.h"
+#include "lx_services.h"
 #include "lx_shadercache.h"
 
 int main(int argc, char** argv)
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // Before any GL context: a full disk must not crash the driver's cache.
     if (options.eAction != LX_ACTION_VERSION && options.eAction != LX_ACTION_HELP)
         LxGuardShaderCache();
+    int code;
     switch (options.eAction) {
     case LX_ACTION_VERSION:
         std::printf("zviewer %s\n", ZVIEWER_VERSION);
@@ -41,11 +43,16 @@ int main(int argc, char** argv)
         // Someone at a terminal sees how far connecting got; scripts get the
         // one line of the outcome.
         options.bProgress = isatty(STDERR_FILENO) != 0;
-        return LxRunDirectConnect(options);
+        code = LxRunDirectConnect(options);
+        break;
     case LX_ACTION_DEMO:
-        return LxRunDemo(options);
+        code = LxRunDemo(options);
+        break;
     case LX_ACTION_APP:
     default:
-        return CAppDelegate::Run(options);
+        code = CAppDelegate::Run(options);
+        break;
     }
+    LxShutdownPlatformServices();
+    return code;
 }

@@ -33,12 +33,22 @@ CLxAudioDevice::CLxAudioDevice(const char* pszOutput, bool bMute)
     : m_pParked(nullptr), m_sOutput(pszOutput ? pszOutput : ""), m_bMute(bMute), m_iState(0), m_uReported(0)
 {}
 
-CLxAudioDevice::~CLxAudioDevice()
+CLxAudioDevice::~CLxAudioDevice() { Shutdown(); }
+
+void CLxAudioDevice::Shutdown()
 {
-    delete m_pParked;
+    CLxOutputQueue* pParked;
+    {
+        std::lock_guard<std::mutex> g(m_Mutex);
+        pParked = m_pParked;
+        m_pParked = nullptr;
+    }
+    delete pParked;
     std::lock_guard<std::mutex> g(m_Mutex);
     if (m_iState == 1)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Late opens fail quietly instead of starting SDL's audio again.
+    m_iState = -2;
 }
 
 void CLxAudioDevice::Park(CLxOutputQueue* pQueue)
@@ -47,8 +57,10 @@ void CLxAudioDevice::Park(CLxOutputQueue* pQueue)
     CLxOutputQueue* pOld;
     {
         std::lock_guard<std::mutex> g(m_Mutex);
-        pOld = m_pParked;
-        m_pParked = pQueue;
+        // After the shutdown nothing is kept.
+        pOld = m_iState == -2 ? pQueue : m_pParked;
+        if (m_iState != -2)
+            m_pParked = pQueue;
     }
     delete pOld;
 }

@@ -19,7 +19,8 @@
 // uneven callbacks. One device is parked at a time.
 //
 // The subsystem starts at the first queue; when it cannot (no sound server,
-// no hardware) every open fails and the reason is logged once.
+// no hardware) every open fails and the reason is logged once. Shutdown at
+// exit stops it again.
 #pragma once
 
 #include "audiodevice.h"
@@ -43,6 +44,10 @@ public:
     CAudioInputQueue* OpenInput(const WAVEFORMATEX& format, int iBufferBytes, CAudioInputClient* pClient) override;
 
     bool Muted() const { return m_bMute; }
+    // At exit, once the outputs are gone: closes the parked output and stops
+    // SDL's audio subsystem (its threads and the sound server's connection).
+    // Opens after it fail.
+    void Shutdown();
     // 1 when SDL's audio subsystem runs (starting it on the first call).
     int Ready();
     // Keeps pQueue for the next output of its format (closing the one kept before).
@@ -55,6 +60,6 @@ private:
     std::string m_sOutput;
     bool m_bMute;
     std::mutex m_Mutex;
-    int m_iState;  // 0 not tried, 1 running, -1 failed
+    int m_iState;  // 0 not tried, 1 running, -1 failed, -2 shut down
     std::atomic<unsigned int> m_uReported;
 };
