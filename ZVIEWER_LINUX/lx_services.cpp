@@ -5,6 +5,9 @@
 #include "lx_fontserver.h"
 #include "lx_prefs.h"
 #include "lx_windowhost.h"
+#include "RVThread.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -29,6 +32,9 @@ void LxInstallPlatformServices(const LX_OPTIONS& options, const std::string& sSe
     static CLxAudioDevice* const s_pAudio =
         new CLxAudioDevice(LxAudioDeviceName(options, sSettingsPath).c_str(), options.bMute);
     g_pLxAudio = s_pAudio;
+    // Engine threads call SDL (audio opens), which keeps an error text per
+    // thread that only the thread itself can free.
+    CRVThread::SetExitHook(SDL_TLSCleanup);
     CWindowHost::Install(s_pWindowHost);
     CSysFontFactory::Install(s_pFontFactory);
     CAudioDevice::Install(s_pAudio);

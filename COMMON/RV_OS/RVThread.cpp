@@ -27,6 +27,8 @@ struct CRVThread::STATE
 
 namespace {
 
+std::atomic<void (*)()> g_pfnExitHook {nullptr};
+
 // Marks the state done however the procedure leaves: by returning, by
 // pthread_exit or by cancellation (both unwind the stack through here).
 struct DoneGuard
@@ -34,6 +36,8 @@ struct DoneGuard
     CRVThread::STATE* pState;
     ~DoneGuard()
     {
+        if (void (*pfnHook)() = g_pfnExitHook.load())
+            pfnHook();
         pState->bDone.store(1, std::memory_order_release);
         pState->evDone.SetEvent();
         pState->Release();
@@ -47,6 +51,8 @@ void* ThreadMain(void* pParam)
 }
 
 }  // namespace
+
+void CRVThread::SetExitHook(void (*pfnHook)()) { g_pfnExitHook.store(pfnHook); }
 
 CRVThread::CRVThread() : m_hThread(), m_bStarted(0), m_pState(nullptr) {}
 

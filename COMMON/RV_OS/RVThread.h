@@ -32,6 +32,12 @@ public:
     // creation error code, 0 on success.
     int Start(RVTHREAD_PROC pProc, void* pArg, int iStackSize = 0, const char* pszName = nullptr);
 
+    // Runs at the end of every thread started here, on that thread: the
+    // platform frees what its libraries keep per thread (SDL's error text of
+    // a failed audio open, for one), which a thread they did not start must
+    // hand back itself. Null: nothing.
+    static void SetExitHook(void (*pfnHook)());
+
     // 1 while the procedure runs. Once it has returned, joins the thread, drops
     // it and returns 0; 0 as well when no thread is held.
     int IsRunning();
