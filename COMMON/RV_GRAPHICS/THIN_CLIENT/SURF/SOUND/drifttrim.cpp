@@ -41,8 +41,15 @@ void CAudioDriftTrim::Observe(int iQueuedBytes, int iBytes, int bWaited)
             llOff = llMs - DEAD_MS;
         else if (llMs < -DEAD_MS)
             llOff = llMs + DEAD_MS;
-        m_llIntegral += llOff * KI_PPM;
-        m_llIntegral = m_llIntegral > MAX_PPM ? MAX_PPM : (m_llIntegral < -MAX_PPM ? -MAX_PPM : m_llIntegral);
+        // A jump (the device or the sound server stalled for a moment) is
+        // no clock: it is drained by the proportional part alone, or the
+        // integral would wind up and push the depth as far the other way.
+        if (llOff <= LEARN_MS && llOff >= -LEARN_MS) {
+            m_llIntegral += llOff * KI_PPM;
+            m_llIntegral = m_llIntegral > MAX_LEARNT_PPM
+                ? MAX_LEARNT_PPM
+                : (m_llIntegral < -MAX_LEARNT_PPM ? -MAX_LEARNT_PPM : m_llIntegral);
+        }
         const long long llPPM = m_llIntegral + llOff * KP_PPM;
         m_iPPM = (int)(llPPM > MAX_PPM ? MAX_PPM : (llPPM < -MAX_PPM ? -MAX_PPM : llPPM));
     }

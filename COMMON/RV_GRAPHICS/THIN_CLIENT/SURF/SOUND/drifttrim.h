@@ -18,10 +18,12 @@ class CAudioDriftTrim
 public:
     enum {
         WINDOW_MS = 2000,
-        DEAD_MS = 20,     // troughs this close to the target are left alone
-        KP_PPM = 20,      // per millisecond past the dead band
-        KI_PPM = 5,       // added per window and millisecond past it
-        MAX_PPM = 10000,  // at most one frame in a hundred
+        DEAD_MS = 20,           // troughs this close to the target are left alone
+        KP_PPM = 20,            // per millisecond past the dead band
+        KI_PPM = 5,             // added per window and millisecond past it
+        MAX_PPM = 10000,        // at most one frame in a hundred
+        LEARN_MS = 100,         // troughs further off are a stall, not a clock
+        MAX_LEARNT_PPM = 6000,  // clocks are never this far apart
     };
 
     CAudioDriftTrim() { Reset(0); }

@@ -25,12 +25,16 @@ TEST(DriftTrim, TheQueueOfALongStreamStaysWhereItSettled)
     {
         const char* pszName;
         int iDevicePPM;  // how much faster the device plays than the sender sends
+        int iStallMs;    // the device plays nothing this long at two minutes
     } cases[] = {
-        {"exact clocks", 0},
-        {"device 0.5 % slow", -5000},
-        {"device 0.1 % slow", -1000},
-        {"device 0.1 % fast", 1000},
-        {"device 0.5 % fast", 5000},
+        {"exact clocks", 0, 0},
+        {"device 0.5 % slow", -5000, 0},
+        {"device 0.1 % slow", -1000, 0},
+        {"device 0.1 % fast", 1000, 0},
+        {"device 0.5 % fast", 5000, 0},
+        // A stall is drained again, and learnt as no clock: the depth does
+        // not swing as far the other way afterwards.
+        {"device 0.1 % slow, stalled for 600 ms", -1000, 600},
     };
     SIM_TONE t;
     t.iRate = 16000;
@@ -57,6 +61,8 @@ TEST(DriftTrim, TheQueueOfALongStreamStaysWhereItSettled)
             ASSERT_LT(player.NBlocksInOutput(), 400) << "at " << iStep / 10 << " s";
             player.PlayData(chunk.data(), kChunk);
             dBudget += kChunk * (1.0 + c.iDevicePPM / 1e6);
+            if (iStep == 1200)
+                dBudget -= c.iStallMs * 32.0;
             while (pOut->FrontBytes() > 0 && dBudget >= pOut->FrontBytes()) {
                 dBudget -= pOut->FrontBytes();
                 pOut->PlayOne();
@@ -66,14 +72,18 @@ TEST(DriftTrim, TheQueueOfALongStreamStaysWhereItSettled)
         }
         EXPECT_EQ(player.Underruns(), 0u);
         // After the first minute (settling) the depth keeps within 160 ms
-        // (8 buffers of 20 ms) of the one with exact clocks; uncorrected,
-        // 0.5 % is 135 buffers more or less over the nine minutes. The trim
-        // has learnt the clocks' difference.
+        // (8 buffers of 20 ms) of the one with exact clocks, but for the
+        // stall's excess while it drains; uncorrected, 0.5 % is 135 buffers
+        // more or less over the nine minutes. The trim has learnt the
+        // clocks' difference.
         if (iNominal < 0)
             iNominal = depth.back();
         const auto mm = std::minmax_element(depth.begin() + 60, depth.end());
         EXPECT_GE(*mm.first, iNominal - 8);
-        EXPECT_LE(*mm.second, iNominal + 8);
+        EXPECT_LE(*mm.second, iNominal + 8 + c.iStallMs / 20);
+        const auto last = std::minmax_element(depth.end() - 240, depth.end());
+        EXPECT_GE(*last.first, iNominal - 8);
+        EXPECT_LE(*last.second, iNominal + 8);
         EXPECT_NEAR(player.DriftTrimPPM(), -c.iDevicePPM, std::abs(c.iDevicePPM) / 4);
         if (c.iDevicePPM == 0) {
             // Right clocks: not one frame dropped or repeated.
