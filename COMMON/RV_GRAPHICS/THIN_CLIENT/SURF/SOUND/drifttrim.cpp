@@ -10,7 +10,6 @@ void CAudioDriftTrim::Reset(int iBytesPerSecond)
     m_iWindows = 0;
     m_iTarget = -1;
     m_iPPM = 0;
-    m_llIntegral = 0;
     m_llDebt = 0;
 }
 
@@ -31,26 +30,18 @@ void CAudioDriftTrim::Observe(int iQueuedBytes, int iBytes, int bWaited)
     if (m_iWindows == 2)
         m_iTarget = m_iTrough;
     if (m_iTarget >= 0) {
-        // Proportional and integral: the integral learns the clocks'
-        // difference (a steady rate, once settled), the proportional part
-        // pulls the depth back after a change. Troughs within the dead band
-        // (scheduling jitter) change nothing.
+        // Proportional: KP_PPM per millisecond past the dead band, so that a
+        // clock 0.5 % off settles about 70 ms from the target and a window
+        // corrects a fifth of the distance (no overshoot). A stall of the
+        // sound server is drained the same way. (A learning, integral part
+        // was tried: on a loaded machine it learnt from the stalls' drains
+        // and then ran the queue dry.)
         const long long llMs = ((long long)m_iTrough - m_iTarget) * 1000 / m_iBytesPerSecond;
-        long long llOff = 0;
+        long long llPPM = 0;
         if (llMs > DEAD_MS)
-            llOff = llMs - DEAD_MS;
+            llPPM = (llMs - DEAD_MS) * KP_PPM;
         else if (llMs < -DEAD_MS)
-            llOff = llMs + DEAD_MS;
-        // A jump (the device or the sound server stalled for a moment) is
-        // no clock: it is drained by the proportional part alone, or the
-        // integral would wind up and push the depth as far the other way.
-        if (llOff <= LEARN_MS && llOff >= -LEARN_MS) {
-            m_llIntegral += llOff * KI_PPM;
-            m_llIntegral = m_llIntegral > MAX_LEARNT_PPM
-                ? MAX_LEARNT_PPM
-                : (m_llIntegral < -MAX_LEARNT_PPM ? -MAX_LEARNT_PPM : m_llIntegral);
-        }
-        const long long llPPM = m_llIntegral + llOff * KP_PPM;
+            llPPM = (llMs + DEAD_MS) * KP_PPM;
         m_iPPM = (int)(llPPM > MAX_PPM ? MAX_PPM : (llPPM < -MAX_PPM ? -MAX_PPM : llPPM));
     }
     m_llWindowBytes = 0;

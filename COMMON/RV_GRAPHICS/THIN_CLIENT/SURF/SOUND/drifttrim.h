@@ -4,7 +4,8 @@
 // queue by 60 ms a minute (and the sound lags ever more); 0.1 % faster
 // drains it until it runs dry. The remedy: now and then play one sample
 // frame fewer (dropped) or one more (repeated), too seldom to be heard (a
-// real clock is off by about 0.1 %), at a rate that learns the difference.
+// real clock is off by about 0.1 %), at a rate that grows with the distance
+// from the settled depth.
 //
 // The depth is read before every write: its lowest value over a window of
 // audio is the trough between the sender's bursts. The second window's
@@ -18,12 +19,9 @@ class CAudioDriftTrim
 public:
     enum {
         WINDOW_MS = 2000,
-        DEAD_MS = 20,           // troughs this close to the target are left alone
-        KP_PPM = 20,            // per millisecond past the dead band
-        KI_PPM = 5,             // added per window and millisecond past it
-        MAX_PPM = 10000,        // at most one frame in a hundred
-        LEARN_MS = 100,         // troughs further off are a stall, not a clock
-        MAX_LEARNT_PPM = 6000,  // clocks are never this far apart
+        DEAD_MS = 20,     // troughs this close to the target are left alone
+        KP_PPM = 100,     // per millisecond past the dead band
+        MAX_PPM = 10000,  // at most one frame in a hundred
     };
 
     CAudioDriftTrim() { Reset(0); }
@@ -45,6 +43,5 @@ private:
     int m_iWindows;
     int m_iTarget;  // -1 until found
     int m_iPPM;
-    long long m_llIntegral;  // ppm
-    long long m_llDebt;      // millionths of a frame
+    long long m_llDebt;  // millionths of a frame
 };

@@ -32,8 +32,8 @@ TEST(DriftTrim, TheQueueOfALongStreamStaysWhereItSettled)
         {"device 0.1 % slow", -1000, 0},
         {"device 0.1 % fast", 1000, 0},
         {"device 0.5 % fast", 5000, 0},
-        // A stall is drained again, and learnt as no clock: the depth does
-        // not swing as far the other way afterwards.
+        // A stall is drained again, without the depth swinging as far the
+        // other way afterwards.
         {"device 0.1 % slow, stalled for 600 ms", -1000, 600},
     };
     SIM_TONE t;
@@ -74,8 +74,7 @@ TEST(DriftTrim, TheQueueOfALongStreamStaysWhereItSettled)
         // After the first minute (settling) the depth keeps within 160 ms
         // (8 buffers of 20 ms) of the one with exact clocks, but for the
         // stall's excess while it drains; uncorrected, 0.5 % is 135 buffers
-        // more or less over the nine minutes. The trim has learnt the
-        // clocks' difference.
+        // more or less over the nine minutes.
         if (iNominal < 0)
             iNominal = depth.back();
         const auto mm = std::minmax_element(depth.begin() + 60, depth.end());
@@ -84,7 +83,6 @@ TEST(DriftTrim, TheQueueOfALongStreamStaysWhereItSettled)
         const auto last = std::minmax_element(depth.end() - 240, depth.end());
         EXPECT_GE(*last.first, iNominal - 8);
         EXPECT_LE(*last.second, iNominal + 8);
-        EXPECT_NEAR(player.DriftTrimPPM(), -c.iDevicePPM, std::abs(c.iDevicePPM) / 4);
         if (c.iDevicePPM == 0) {
             // Right clocks: not one frame dropped or repeated.
             EXPECT_EQ(player.DriftTrimPPM(), 0);
