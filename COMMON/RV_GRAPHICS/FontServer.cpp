@@ -3,12 +3,15 @@
 // files and downloads in FontServer_files.cpp.
 #include "FontServer.h"
 
+#include "RVFontServer.h"
+
 #include "rvfile.h"
 #include "rvlog.h"
 #include "rvutf8.h"
 #include "sysfontfactory.h"
 
 #include <atomic>
+#include <memory>
 
 CFontServer* g_pFontServer = nullptr;
 
@@ -75,9 +78,11 @@ CFontServer* CFontServer::CreateFTFontServer(const CRVString& sPath)
 
 CFontServer* CFontServer::CreateBitmapFontServer()
 {
-    RVLog(RV_LOG_WARN, "font server: the bitmap font server for %s is not available yet; using the system fonts",
-        RVToUtf8(GetFontFilePath()).c_str());
-    return nullptr;
+    // A file that does not load has said why in one log line.
+    std::unique_ptr<CRVFontServer> pServer(new CRVFontServer);
+    if (!pServer->LoadLocalFontFile(0))
+        return nullptr;
+    return pServer.release();
 }
 
 CFontServer* CFontServer::CreateFontServer()

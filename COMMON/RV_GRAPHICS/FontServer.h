@@ -123,8 +123,8 @@ public:
     // from it; null when none can be made. This build has no FreeType server
     // yet: always null, logged.
     static CFontServer* CreateFTFontServer(const CRVString& sPath);
-    // A server for the own bitmap font file, loaded; null when the file does
-    // not load. This build has no bitmap font server yet: always null, logged.
+    // A server for the own bitmap font file, loaded; null (with one log line
+    // saying why) when the file does not load.
     static CFontServer* CreateBitmapFontServer();
     // Rewrites "font.config"; nothing when it cannot be written.
     static void SaveFontServerConfig(int iType, const CRVString& sName);

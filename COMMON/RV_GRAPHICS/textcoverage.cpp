@@ -8,7 +8,7 @@
 
 #include <GL/gl.h>
 
-CTextCoverage::CTextCoverage(int iWidth, int iHeight, int bMemory)
+CTextCoverage::CTextCoverage(int iWidth, int iHeight, int bMemory, int iMinStride, int iMinRows)
     : m_iWidth(0),
       m_iHeight(0),
       m_iPaddedWidth(0),
@@ -17,10 +17,12 @@ CTextCoverage::CTextCoverage(int iWidth, int iHeight, int bMemory)
       m_pMemory(nullptr),
       m_pScratch(nullptr)
 {
-    if (iWidth < 1 || iHeight < 1 || iWidth > CGLDIB::MAX_SIDE - 3 || iHeight > CGLDIB::MAX_SIDE - 3)
+    const int iW = iMinStride > iWidth ? iMinStride : iWidth;
+    const int iH = iMinRows > iHeight ? iMinRows : iHeight;
+    if (iWidth < 1 || iHeight < 1 || iW > CGLDIB::MAX_SIDE - 3 || iH > CGLDIB::MAX_SIDE - 3)
         return;
-    const int pw = Pad(iWidth);
-    const int ph = Pad(iHeight);
+    const int pw = Pad(iW);
+    const int ph = Pad(iH);
     if (bMemory) {
         CGLDIBMem* pMem = new CGLDIBMem(iWidth, iHeight, pw, ph);
         if (!pMem->Image()) {

@@ -16,7 +16,9 @@ class CTextCoverage
 {
 public:
     // Sides below 1, or a padded side beyond CGLDIB::MAX_SIDE, give no bitmap.
-    CTextCoverage(int iWidth, int iHeight, int bMemory);
+    // A server whose glyphs may reach past the text's size asks for at least
+    // iMinStride x iMinRows (each still padded to a multiple of 4).
+    CTextCoverage(int iWidth, int iHeight, int bMemory, int iMinStride = 0, int iMinRows = 0);
     // Whatever was not handed out is released.
     ~CTextCoverage();
     CTextCoverage(const CTextCoverage&) = delete;

@@ -2,6 +2,7 @@
 #include "controller_sim.h"
 #include "demo_controller.h"
 #include "demo_layout.h"
+#include "sim_bitmapfont.h"
 #include "sim_announcer.h"
 #include "sim_fault.h"
 #include "sim_remote.h"
@@ -47,7 +48,10 @@ const char kUsage[] = "usage: zcontroller-sim [options]\n"
                       "  --demo-layout       print where the demo's tabs are and which pixel shows\n"
                       "                      each page (for window tests), and exit\n"
                       "  --fault NAME        misbehave on purpose (--fault list: the names)\n"
-                      "  --log-level LEVEL   debug, info, warn (default), error or off\n";
+                      "  --log-level LEVEL   debug, info, warn (default), error or off\n"
+                      "  --bitmap-font TTF OUT [HEIGHTS [rle]]\n"
+                      "                      write the bitmap font file made from TTF to OUT and exit;\n"
+                      "                      HEIGHTS like 12,16,20 (the default); rle: run-length coded\n";
 
 bool ParseUInt(const char* text, unsigned long max, unsigned long* pOut)
 {
@@ -104,10 +108,41 @@ bool HasOption(int argc, char** argv, const char* pszOption)
     return false;
 }
 
+// --bitmap-font TTF OUT [HEIGHTS [rle]]
+int WriteBitmapFont(int argc, char** argv)
+{
+    SimBitmapFontOptions options;
+    if (argc > 4) {
+        options.heights.clear();
+        for (const char* p = argv[4]; *p;) {
+            char* end = nullptr;
+            long v = strtol(p, &end, 10);
+            if (end == p || v < 1 || v > 255)
+                return Usage("bad bitmap font heights");
+            options.heights.push_back((int)v);
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
+    options.bRunLength = argc > 5 && strcmp(argv[5], "rle") == 0;
+    std::vector<uint8_t> file;
+    std::string strError;
+    if (!SimEncodeBitmapFont(argv[2], options, &file, &strError)) {
+        fprintf(stderr, "zcontroller-sim: %s\n", strError.c_str());
+        return 1;
+    }
+    FILE* pOut = fopen(argv[3], "wb");
+    const bool bWritten = pOut && fwrite(file.data(), 1, file.size(), pOut) == file.size();
+    if (pOut && fclose(pOut) != 0)
+        return 1;
+    return bWritten ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 4 && argc <= 6 && strcmp(argv[1], "--bitmap-font") == 0)
+        return WriteBitmapFont(argc, argv);
     // The demo brings its own sim with its name and password; the other
     // options apply to that sim as to a plain one.
     const bool bDemo = HasOption(argc, argv, "--demo");
