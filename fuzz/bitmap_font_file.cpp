@@ -3,6 +3,7 @@
 // loaded server then measures, breaks and draws a few texts, and each
 // result must keep its image inside its bitmap. ASan watches the parse,
 // the inflation and the glyph reads.
+#include "fuzz_check.h"
 #include "fuzz_tempdir.h"
 #include "FontServer.h"
 #include "RVFontServer.h"
@@ -19,12 +20,6 @@ namespace {
 
 std::string g_sPath;
 
-void Check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
-
 void Draw(CFontServer* pServer, const wchar_t* psz, int iSize, int iWrap, int iWidth, int iLines, uint8_t bFlags)
 {
     RVT_TEXT_RENDER_PARAMS params;
@@ -37,8 +32,8 @@ void Draw(CFontServer* pServer, const wchar_t* psz, int iSize, int iWrap, int iW
     CGLDIB* pDIB = pServer->CreateGLDIB(CRVString(psz), &params);
     if (!pDIB)
         return;
-    Check(pDIB->Image() != nullptr);
-    Check(pDIB->ImageWidth() <= pDIB->TextureWidth() && pDIB->ImageHeight() <= pDIB->TextureHeight());
+    FuzzCheck(pDIB->Image() != nullptr);
+    FuzzCheck(pDIB->ImageWidth() <= pDIB->TextureWidth() && pDIB->ImageHeight() <= pDIB->TextureHeight());
     pDIB->Release();
 }
 

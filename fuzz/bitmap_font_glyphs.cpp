@@ -3,6 +3,7 @@
 // glyph by glyph into a guarded box and as lines of text. A glyph must never
 // write outside its box, and drawing must never read outside the record
 // (ASan).
+#include "fuzz_check.h"
 #include "RVFont.h"
 #include "FontServer.h"
 #include "gl_es.h"
@@ -18,12 +19,6 @@ namespace {
 
 const int kGlyphs = 8;  // 'a' .. 'h'
 const uint8_t kGuard = 0xA5;
-
-void Check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
 
 void Put32(uint8_t* p, uint32_t v)
 {
@@ -74,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int x = 0; x < iStrideBox; x++) {
                 const bool bInside = y >= 1 && y <= h && x >= 1 && x <= w;
                 if (!bInside)
-                    Check(box[(size_t)y * iStrideBox + x] == kGuard);
+                    FuzzCheck(box[(size_t)y * iStrideBox + x] == kGuard);
             }
         }
     }
@@ -88,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         params.iMaxLines = w[2];
         CGLDIB* pDIB = font->CreateGLTexture(CRVString(L"abc defgh,ab-cd/ef\rgh\nhgfedcba"), &params);
         if (pDIB) {
-            Check(pDIB->Image() != nullptr);
+            FuzzCheck(pDIB->Image() != nullptr);
             pDIB->Release();
         }
     }

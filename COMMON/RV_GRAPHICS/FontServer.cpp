@@ -4,6 +4,7 @@
 #include "FontServer.h"
 
 #include "RVFontServer.h"
+#include "ft_fontserver.h"
 
 #include "rvfile.h"
 #include "rvlog.h"
@@ -71,9 +72,12 @@ CFontServer* CFontServer::CreateDefaultFontServer()
 
 CFontServer* CFontServer::CreateFTFontServer(const CRVString& sPath)
 {
-    RVLog(RV_LOG_WARN, "font server: the FreeType font server for %s is not available yet; keeping the system fonts",
-        RVToUtf8(sPath).c_str());
-    return nullptr;
+    std::unique_ptr<CFT_FontServer> pServer(new CFT_FontServer);
+    if (!pServer->Init(sPath) || !pServer->IsUsable(1)) {
+        RVLog(RV_LOG_WARN, "font server: FreeType cannot use %s; keeping the fonts in use", RVToUtf8(sPath).c_str());
+        return nullptr;
+    }
+    return pServer.release();
 }
 
 CFontServer* CFontServer::CreateBitmapFontServer()

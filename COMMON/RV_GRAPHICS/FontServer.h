@@ -120,8 +120,7 @@ public:
     // nothing and draws nothing. Never null.
     static CFontServer* CreateDefaultFontServer();
     // A server for the downloaded TrueType/OpenType file at sPath, initialised
-    // from it; null when none can be made. This build has no FreeType server
-    // yet: always null, logged.
+    // from it; null (with one log line) when FreeType cannot open the file.
     static CFontServer* CreateFTFontServer(const CRVString& sPath);
     // A server for the own bitmap font file, loaded; null (with one log line
     // saying why) when the file does not load.
