@@ -7,9 +7,12 @@
 
 #include <fstream>
 #include <mutex>
+#include <memory>
 #include <numeric>
 
 #include "FontServer.h"
+#include "RVFontServer.h"
+#include "sim_bitmapfont.h"
 #include "file_text.h"
 #include "sys_fonts.h"
 
@@ -144,7 +147,7 @@ TEST_F(DispatchFont, FontFileIsRequestedDownloadedAndThenKept)
     ExpectFrame(MSG_FONT_READY, 0, {1});
     EXPECT_EQ(sFont, ReadFileText(Path("Brand.ttf")));
     EXPECT_FALSE(FileExists(Path("Brand.ttf.part")));
-    // No FreeType server in this build: the system's keeps drawing.
+    // FreeType does not take this file: the system's server keeps drawing.
     EXPECT_EQ(FONTSERVER_TYPE_DEFAULT, g_pFontServer->ServerType());
 
     // The same font again: no download, and the choice holds for next time.
@@ -155,6 +158,58 @@ TEST_F(DispatchFont, FontFileIsRequestedDownloadedAndThenKept)
     Settings("", 0);
     EXPECT_EQ(FONTSERVER_TYPE_DEFAULT, ConfigType());
     ExpectNothingSent();
+}
+
+// Real fonts: a TrueType file downloaded and chosen becomes the FreeType
+// server, which the next start makes again from "font.config"; the bitmap
+// font file becomes the bitmap font server; checksum 0 goes back to the
+// system's fonts.
+TEST_F(DispatchFont, RealFontFilesBecomeTheirServers)
+{
+    const std::string sTtf = ReadFileText(std::string(ZV_TESTDATA_DIR) + "/fonts/NotoMono-Regular.ttf");
+    ASSERT_GT(sTtf.size(), 10000u);
+    Settings("Brand.ttf", Sum(sTtf));
+    ExpectDownloadRequest("Brand.ttf");
+    for (size_t i = 0; i < sTtf.size(); i += 30000)
+        DownloadChunk((int)sTtf.size(), sTtf.substr(i, 30000));
+    ExpectFrame(MSG_FONT_READY, 0, {0});
+    ExpectFrame(MSG_FONT_READY, 0, {1});
+    ASSERT_EQ(FONTSERVER_TYPE_FT, g_pFontServer->ServerType());
+    EXPECT_TRUE(g_pFontServer->HasInit(CRVString(Path("Brand.ttf").c_str())));
+    // Monospaced: every character as wide as the next.
+    EXPECT_EQ(
+        g_pFontServer->GetTextExtent(20, CRVString("iiii")).cx, g_pFontServer->GetTextExtent(20, CRVString("MMMM")).cx);
+    Settings("Brand.ttf", Sum(sTtf));
+    ExpectNothingSent();
+    // Back to the system's fonts, then the file that is already here: it is
+    // not asked for again, becomes the server, and is kept for next time.
+    Settings("", 0);
+    EXPECT_EQ(FONTSERVER_TYPE_DEFAULT, g_pFontServer->ServerType());
+    Settings("Brand.ttf", Sum(sTtf));
+    ExpectNothingSent();
+    EXPECT_EQ(FONTSERVER_TYPE_FT, g_pFontServer->ServerType());
+    EXPECT_EQ(FONTSERVER_TYPE_FT, ConfigType());
+    {
+        std::unique_ptr<CFontServer> next(CFontServer::CreateFontServer());
+        EXPECT_EQ(FONTSERVER_TYPE_FT, next->ServerType());
+        EXPECT_TRUE(next->HasInit(CRVString(Path("Brand.ttf").c_str())));
+    }
+
+    std::vector<uint8_t> bitmap;
+    std::string strError;
+    ASSERT_TRUE(SimEncodeBitmapFont(
+        std::string(ZV_TESTDATA_DIR) + "/fonts/DejaVuSans.ttf", SimBitmapFontOptions(), &bitmap, &strError))
+        << strError;
+    const std::string sBitmap(bitmap.begin(), bitmap.end());
+    BitmapFontChunk((int)sBitmap.size(), 0, sBitmap.substr(0, 1000));
+    BitmapFontChunk((int)sBitmap.size(), 1000, sBitmap.substr(1000));
+    ASSERT_NE(nullptr, dynamic_cast<CRVFontServer*>(g_pFontServer));
+    EXPECT_EQ(16, g_pFontServer->ClosestHeight(18));
+
+    Settings("", 0);
+    EXPECT_EQ(FONTSERVER_TYPE_DEFAULT, ConfigType());
+    std::unique_ptr<CFontServer> next(CFontServer::CreateFontServer());
+    EXPECT_EQ(FONTSERVER_TYPE_DEFAULT, next->ServerType());
 }
 
 TEST_F(DispatchFont, RefusedNamesAndBadChunksLeaveNoFile)
@@ -189,7 +244,7 @@ TEST_F(DispatchFont, BitmapFontFileArrivesInChunks)
     BitmapFontChunk(10, 5, "56789");
     EXPECT_EQ(nullptr, m_pWnd->m_pFontFile);
     EXPECT_EQ("0123456789", ReadFileText(Path("ZVIEWER.FONT")));
-    // No bitmap font server in this build: a new system server, and a redraw.
+    // Not a bitmap font file: a new system server, and a redraw.
     ASSERT_NE(nullptr, g_pFontServer);
     EXPECT_NE(pBefore, g_pFontServer);
     EXPECT_EQ(FONTSERVER_TYPE_DEFAULT, g_pFontServer->ServerType());
