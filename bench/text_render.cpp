@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_labels.h"
 #include "gl_es.h"
 #include "gl_thread.h"
 #include "lx_eglcontext.h"
@@ -21,27 +22,10 @@ namespace {
 
 enum { LABELS = 1000, SIZE_PX = 20, MAX_WIDTH = 400 };
 
-// Distinct labels of 8 to 20 characters, as a room/device list would have.
 const std::vector<std::wstring>& Labels()
 {
-    static std::vector<std::wstring> labels = [] {
-        const wchar_t* const rooms[] = {
-            L"Kitchen", L"Hall", L"Garage", L"Bedroom", L"Patio", L"Office", L"Lounge", L"Cellar", L"Attic", L"Bath"};
-        const wchar_t* const things[] = {
-            L"Light", L"Blind", L"Fan", L"Heater", L"Door", L"Lamp", L"Camera", L"Scene", L"Speaker", L"Shade"};
-        std::vector<std::wstring> v;
-        for (int i = 0; (int)v.size() < LABELS; i++) {
-            std::wstring s =
-                std::wstring(rooms[i % 10]) + L" " + things[(i / 10) % 10] + L" " + std::to_wstring(i / 100 + 1);
-            if (s.size() < 8)
-                s += L" on";
-            if (s.size() > 20)
-                s.resize(20);
-            v.push_back(s);
-        }
-        return v;
-    }();
-    return labels;
+    static_assert(LABELS == 1000, "the shared label list holds 1,000");
+    return BenchLabels();
 }
 
 RVT_TEXT_RENDER_PARAMS Params(int bMemory)
