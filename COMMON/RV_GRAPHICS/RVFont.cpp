@@ -195,15 +195,18 @@ void CRVFont::DecodeGlyph(uint32_t c, uint8_t* pBox, int iStride, int iBoxWidth,
     if (m_iEncoding == ENCODING_RLE4) {
         // Runs of (byte >> 4) + 1 pixels at level byte & 15 (8 = full) fill
         // the w x height box row by row; a level above 8 wraps in 8 bits.
-        const int iPixels = w * m_iHeight;
-        int iPixel = 0;
-        for (size_t i = iOffset; i < iSize && iPixel < iPixels; i++) {
+        const int iRows = std::min(iBoxRows, m_iHeight);
+        int x = 0, y = 0;
+        for (size_t i = iOffset; i < iSize && y < iRows; i++) {
             const int iRun = (pBitmap[i] >> 4) + 1;
             const uint8_t iLevel = (uint8_t)(((pBitmap[i] & 0x0F) * 255) >> 3);
-            for (int k = 0; k < iRun && iPixel < iPixels; k++, iPixel++) {
-                const int y = iPixel / w, x = iPixel % w;
-                if (y < iBoxRows && x < iBoxWidth)
+            for (int k = 0; k < iRun && y < iRows; k++) {
+                if (x < iBoxWidth)
                     pBox[(size_t)y * iStride + x] = iLevel;
+                if (++x == w) {
+                    x = 0;
+                    y++;
+                }
             }
         }
         return;

@@ -25,6 +25,7 @@ const FT_Int32 LOAD_BITMAP = FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT;
 const FT_Int32 LOAD_OUTLINE = FT_LOAD_NO_BITMAP;
 // Hinting keeps small stroked text crisp; large text keeps its shapes.
 const int MAX_HINTED_STROKE_SIZE = 63;
+const int MAX_STROKE = 255;
 
 int Pad4(int n) { return (n + 3) & ~3; }
 
@@ -215,7 +216,8 @@ int CFT_FontServer::RenderBitmap(const wchar_t* pText, int iCount, RVT_TEXT_REND
     const int iLines = (int)lines.size();
     if (!pMap || iWidth < 1 || (int64_t)iLines * iSize > CGLDIB::MAX_SIDE)
         return 0;
-    const int iStroke = bStroke ? std::max(pParams->iStrokeWidth, 0) : 0;
+    // Wider strokes than this are damage, not design.
+    const int iStroke = bStroke ? std::min(std::max(pParams->iStrokeWidth, 0), MAX_STROKE) : 0;
     const int iStride = Pad4(iWidth + (bStroke ? 2 * iStroke + 1 : 0));
     const int iRows = 2 * iStroke + iLines * iSize + 1;
     if (iStride > CGLDIB::MAX_SIDE || iRows > CGLDIB::MAX_SIDE)
