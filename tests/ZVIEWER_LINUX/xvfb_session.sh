@@ -50,7 +50,10 @@ quit_with_ctrl_q() {
 # started again.
 for attempt in 1 2 3 4 5; do
   : >"$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.err" &
+  # -noreset: by default the server resets, keyboard map and all, each time
+  # its last client leaves, which undoes a setting made by a short-lived
+  # client such as setxkbmap before the viewer connects.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$WORK/display" 2>"$WORK/xvfb.err" &
   XVFB_PID=$!
   wait_for 100 test -s "$WORK/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$WORK/display")"
