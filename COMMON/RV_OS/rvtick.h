@@ -20,3 +20,7 @@ inline uint32_t RVTickDiff(uint32_t start, uint32_t now)
 
 // Milliseconds since start.
 inline uint32_t RVTickSince(uint32_t start) { return RVTickDiff(start, RVGetTickCount()); }
+
+// Microseconds on the same monotonic clock, for timing work shorter than a
+// tick. 64 bits: it does not wrap while the machine runs.
+uint64_t RVGetMicroseconds();

@@ -34,6 +34,26 @@ TEST(TickTest, TicksFollowSleep)
     EXPECT_LT(elapsed, 10000u);
 }
 
+// The microsecond clock is the tick's clock, finer: a sleep shows in both,
+// and it never goes back.
+TEST(TickTest, MicrosecondsFollowTheTick)
+{
+    const uint64_t uStartUs = RVGetMicroseconds();
+    const uint32_t start = RVGetTickCount();
+    Sleep(30);
+    const uint32_t elapsed = RVTickSince(start);
+    const uint64_t uElapsedUs = RVGetMicroseconds() - uStartUs;
+    EXPECT_GE(uElapsedUs, 29000u);
+    // Its span holds the tick's span, which truncates to whole milliseconds.
+    EXPECT_GE(uElapsedUs + 1000u, (uint64_t)elapsed * 1000u);
+    uint64_t uLast = RVGetMicroseconds();
+    for (int i = 0; i < 1000; i++) {
+        const uint64_t uNow = RVGetMicroseconds();
+        ASSERT_GE(uNow, uLast);
+        uLast = uNow;
+    }
+}
+
 TEST(TickTest, SleepZeroReturns)
 {
     uint32_t start = RVGetTickCount();
