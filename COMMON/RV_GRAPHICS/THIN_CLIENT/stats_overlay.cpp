@@ -81,10 +81,17 @@ std::string CStatsOverlay::VideoLine(const RVT_VIDEO_FIGURES& now, const RVT_VID
     const int n = snprintf(sz, sizeof sz, "video %d: %s %dx%d", now.iSurfaceID, pszCodec, now.iWidth, now.iHeight);
     std::string s(sz, (size_t)std::max(0, std::min(n, (int)sizeof sz - 1)));
     // Counters that went backwards belong to another surface of the same ID.
-    if (pStart && now.uDrawn >= pStart->uDrawn && now.uBytes >= pStart->uBytes) {
+    if (pStart && now.uDrawn >= pStart->uDrawn && now.uBytes >= pStart->uBytes && now.uDecoded >= pStart->uDecoded &&
+        now.uDecodeUs >= pStart->uDecodeUs) {
         snprintf(sz, sizeof sz, "  %.1f fps  %.2f Mbit/s", (now.uDrawn - pStart->uDrawn) / dSeconds,
             (double)(now.uBytes - pStart->uBytes) * 8 / dSeconds / 1e6);
         s += sz;
+        // The mean over the pictures of the window; none decoded, none shown.
+        if (const unsigned int uPictures = now.uDecoded - pStart->uDecoded) {
+            const double dMs = (double)(now.uDecodeUs - pStart->uDecodeUs) / uPictures / 1000.0;
+            snprintf(sz, sizeof sz, dMs < 1.0 ? "  decode %.2f ms" : "  decode %.1f ms", dMs);
+            s += sz;
+        }
     } else {
         s += "  measuring...";
     }
@@ -126,7 +133,7 @@ void CStatsOverlay::Render(RVT_MATRIX_CONFIG* pConfig, const float* pMatrix)
         params.iSize = FONT_SIZE;
         params.iWrapMode = RVT_TEXT_RENDER_PARAMS::WRAP_LINES;
         params.iMaxLines = MAX_LINES;
-        params.iMaxWidth = 560;
+        params.iMaxWidth = 680;
         params.iMaxHeight = MAX_LINES * 2 * FONT_SIZE;
         CGLDIB* pNew = g_pFontServer->CreateGLDIB(CRVString(m_sText.c_str()), &params);
         if (pNew == nullptr)

@@ -3,8 +3,8 @@
 // turned on (off by default): frames drawn per second, the time a frame
 // takes to draw (mean and worst), the link's traffic each way, its round
 // trip and the time since the controller's last message, and for each live
-// video pane its codec, picture size, drawn frame rate, bit rate and
-// dropped pictures.
+// video pane its codec, picture size, drawn frame rate, bit rate, the
+// decoder's mean time per picture and dropped pictures.
 //
 // The figures cover the last whole second and change once a second; the
 // text is rasterised again only when it changes.

@@ -31,8 +31,6 @@ CSurfRTSP::CSurfRTSP(CSurf* pParent, int iID, CRVRect rc0, CRVRect rc1)
       m_iRelaySocket(-1),
       m_OwnPath {},
       m_SourcePath {},
-      m_uDecodedFrames(0),
-      m_uDecodedSample(RVGetTickCount()),
       m_uDrawnFrames(0),
       m_uDrawnSample(RVGetTickCount()),
       m_iDrawnRate(0),
@@ -389,7 +387,9 @@ RVT_VIDEO_FIGURES CSurfRTSP::Figures() const
     f.iHeight = m_iPictureHeight;
     f.uBytes = m_uBytesTotal;
     f.uDrawn = m_uDrawnTotal;
-    f.uDropped = m_uDroppedTotal;
+    f.uDropped = m_uDroppedTotal;  // see PictureDelivered for the order
+    f.uDecoded = m_uDecodedTotal;
+    f.uDecodeUs = m_uDecodeUsTotal;
     return f;
 }
 

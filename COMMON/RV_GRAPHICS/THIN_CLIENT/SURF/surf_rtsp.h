@@ -190,11 +190,11 @@ protected:
     // (YUV, or RGB for bRGB), retained for the caller. A stopped run gets one
     // of its own, so it never replaces the picture of the run after it.
     CRenderObject* TakeRenderObject(const CStreamRun& run, int bRGB);
-    // Stream thread: a decoded picture to the render object, then redraw,
-    // acquired, frame count, size.
-    void DeliverPicture(CRenderObject* pObject, RVT_YUV_DATA* pPicture, int iReportW, int iReportH);
+    // Stream thread: a decoded picture, which took the decoder uDecodeUs, to
+    // the render object, then redraw, acquired, frame count, size.
+    void DeliverPicture(CRenderObject* pObject, RVT_YUV_DATA* pPicture, int iReportW, int iReportH, uint64_t uDecodeUs);
     // The rest of a delivery, once the object has the picture.
-    void PictureDelivered(int iReportW, int iReportH);
+    void PictureDelivered(int iReportW, int iReportH, uint64_t uDecodeUs);
     // Stream thread: a picture cannot be shown any more (stream lost).
     void ReportLost();
 
@@ -219,18 +219,21 @@ protected:
     unsigned char m_OwnPath[PATH_DESCRIPTOR];
     unsigned char m_SourcePath[PATH_DESCRIPTOR];
 
-    // Statistics. Decoded and drawn counts, and the bit rate, as the stream
-    // and drawing threads keep them.
-    unsigned int m_uDecodedFrames;
-    unsigned int m_uDecodedSample;
+    // Statistics. Drawn counts and the bit rate, as the stream and drawing
+    // threads keep them.
     unsigned int m_uDrawnFrames;    // drawing thread
     unsigned int m_uDrawnSample;    // drawing thread
     std::atomic<int> m_iDrawnRate;  // hundredths of a frame per second
     std::atomic<unsigned int> m_uDrawnTotal;
     // For the statistics overlay: totals since the surface was made, and the
-    // stream kind and picture size now.
+    // stream kind and picture size now. Decode time is a total too, not a
+    // smoothed figure: the overlay takes the mean over the same second as the
+    // frame and bit rates, exact however often it looks and with no time
+    // constant to choose.
     std::atomic<uint64_t> m_uBytesTotal {0};
     std::atomic<unsigned int> m_uDroppedTotal {0};
+    std::atomic<unsigned int> m_uDecodedTotal {0};
+    std::atomic<uint64_t> m_uDecodeUsTotal {0};
     std::atomic<int> m_iStreamKind {0};
     std::atomic<int> m_iPictureWidth {0}, m_iPictureHeight {0};
     unsigned int m_uBytes;  // stream thread

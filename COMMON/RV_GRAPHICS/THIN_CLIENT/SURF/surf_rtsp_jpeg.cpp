@@ -2,6 +2,7 @@
 // decoded into RGB and shown through an RGB render object.
 #include "surf_rtsp.h"
 
+#include "decode_timer.h"
 #include "jpegdecode.h"
 #include "renderobject.h"
 #include "rtsp.h"
@@ -41,14 +42,17 @@ void CSurfRTSP::RunJPEG(CStreamRun& run, CRTSPProfile* pProfile)
         CountBytes(n);
         if (!assembler->PushPacket(packet.data(), n))
             continue;
+        CDecodeTimer timer;
+        timer.Start();
         CRGBBuf* pPicture = decoder.Decode(assembler->Frame(), assembler->FrameLength());
+        timer.Stop();
         if (!pPicture) {
             m_uDroppedTotal++;
             continue;
         }
         const int w = pPicture->Width(), h = pPicture->Height();
         pObject->Update(pPicture);  // the object owns it now
-        PictureDelivered(w, h);
+        PictureDelivered(w, h, timer.TakePicture());
     }
     rtsp->Stop();
     pObject->Release();

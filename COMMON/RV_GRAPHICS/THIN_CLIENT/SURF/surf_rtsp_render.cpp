@@ -64,18 +64,24 @@ CRenderObject* CSurfRTSP::TakeRenderObject(const CStreamRun& run, int bRGB)
     return m_pRenderObject;
 }
 
-void CSurfRTSP::DeliverPicture(CRenderObject* pObject, RVT_YUV_DATA* pPicture, int iReportW, int iReportH)
+void CSurfRTSP::DeliverPicture(
+    CRenderObject* pObject, RVT_YUV_DATA* pPicture, int iReportW, int iReportH, uint64_t uDecodeUs)
 {
     pPicture->crop.left = std::max(pPicture->crop.left, m_Crop.left);
     pPicture->crop.right = std::max(pPicture->crop.right, m_Crop.right);
     pPicture->crop.top = std::max(pPicture->crop.top, m_Crop.top);
     pPicture->crop.bottom = std::max(pPicture->crop.bottom, m_Crop.bottom);
     pObject->Update(pPicture);
-    PictureDelivered(iReportW, iReportH);
+    PictureDelivered(iReportW, iReportH, uDecodeUs);
 }
 
-void CSurfRTSP::PictureDelivered(int iReportW, int iReportH)
+void CSurfRTSP::PictureDelivered(int iReportW, int iReportH, uint64_t uDecodeUs)
 {
+    // In the order Figures reads them backwards: a reader that sees a
+    // picture dropped sees it decoded, and one that sees it decoded sees its
+    // time.
+    m_uDecodeUsTotal += uDecodeUs;
+    m_uDecodedTotal++;
     // A picture the drawing thread has not taken yet is never shown.
     if (m_iFlags.fetch_or(STREAM_NEW_PICTURE) & STREAM_NEW_PICTURE)
         m_uDroppedTotal++;
@@ -83,7 +89,6 @@ void CSurfRTSP::PictureDelivered(int iReportW, int iReportH)
     m_iPictureHeight = iReportH;
     RequestRedraw();
     ReportAcquired(1);
-    m_uDecodedFrames++;
     ReportSize(iReportW, iReportH);
 }
 

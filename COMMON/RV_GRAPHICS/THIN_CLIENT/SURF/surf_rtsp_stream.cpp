@@ -1,6 +1,7 @@
 // CSurfRTSP: the stream thread, its restart rule and the H.264 stream.
 #include "surf_rtsp.h"
 
+#include "decode_timer.h"
 #include "depacketizer.h"
 #include "h264_decoder.h"
 #include "renderobject.h"
@@ -102,6 +103,7 @@ void CSurfRTSP::RunH264(CStreamRun& run, CRTSPProfile* pProfile)
     CH264Decoder decoder(pProfile->m_startup.data(), (int)pProfile->m_startup.size());
     CRenderObject* pObject = TakeRenderObject(run, 0);
     CH264Depacketizer depacketizer(pProfile->m_iPayloadType);
+    CDecodeTimer timer;
     m_iFlags |= STREAM_STREAMING;
 
     unsigned char packet[PACKET_BYTES];
@@ -118,10 +120,14 @@ void CSurfRTSP::RunH264(CStreamRun& run, CRTSPProfile* pProfile)
                     RVLog(RV_LOG_DEBUG, "Depacketizer recovered error state");
                     m_uDroppedTotal++;  // at least the picture the loss broke
                     decoder.Restart();
+                    timer.Discard();
                 }
                 RVT_YUV_DATA picture = RVT_YUV_DATA();
-                if (decoder.DecodePacket(pUnit->m_pData, pUnit->m_iLength, &picture, 0) == 2)
-                    DeliverPicture(pObject, &picture, picture.iWidth, picture.iHeight);
+                timer.Start();
+                const int iDecoded = decoder.DecodePacket(pUnit->m_pData, pUnit->m_iLength, &picture, 0);
+                timer.Stop();
+                if (iDecoded == 2)
+                    DeliverPicture(pObject, &picture, picture.iWidth, picture.iHeight, timer.TakePicture());
             }
         } else if (RVTickSince(uLastPacket) > LOST_AFTER_MS && !bRelayed) {
             RVLog(RV_LOG_INFO, "RTSP: no video for %u ms", RVTickSince(uLastPacket));

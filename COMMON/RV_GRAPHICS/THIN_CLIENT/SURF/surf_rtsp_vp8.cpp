@@ -3,6 +3,7 @@
 // through the YUV render object turned as the sender's flags say.
 #include "surf_rtsp.h"
 
+#include "decode_timer.h"
 #include "h264_decoder.h"
 #include "renderobject.h"
 #include "rtsp.h"
@@ -48,6 +49,7 @@ void CSurfRTSP::RunVP8(CStreamRun& run, CRTSPProfile* pProfile)
     }
     CRenderObject* pObject = TakeRenderObject(run, 0);
     std::unique_ptr<CVPXBuffer> frames(new CVPXBuffer);
+    CDecodeTimer timer;
     m_iFlags |= STREAM_STREAMING;
 
     const int iHeaders = RTP_HEADER_BYTES + CVPXBuffer::HEADER_BYTES;
@@ -74,9 +76,13 @@ void CSurfRTSP::RunVP8(CStreamRun& run, CRTSPProfile* pProfile)
             continue;
         const int iRotation = RotationOf(header.uFlags);
         m_iRotation = iRotation;
-        if (vpx_codec_decode(&codec, pFrame, (unsigned int)iFrame, nullptr, 0) != VPX_CODEC_OK) {
+        timer.Start();
+        const vpx_codec_err_t err = vpx_codec_decode(&codec, pFrame, (unsigned int)iFrame, nullptr, 0);
+        timer.Stop();
+        if (err != VPX_CODEC_OK) {
             RVLog(RV_LOG_DEBUG, "RTSP: a VP8 frame did not decode");
             m_uDroppedTotal++;
+            timer.Discard();
             continue;
         }
         vpx_codec_iter_t iter = nullptr;
@@ -93,7 +99,7 @@ void CSurfRTSP::RunVP8(CStreamRun& run, CRTSPProfile* pProfile)
             picture.iHeight = (int)pImage->d_h;
             const int bTurned = iRotation == CYUVDIB::ORIENT_TRANSPOSED || iRotation == CYUVDIB::ORIENT_90_CCW;
             DeliverPicture(pObject, &picture, bTurned ? picture.iHeight : picture.iWidth,
-                bTurned ? picture.iWidth : picture.iHeight);
+                bTurned ? picture.iWidth : picture.iHeight, timer.TakePicture());
         }
     }
     if (!ShouldRun(run))

@@ -13,4 +13,6 @@ struct RVT_VIDEO_FIGURES
     uint64_t uBytes = 0;          // received
     unsigned int uDrawn = 0;      // pictures uploaded and drawn
     unsigned int uDropped = 0;    // pictures that did not decode, or were replaced before they were drawn
+    unsigned int uDecoded = 0;    // pictures out of the decoder
+    uint64_t uDecodeUs = 0;       // the decoder's time for them, in microseconds
 };

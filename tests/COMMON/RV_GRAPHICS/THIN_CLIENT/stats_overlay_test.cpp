@@ -51,12 +51,14 @@ TEST(StatsOverlay, FiguresOfTheLastWindow)
 
 }  // namespace
 
-// The link's round trip and silence, and one line per video pane: rates over
-// the window from the pane's counters at its start, dropped pictures in all.
+// The link's round trip and silence, and one line per video pane: rates and
+// the mean decode time over the window from the pane's counters at its
+// start, dropped pictures in all.
 TEST(StatsOverlay, LinkAndVideoLines)
 {
-    auto pane = [](int iID, int iKind, int w, int h, uint64_t uBytes, unsigned int uDrawn, unsigned int uDropped) {
-        return RVT_VIDEO_FIGURES {iID, iKind, w, h, uBytes, uDrawn, uDropped};
+    auto pane = [](int iID, int iKind, int w, int h, uint64_t uBytes, unsigned int uDrawn, unsigned int uDropped,
+                    unsigned int uDecoded = 0, uint64_t uDecodeUs = 0) {
+        return RVT_VIDEO_FIGURES {iID, iKind, w, h, uBytes, uDrawn, uDropped, uDecoded, uDecodeUs};
     };
     const char* const kFirst = "0.0 fps  frame 0.0 ms (worst 0.0)\nlink in 0 B/s  out 0 B/s";
     struct
@@ -69,10 +71,17 @@ TEST(StatsOverlay, LinkAndVideoLines)
         {"no session", -1, -1, {}, {}, ""},
         {"tcp link", 1300, 1200, {}, {}, "\nlink rtt 1.3 ms  last message 1200 ms ago"},
         {"no round trip", -1, 40, {}, {}, "\nlast message 40 ms ago"},
-        {"two panes", -1, 0, {pane(7, 2, 1920, 1080, 1000, 10, 0), pane(9, 1, 640, 480, 0, 0, 0)},
-            {pane(7, 2, 1920, 1080, 1000 + 500000, 40, 2), pane(9, 1, 640, 480, 125000, 15, 0)},
-            "\nlast message 0 ms ago\nvideo 7: H.264 1920x1080  30.0 fps  4.00 Mbit/s  dropped 2"
-            "\nvideo 9: JPEG 640x480  15.0 fps  1.00 Mbit/s  dropped 0"},
+        // The decode time is the window's own: 30 pictures in 102 ms, 15 in
+        // 6.3 ms, whatever the totals before.
+        {"two panes", -1, 0, {pane(7, 2, 1920, 1080, 1000, 10, 0, 12, 900000), pane(9, 1, 640, 480, 0, 0, 0, 0, 0)},
+            {pane(7, 2, 1920, 1080, 1000 + 500000, 40, 2, 42, 900000 + 102000),
+                pane(9, 1, 640, 480, 125000, 15, 0, 15, 6300)},
+            "\nlast message 0 ms ago\nvideo 7: H.264 1920x1080  30.0 fps  4.00 Mbit/s  decode 3.4 ms  dropped 2"
+            "\nvideo 9: JPEG 640x480  15.0 fps  1.00 Mbit/s  decode 0.42 ms  dropped 0"},
+        {"a stream that stalled decodes nothing in the window", -1, -1, {pane(5, 2, 640, 480, 800, 30, 1, 31, 99000)},
+            {pane(5, 2, 640, 480, 800, 30, 1, 31, 99000)}, "\nvideo 5: H.264 640x480  0.0 fps  0.00 Mbit/s  dropped 1"},
+        {"decode counters that went back", -1, -1, {pane(6, 3, 352, 288, 100, 5, 0, 5, 4000)},
+            {pane(6, 3, 352, 288, 200, 6, 0, 1, 9000)}, "\nvideo 6: VP8 352x288  measuring...  dropped 0"},
         {"a pane new in the window, another whose counters went back", -1, -1, {pane(3, 3, 352, 288, 9000, 90, 1)},
             {pane(3, 3, 352, 288, 10, 1, 0), pane(4, 3, 352, 288, 5000, 20, 4)},
             "\nvideo 3: VP8 352x288  measuring...  dropped 0\nvideo 4: VP8 352x288  measuring...  dropped 4"},

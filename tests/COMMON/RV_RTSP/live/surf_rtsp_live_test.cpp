@@ -1,6 +1,6 @@
 // The video surface against a real camera (gst-rtsp-server): the stream
 // thread pulls H.264 over UDP and TCP into the YUV render object and reports
-// video acquired, the picture size and the rates; a camera that goes away is
+// video acquired, the picture size and the rates, and times each decode; a camera that goes away is
 // reported lost and found again when it comes back; a hidden surface stops
 // its stream and a shown one starts it again.
 #include <gtest/gtest.h>
@@ -101,6 +101,12 @@ TEST_F(SurfRtspLive, ReportsVideoSizeAndRatesOverUdpAndTcp)
         const std::vector<int> rates = m_context.WaitFor(20218, 6000, &from);
         ASSERT_EQ(5u, rates.size());
         EXPECT_GT(rates[3], 0) << "bit rate";
+        // Each picture was timed through its decoder: more than nothing, and
+        // a 320x240 picture far less than a second.
+        const RVT_VIDEO_FIGURES f = m_pVideo->Figures();
+        ASSERT_GT(f.uDecoded, 0u);
+        EXPECT_GT(f.uDecodeUs, 0u);
+        EXPECT_LT(f.uDecodeUs / f.uDecoded, 1000000u);
         CRenderObject* pObject = m_pVideo->GetRenderObject();
         ASSERT_NE(nullptr, pObject);
         // The YUV object knows its picture at once; the RGB one (JPEG) only

@@ -3,6 +3,7 @@
 // frames encoded with libvpx, turned as their flags say, and reports them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -164,8 +165,14 @@ TEST_F(SurfRtspVp8, FixedPortShowsFramesTurnedAsFlagged)
         EXPECT_EQ(352, pObject->SourceSize().cx);
     }
     // The overlay's figures: nothing draws here, so each picture that came
-    // after another was dropped unseen.
+    // after another was dropped unseen. Every picture was decoded and timed:
+    // a 352x288 picture takes the decoder more than nothing and far less
+    // than a second even on a loaded machine.
     const RVT_VIDEO_FIGURES f = m_pVideo->Figures();
+    EXPECT_GE(f.uDecoded, 3u);
+    EXPECT_GT(f.uDecoded, f.uDropped);
+    EXPECT_GT(f.uDecodeUs, 0u);
+    EXPECT_LT(f.uDecodeUs / std::max(f.uDecoded, 1u), 1000000u);
     EXPECT_EQ(9, f.iSurfaceID);
     EXPECT_EQ(RTSP_KIND_VP8, f.iKind);
     EXPECT_EQ(352, f.iWidth);
