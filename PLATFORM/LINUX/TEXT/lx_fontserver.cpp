@@ -19,14 +19,16 @@ CFontServer* CLxSysFontFactory::CreateSysFontServer() { return new CSysFontServe
 
 // Leak-checked builds: fontconfig loses a few hundred bytes parsing the
 // system's configuration files once per process (Pango loads them on first
-// use). That is not the viewer's memory to free; the checker is told so.
+// use), and GLib keeps a 16 KB block it allocates once for the process
+// (seen since GStreamer's libraries are linked in for the demo's camera).
+// That is not the viewer's memory to free; the checker is told so.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZV_LEAK_CHECKED 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(ZV_LEAK_CHECKED)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libglib-2.0.so\n"; }
 #endif
 
 namespace {
