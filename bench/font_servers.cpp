@@ -16,6 +16,7 @@
 
 #include "RVFontServer.h"
 #include "bench_labels.h"
+#include "bench_render_labels.h"
 #include "ft_fontserver.h"
 #include "gl_es.h"
 #include "lx_fontserver.h"
@@ -32,23 +33,14 @@ void RenderAll(benchmark::State& state, CFontServer* pServer)
     std::vector<CRVString> labels;
     for (const std::wstring& s : BenchLabels())
         labels.emplace_back(s.c_str());
-    for (auto _ : state) {
-        for (const CRVString& s : labels) {
-            RVT_TEXT_RENDER_PARAMS p;
-            p.iSize = SIZE_PX;
-            p.iWrapMode = RVT_TEXT_RENDER_PARAMS::WRAP_TRUNCATE;
-            p.iMaxWidth = MAX_WIDTH;
-            p.iMaxHeight = SIZE_PX * 2;
-            p.bOutputFlags = RVT_TEXT_RENDER_PARAMS::OUTPUT_MEMORY;
-            CGLDIB* pDIB = pServer->CreateGLDIB(s, &p);
-            if (!pDIB) {
-                state.SkipWithError("a label did not render");
-                return;
-            }
-            benchmark::DoNotOptimize(pDIB->Image());
-            pDIB->Release();
-        }
-    }
+    RVT_TEXT_RENDER_PARAMS p;
+    p.iSize = SIZE_PX;
+    p.iWrapMode = RVT_TEXT_RENDER_PARAMS::WRAP_TRUNCATE;
+    p.iMaxWidth = MAX_WIDTH;
+    p.iMaxHeight = SIZE_PX * 2;
+    for (auto _ : state)
+        if (!RenderLabelsToMemory(state, pServer, labels, p))
+            return;
     state.SetItemsProcessed(state.iterations() * (int64_t)labels.size());
 }
 

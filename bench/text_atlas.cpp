@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FontServer.h"
+#include "bench_render_labels.h"
 #include "gl_es.h"
 #include "lx_fontserver.h"
 #include "text_atlas.h"
@@ -92,19 +93,9 @@ void BM_FreshRasterisation(benchmark::State& state)
 {
     SERVER server;
     const std::vector<CRVString> labels = Labels();
-    for (auto _ : state) {
-        for (const CRVString& s : labels) {
-            RVT_TEXT_RENDER_PARAMS p = Params();
-            p.bOutputFlags = RVT_TEXT_RENDER_PARAMS::OUTPUT_MEMORY;
-            CGLDIB* pDib = g_pFontServer->CreateGLDIB(s, &p);
-            if (!pDib) {
-                state.SkipWithError("a label did not render");
-                return;
-            }
-            benchmark::DoNotOptimize(pDib->Image());
-            pDib->Release();
-        }
-    }
+    for (auto _ : state)
+        if (!RenderLabelsToMemory(state, g_pFontServer, labels, Params()))
+            return;
     state.SetItemsProcessed(state.iterations() * LABELS);
 }
 BENCHMARK(BM_FreshRasterisation)->Unit(benchmark::kMicrosecond);
